@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarqenta {
+
+enum class ControlKind {
+  PictureBox,     // a container that clips its children
+  CommandButton,  // raises Click
+  WebBrowser,     // hosted web browser component (Navigate2, dispatch identifier 500)
+  PdfControl,     // hosted PDF component (dispatch identifiers 2, 3, 4, 6, 7, 16)
+  Line,           // end points X1, Y1, X2, Y2 in place of a position and size
+};
+
+// A control as a window's design gives it. Geometry in twips, relative to the client area of
+// its container. For a Line the four numbers are X1, Y1, X2, Y2.
+struct ControlDesign {
+  std::string name;
+  ControlKind kind = ControlKind::CommandButton;
+  std::string container;  // the name of the containing control; empty for the window itself
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  std::string caption;
+  int index = -1;  // place in a control array; -1 outside any array
+};
+
+enum class BorderStyle {
+  FixedSingle,  // the user cannot drag the edges
+  Sizable,
+};
+
+struct WindowDesign {
+  std::string name;
+  std::string caption;
+  BorderStyle border = BorderStyle::FixedSingle;
+  bool controlBox = true;  // system menu and close button
+  bool minButton = true;
+  bool maxButton = true;
+  bool centerOnScreen = true;  // start position
+  bool mdiChild = false;
+  int clientWidth = 0;                  // twips
+  int clientHeight = 0;                 // twips
+  std::vector<ControlDesign> controls;  // in enumeration order
+};
+
+}  // namespace zarqenta

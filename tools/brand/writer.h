@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "launch/value.h"
+
+namespace zarqenta::brand {
+
+struct Setting {
+  std::string name;  // written as given; the tool writes names lower-case
+  Value value;       // Int16, Int32, Date, Text or Boolean
+};
+
+// Encodes a settings block: header, then the entries back to back, the last one's next offset
+// leading back to the first entry. Names and texts are written as UTF-16LE.
+std::vector<std::uint8_t> EncodeSettingsBlock(const std::vector<Setting>& settings);
+
+// Wraps bytes as a serialized byte array (type code 0x2011, one dimension, N, lower bound 0).
+std::vector<std::uint8_t> WrapByteArray(std::span<const std::uint8_t> elements);
+
+// Adds the setting, or replaces the value of one whose name matches in any letter case.
+// A new entry gets the name in lower case.
+void SetSetting(std::vector<Setting>& settings, std::string_view name, Value value);
+
+// Every key a branded executable carries, with the tool's defaults: protected 0,
+// splashscreen False, splashwidth/splashheight "600", the scroll flags 0, exitscreen False,
+// exename and formcaption from the document's file name, empty texts for the addresses and the
+// password, filesize and fileposition 0 (filled in by Assemble), and the four keys the viewer
+// never reads.
+std::vector<Setting> DefaultSettings(std::string_view documentFileName);
+
+// The packager record written between the document and the settings.
+std::vector<std::uint8_t> PackagerRecord();
+
+// A whole branded executable in memory: image, document, packager record, serialized byte
+// array of the settings block, trailing position. When `setRegion` is true the filesize and
+// fileposition entries are set to the document's real region first.
+std::vector<std::uint8_t> Assemble(std::span<const std::uint8_t> image,
+                                   std::span<const std::uint8_t> document,
+                                   std::vector<Setting> settings, bool setRegion = true);
+
+}  // namespace zarqenta::brand
