@@ -26,6 +26,9 @@ struct ControlDesign {
   int height = 0;
   std::string caption;
   int index = -1;  // place in a control array; -1 outside any array
+  // Keys that act as a click on this control, in Qt's portable text form ("PgDown",
+  // "Ctrl++"), plus "Ctrl+WheelUp" and "Ctrl+WheelDown" for the mouse wheel.
+  std::vector<std::string> shortcuts;
 };
 
 enum class BorderStyle {
