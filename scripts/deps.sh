@@ -1,0 +1,26 @@
+# Installs the Debian packages a step needs, when any is missing. Sourced by the other
+# scripts: `zq_install build e2e` installs the build set and the end-to-end set.
+# Uses sudo when not run as root.
+
+zq_packages_build="cmake g++ ninja-build pkg-config googletest libgtest-dev libgmock-dev
+  qt6-base-dev qt6-pdf-dev qt6-webengine-dev libcli11-dev nlohmann-json3-dev"
+zq_packages_e2e="xvfb xauth xdotool imagemagick python3 util-linux x11-utils"
+zq_packages_fuzz="clang libclang-rt-14-dev"
+zq_packages_bench="time"
+
+zq_install() {
+  local wanted="" set missing=""
+  for set in "$@"; do
+    eval "wanted=\"\$wanted \$zq_packages_$set\""
+  done
+  for p in $wanted; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+      missing="$missing $p"
+  done
+  [ -z "$missing" ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing:$missing"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing
+}

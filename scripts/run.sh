@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the viewer and the packaging tool, brands the bundled sample document (with the
+# bundled splash page) and opens it on this desktop.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+zq_install build
+
+cmake --preset release
+cmake --build --preset release
+
+build=build/release
+out=$build/branded
+mkdir -p "$out"
+"$build/tools/brand/zarqenta-brand" build \
+  --viewer "$build/src/platform/zarqenta" \
+  --document "$build/samples/sample.pdf" \
+  --output "$out/Zarqenta-Sample" \
+  --caption "Zarqenta sample" \
+  --splash "file://$PWD/samples/splash.html" --splash-size 640x480
+"$build/tools/brand/zarqenta-brand" inspect "$out/Zarqenta-Sample"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo
+  echo "There is no display here, so the viewer cannot open a window."
+  echo "Run it on a desktop, or under a virtual display:"
+  echo "  xvfb-run -a $out/Zarqenta-Sample"
+  exit 0
+fi
+exec "$out/Zarqenta-Sample"
