@@ -1,0 +1,360 @@
+// The layout registry: what a window and its controls are recorded with at the first meeting,
+// and how records are found again.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "launch/failure.h"
+#include "layout/resize.h"
+#include "unit/layout_double.h"
+
+namespace zarqenta {
+namespace {
+
+using testing::LayoutDouble;
+
+LayoutDouble Button(std::string name, double left, double top, double width, double height) {
+  LayoutDouble b(std::move(name));
+  b.Geometry(left, top, width, height);
+  b.Put("IntegralHeight", Value::Boolean(true));
+  return b;
+}
+
+LayoutDouble WindowNamed(std::string name) {
+  LayoutDouble w(std::move(name));
+  w.Geometry(0, 0, 6000, 4500).Put("ScaleWidth", 5880.0).Put("ScaleHeight", 4050.0);
+  return w;
+}
+
+TEST(ShiftNegative, AddsTheOffsetBelowZeroOnly) {
+  struct Case {
+    std::int32_t in, out;
+  };
+  for (Case c : {Case{-300, 74700}, Case{-75000, 0}, Case{-80000, -5000}, Case{-1, 74999},
+                 Case{0, 0}, Case{220, 220}}) {
+    EXPECT_EQ(ShiftNegative(c.in), c.out) << c.in;
+  }
+}
+
+TEST(RegisterControl, StoresGeometryRoundedAndShiftedWhereHorizontalAndNegative) {
+  struct Case {
+    const char* what;
+    double left, top, width, height;
+    LayoutRecord expected;  // geometry fields only
+  };
+  auto rec = [](std::int32_t l, std::int32_t t, std::int32_t w, std::int32_t h) {
+    LayoutRecord r;
+    r.Left = l;
+    r.Top = t;
+    r.Width = w;
+    r.Height = h;
+    return r;
+  };
+  const Case cases[] = {
+      {"as read", 3000, 7500, 1215, 375, rec(3000, 7500, 1215, 375)},
+      {"Left -300 shifted", -300, 10, 20, 30, rec(74700, 10, 20, 30)},
+      {"Left -75000 shifted to 0", -75000, 10, 20, 30, rec(0, 10, 20, 30)},
+      {"Left -80000 stays negative", -80000, 10, 20, 30, rec(-5000, 10, 20, 30)},
+      {"Top never shifted", 10, -300, 20, 30, rec(10, -300, 20, 30)},
+      {"Width never shifted", 10, 20, -300, 30, rec(10, 20, -300, 30)},
+      {"halves to even", 1234.5, 1235.5, 2.5, 3.5, rec(1234, 1236, 2, 4)},
+      {"negative half to even before the shift", -2.5, -2.5, 0.4, 0.6, rec(74998, -2, 0, 1)},
+  };
+  for (const Case& c : cases) {
+    Resize engine;
+    LayoutDouble control = Button("cmdNext", c.left, c.top, c.width, c.height);
+    ASSERT_EQ(engine.RegisterControl(control, "frmPDF"), 0) << c.what;
+    const LayoutRecord& r = engine.ControlTable.at(0);
+    EXPECT_EQ(r.Left, c.expected.Left) << c.what;
+    EXPECT_EQ(r.Top, c.expected.Top) << c.what;
+    EXPECT_EQ(r.Width, c.expected.Width) << c.what;
+    EXPECT_EQ(r.Height, c.expected.Height) << c.what;
+    EXPECT_EQ(r.Name, "cmdNext") << c.what;
+    EXPECT_EQ(r.WindowName, "frmPDF") << c.what;
+    EXPECT_EQ(r.ScaleWidth, 0) << c.what;
+    EXPECT_EQ(r.ScaleHeight, 0) << c.what;
+  }
+}
+
+TEST(RegisterControl, StoresALineByItsEndPoints) {
+  Resize engine;
+  LayoutDouble line("linRule");
+  line.Ends(-100, 50, 500, -20);
+  engine.RegisterControl(line, "frmPDF");
+  const LayoutRecord& r = engine.ControlTable.at(0);
+  EXPECT_EQ(r.Left, 74900);
+  EXPECT_EQ(r.Top, 50);
+  EXPECT_EQ(r.Width, 500);
+  EXPECT_EQ(r.Height, -20);
+
+  LayoutDouble back("linBack");
+  back.Ends(700, 10, -40, 20);
+  engine.RegisterControl(back, "frmPDF");
+  EXPECT_EQ(engine.ControlTable.at(1).Left, 700);
+  EXPECT_EQ(engine.ControlTable.at(1).Width, 74960);  // X2 is shifted too
+}
+
+TEST(RegisterControl, ClearsIntegralHeightWhereTheControlHasIt) {
+  Resize engine;
+  LayoutDouble list = Button("lstPages", 10, 20, 30, 40);
+  engine.RegisterControl(list, "frmPDF");
+  EXPECT_FALSE(list.At("IntegralHeight").AsBoolean());
+
+  LayoutDouble plain("cmdNext");
+  plain.Geometry(10, 20, 30, 40);  // no IntegralHeight at all
+  EXPECT_EQ(engine.RegisterControl(plain, "frmPDF"), 1);
+  const LayoutRecord& r = engine.ControlTable.at(1);
+  EXPECT_EQ(r.Left, 10);
+  EXPECT_EQ(r.Top, 20);
+  EXPECT_EQ(r.Width, 30);
+  EXPECT_EQ(r.Height, 40);
+  EXPECT_FALSE(plain.Has("IntegralHeight"));
+  EXPECT_TRUE(plain.writes.empty());
+}
+
+TEST(RegisterControl, APropertyThatFailsLeavesItsFieldFreshAndTheRecordIsStillCounted) {
+  struct Case {
+    const char* failing;
+    LayoutRecord expected;
+  };
+  auto rec = [](std::string name, std::int32_t l, std::int32_t t, std::int32_t w, std::int32_t h) {
+    LayoutRecord r;
+    r.Name = std::move(name);
+    r.Left = l;
+    r.Top = t;
+    r.Width = w;
+    r.Height = h;
+    return r;
+  };
+  const Case cases[] = {
+      {"left", rec("cmdNext", 0, 20, 30, 40)},  {"top", rec("cmdNext", 10, 0, 30, 40)},
+      {"width", rec("cmdNext", 10, 20, 0, 40)}, {"height", rec("cmdNext", 10, 20, 30, 0)},
+      {"name", rec("", 10, 20, 30, 40)},        {"integralheight", rec("cmdNext", 10, 20, 30, 40)},
+  };
+  for (const Case& c : cases) {
+    Resize engine;
+    LayoutDouble control = Button("cmdNext", 10, 20, 30, 40);
+    control.failGet.insert(c.failing);
+    control.failSet.insert(c.failing);
+    ASSERT_EQ(engine.RegisterControl(control, "frmPDF"), 0) << c.failing;
+    ASSERT_EQ(engine.ControlTable.size(), 1u) << c.failing;
+    const LayoutRecord& r = engine.ControlTable[0];
+    EXPECT_EQ(r.Name, c.expected.Name) << c.failing;
+    EXPECT_EQ(r.Left, c.expected.Left) << c.failing;
+    EXPECT_EQ(r.Top, c.expected.Top) << c.failing;
+    EXPECT_EQ(r.Width, c.expected.Width) << c.failing;
+    EXPECT_EQ(r.Height, c.expected.Height) << c.failing;
+    EXPECT_EQ(r.WindowName, "frmPDF") << c.failing;
+  }
+}
+
+TEST(RegisterWindow, StoresTheWindowAsReadAndNeverShifted) {
+  Resize engine;
+  LayoutDouble window("frmPDF");
+  window.Geometry(-300, -450, 12150.5, 8475.5)
+      .Put("ScaleWidth", 11910.0)
+      .Put("ScaleHeight", 7650.0);
+  EXPECT_EQ(engine.RegisterWindow(window), 0);
+  ASSERT_EQ(engine.WindowTable.size(), 1u);
+  const LayoutRecord& r = engine.WindowTable[0];
+  EXPECT_EQ(r.Name, "frmPDF");
+  EXPECT_EQ(r.Left, -300);
+  EXPECT_EQ(r.Top, -450);
+  EXPECT_EQ(r.Width, 12150);
+  EXPECT_EQ(r.Height, 8476);
+  EXPECT_EQ(r.ScaleWidth, 11910);
+  EXPECT_EQ(r.ScaleHeight, 7650);
+  EXPECT_EQ(r.Index, 0);
+  EXPECT_EQ(r.WindowName, "");
+}
+
+TEST(RegisterWindow, RegistersEveryControlInEnumerationOrder) {
+  Resize engine;
+  LayoutDouble window = WindowNamed("frmPDF");
+  LayoutDouble pic = Button("picFile", 0, 0, 11910, 6855);
+  LayoutDouble pdf = Button("AcroPDF1", 0, 0, 11910, 6855);  // inside picFile
+  LayoutDouble prev = Button("CmdPrevious", 120, 6960, 1215, 375);
+  LayoutDouble next = Button("cmdNext", 1440, 6960, 1215, 375);
+  window.controls = {&pic, &pdf, &prev, &next};
+  EXPECT_EQ(engine.RegisterWindow(window), 0);
+  ASSERT_EQ(engine.ControlTable.size(), 4u);
+  const char* names[] = {"picFile", "AcroPDF1", "CmdPrevious", "cmdNext"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(engine.ControlTable[i].Name, names[i]);
+    EXPECT_EQ(engine.ControlTable[i].WindowName, "frmPDF");
+  }
+  EXPECT_EQ(engine.ControlTable[3].Left, 1440);
+  EXPECT_EQ(engine.LookupControl(next, "frmPDF"), 3);
+
+  // A second registration under the same name appends a window record but registers no
+  // control twice.
+  EXPECT_EQ(engine.RegisterWindow(window), 1);
+  EXPECT_EQ(engine.ControlTable.size(), 4u);
+}
+
+TEST(RegisterWindow, AWindowWithoutControlsGetsItsRecordAlone) {
+  Resize engine;
+  LayoutDouble window = WindowNamed("frmEmpty");
+  EXPECT_EQ(engine.RegisterWindow(window), 0);
+  EXPECT_EQ(engine.WindowTable.size(), 1u);
+  EXPECT_TRUE(engine.ControlTable.empty());
+  EXPECT_EQ(engine.LookupWindow(window), 0);
+}
+
+TEST(RegisterWindow, AFailureBeforeCountingLeavesTheWindowUnregistered) {
+  Resize engine;
+  LayoutDouble window = WindowNamed("frmPDF");
+  LayoutDouble button = Button("cmdNext", 1, 2, 3, 4);
+  window.controls = {&button};
+  window.failGet.insert("scalewidth");
+  window.failNumber = 380;
+  try {
+    engine.RegisterWindow(window);
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.Number(), 380);
+  }
+  EXPECT_TRUE(engine.WindowTable.empty());
+  EXPECT_TRUE(engine.ControlTable.empty());
+
+  window.failGet.clear();
+  EXPECT_EQ(engine.RegisterWindow(window), 0);  // the same slot, afresh
+  EXPECT_EQ(engine.ControlTable.size(), 1u);
+}
+
+TEST(RegisterWindow, AFailingEnumerationKeepsTheWindowCountedWithoutControls) {
+  Resize engine;
+  LayoutDouble window = WindowNamed("frmPDF");
+  LayoutDouble button = Button("cmdNext", 1, 2, 3, 4);
+  window.controls = {&button};
+  window.failControls = true;
+  EXPECT_THROW(engine.RegisterWindow(window), Failure);
+  EXPECT_EQ(engine.WindowTable.size(), 1u);
+  EXPECT_EQ(engine.LookupWindow(window), 0);
+  EXPECT_TRUE(engine.ControlTable.empty());
+}
+
+TEST(LookupWindow, ComparesNamesExactlyAndTheFirstRecordWins) {
+  Resize engine;
+  LayoutDouble first = WindowNamed("frmPDF");
+  LayoutDouble other = WindowNamed("frmSplash");
+  EXPECT_EQ(engine.LookupWindow(first), -1);
+  engine.RegisterWindow(first);
+  engine.RegisterWindow(other);
+  engine.RegisterWindow(first);  // a second record under the same name
+
+  struct Case {
+    const char* name;
+    std::int32_t index;
+  };
+  for (Case c : {Case{"frmPDF", 0}, Case{"frmSplash", 1}, Case{"frmpdf", -1}, Case{"FRMPDF", -1},
+                 Case{"frmPDF ", -1}, Case{"", -1}}) {
+    LayoutDouble probe = WindowNamed(c.name);
+    EXPECT_EQ(engine.LookupWindow(probe), c.index) << '"' << c.name << '"';
+  }
+}
+
+TEST(LookupWindow, AnUnreadableNameFailsOnceSomethingIsRegistered) {
+  Resize engine;
+  LayoutDouble broken = WindowNamed("frmBroken");
+  broken.failGet.insert("name");
+  EXPECT_EQ(engine.LookupWindow(broken), -1);  // nothing to compare with
+  LayoutDouble window = WindowNamed("frmPDF");
+  engine.RegisterWindow(window);
+  EXPECT_THROW(engine.LookupWindow(broken), Failure);
+}
+
+TEST(LookupControl, FindsByOwnerNameAndIndex) {
+  Resize engine;
+  LayoutDouble window = WindowNamed("frmPDF");
+  LayoutDouble page0 = Button("cmdPage", 100, 0, 10, 10);
+  page0.Put("Index", Value::Int16(0));
+  LayoutDouble page3 = Button("cmdPage", 400, 0, 10, 10);
+  page3.Put("Index", Value::Int16(3));
+  LayoutDouble plain = Button("cmdNext", 500, 0, 10, 10);  // no Index: not in an array
+  window.controls = {&page0, &page3, &plain};
+  engine.RegisterWindow(window);
+  ASSERT_EQ(engine.ControlTable.size(), 3u);
+  EXPECT_EQ(engine.ControlTable[0].Index, 0);
+  EXPECT_EQ(engine.ControlTable[1].Index, 3);
+  EXPECT_EQ(engine.ControlTable[1].Left, 400);
+  EXPECT_EQ(engine.ControlTable[2].Index, 0);
+
+  LayoutDouble page5 = Button("cmdPage", 0, 0, 1, 1);
+  page5.Put("Index", Value::Int16(5));
+  LayoutDouble pageText = Button("cmdPage", 0, 0, 1, 1);
+  pageText.Put("Index", Value::Text("3"));
+  LayoutDouble noIndex = Button("cmdPage", 0, 0, 1, 1);
+
+  struct Case {
+    const char* what;
+    LayoutDouble* control;
+    const char* window;
+    std::int32_t index;
+  };
+  const Case cases[] = {
+      {"index 0", &page0, "frmPDF", 0},
+      {"index 3", &page3, "frmPDF", 1},
+      {"outside an array", &plain, "frmPDF", 2},
+      {"an index with no record", &page5, "frmPDF", -1},
+      {"an index compared numerically", &pageText, "frmPDF", 1},
+      {"no index: name alone, the lowest record wins", &noIndex, "frmPDF", 0},
+      {"window names compared with case", &page3, "frmpdf", -1},
+      {"another window", &plain, "frmSplash", -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(engine.LookupControl(*c.control, c.window), c.index) << c.what;
+  }
+}
+
+TEST(LookupControl, AControlOutsideAnArrayMatchesWhateverTheStoredIndex) {
+  Resize engine;
+  LayoutRecord rec;
+  rec.Name = "cmdNext";
+  rec.WindowName = "frmPDF";
+  rec.Index = 7;
+  engine.ControlTable.push_back(rec);
+  LayoutDouble plain = Button("cmdNext", 0, 0, 1, 1);
+  EXPECT_EQ(engine.LookupControl(plain, "frmPDF"), 0);
+}
+
+TEST(LookupControl, SameNamesOnTwoWindowsAreToldApartByTheirWindow) {
+  Resize engine;
+  LayoutDouble viewer = WindowNamed("frmPDF");
+  LayoutDouble splash = WindowNamed("frmSplash");
+  LayoutDouble onViewer = Button("cmdClose", 100, 200, 300, 400);
+  LayoutDouble onSplash = Button("cmdClose", 900, 800, 700, 600);
+  viewer.controls = {&onViewer};
+  splash.controls = {&onSplash};
+  engine.RegisterWindow(viewer);
+  engine.RegisterWindow(splash);
+  ASSERT_EQ(engine.ControlTable.size(), 2u);
+  EXPECT_EQ(engine.ControlTable[0].WindowName, "frmPDF");
+  EXPECT_EQ(engine.ControlTable[1].WindowName, "frmSplash");
+  EXPECT_EQ(engine.ControlTable[1].Left, 900);
+  EXPECT_EQ(engine.LookupControl(onSplash, "frmSplash"), 1);
+  EXPECT_EQ(engine.LookupControl(onSplash, "frmPDF"), 0);  // the name alone decides there
+}
+
+TEST(LookupControl, AnUnreadableNamePassesToTheCaller) {
+  Resize engine;
+  LayoutDouble window = WindowNamed("frmPDF");
+  LayoutDouble button = Button("cmdNext", 1, 2, 3, 4);
+  window.controls = {&button};
+  engine.RegisterWindow(window);
+  button.failGet.insert("name");
+  button.failNumber = 438;
+  try {
+    engine.LookupControl(button, "frmPDF");
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.Number(), 438);
+  }
+  EXPECT_EQ(engine.LookupControl(button, "frmSplash"), -1);  // no record to compare with
+}
+
+}  // namespace
+}  // namespace zarqenta
