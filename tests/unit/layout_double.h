@@ -55,6 +55,7 @@ class LayoutDouble : public Window {
   Value Get(std::string_view property) override {
     const std::string key = Lower(property);
     reads.push_back(key);
+    if (onGet) onGet(key);
     if (failGet.count(key) != 0) throw Failure(failNumber);
     auto it = props_.find(key);
     if (it == props_.end()) throw Failure(err::kNoSuchMember);
@@ -108,6 +109,7 @@ class LayoutDouble : public Window {
   bool failControls = false;
   int failNumber = 5;
   std::vector<Object*> controls;
+  std::function<void(const std::string&)> onGet;  // before a read
   std::function<void(const std::string&)> onSet;  // after a write
   std::function<void()> onMove;                   // before a Move is applied
 
@@ -137,6 +139,12 @@ class FramedWindowDouble : public LayoutDouble {
     Follow();
     const std::string key = Lower(property);
     if ((key == "width" || key == "height") && onResize) onResize();
+  }
+
+  // Changes the outer size as the user would, without raising anything.
+  void SizeTo(double width, double height) {
+    Put("Width", width).Put("Height", height);
+    Follow();
   }
 
   std::function<void()> onResize;  // the resize event a size write raises
