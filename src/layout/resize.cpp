@@ -270,7 +270,11 @@ void Resize::LayoutWindow(Window& window) {
     Tolerant([&] { noticedWidth = window.Get("Width"); });
     double right = 0;
     std::int32_t bottom = 0;
-    for (Object* control : window.Controls()) {
+    // Fitting ignores failures throughout, even a failing enumeration (which then leaves the
+    // extents at 0); the placing below enumerates again and passes that failure on.
+    std::vector<Object*> controls;
+    Tolerant([&] { controls = window.Controls(); });
+    for (Object* control : controls) {
       Object& c = *control;
       auto number = [&c](std::string_view property) { return c.Get(property).ToNumber(); };
       Tolerant([&] {

@@ -585,5 +585,20 @@ TEST(LayoutWindow, AFailingFitWriteOfAnMdiChildPassesToTheCaller) {
   }
 }
 
+TEST(LayoutWindow, AFailingEnumerationOfAnMdiChildPassesToTheCallerFromThePlacing) {
+  MdiScene s;
+  s.window.failControls = true;
+  s.window.failNumber = 9;
+  try {
+    s.engine.LayoutWindow(s.window);
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.Number(), 9);
+  }
+  // Fitting went on without controls, to empty extents.
+  EXPECT_EQ(s.sizes, (std::vector<std::vector<double>>{{6000, 0}, {0, 0}}));
+  EXPECT_FALSE(s.engine.LayoutBusy);
+}
+
 }  // namespace
 }  // namespace zarqenta
