@@ -1,1 +1,306 @@
-// Placeholder until this piece is written.
+#include "brand/writer.h"
+
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+#include "container/settings.h"
+
+namespace zarqenta::brand {
+
+namespace {
+
+void PutU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
+  out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    out.push_back(static_cast<std::uint8_t>((v >> shift) & 0xFF));
+  }
+}
+
+void PutI32(std::vector<std::uint8_t>& out, std::int32_t v) {
+  PutU32(out, static_cast<std::uint32_t>(v));
+}
+
+void PatchI32(std::vector<std::uint8_t>& out, std::size_t at, std::int32_t v) {
+  const auto u = static_cast<std::uint32_t>(v);
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>((u >> (8 * i)) & 0xFF);
+}
+
+char LowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+std::string_view StripPdfExtension(std::string_view fileName) {
+  constexpr std::string_view kExtension = ".pdf";
+  if (fileName.size() > kExtension.size() &&
+      EqualsNoCase(fileName.substr(fileName.size() - kExtension.size()), kExtension)) {
+    return fileName.substr(0, fileName.size() - kExtension.size());
+  }
+  return fileName;
+}
+
+// FNV-1a over the name's UTF-16LE bytes. The viewer never looks at the hash; any deterministic
+// value does.
+std::uint32_t NameHash(const std::vector<std::uint16_t>& units) {
+  std::uint32_t h = 2166136261u;
+  for (std::uint16_t u : units) {
+    for (std::uint8_t b :
+         {static_cast<std::uint8_t>(u & 0xFF), static_cast<std::uint8_t>(u >> 8)}) {
+      h ^= b;
+      h *= 16777619u;
+    }
+  }
+  return h;
+}
+
+}  // namespace
+
+std::vector<std::uint16_t> Utf8ToUtf16(std::string_view text) {
+  std::vector<std::uint16_t> out;
+  out.reserve(text.size());
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char b = s[i];
+    std::uint32_t cp = 0;
+    std::size_t len = 0;
+    std::uint32_t min = 0;
+    if (b < 0x80) {
+      cp = b;
+      len = 1;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      cp = b & 0x1F;
+      len = 2;
+      min = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      cp = b & 0x0F;
+      len = 3;
+      min = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      cp = b & 0x07;
+      len = 4;
+      min = 0x10000;
+    }
+    bool ok = len != 0 && i + len <= n;
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      if ((s[i + k] & 0xC0) != 0x80) {
+        ok = false;
+      } else {
+        cp = (cp << 6) | (s[i + k] & 0x3F);
+      }
+    }
+    if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    if (!ok) {
+      out.push_back(0xFFFD);  // one replacement character for each byte that starts no sequence
+      ++i;
+      continue;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<std::uint16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<std::uint16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<std::uint16_t>(cp));
+    }
+    i += len;
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> EncodeEntry(const Setting& setting, std::int32_t nextOffset) {
+  const std::vector<std::uint16_t> name = Utf8ToUtf16(setting.name);
+  if (name.size() > std::numeric_limits<std::uint16_t>::max()) {
+    throw std::length_error("the setting name is longer than 65535 UTF-16 code units");
+  }
+  std::vector<std::uint8_t> out;
+  std::uint16_t code = 0;
+  switch (setting.value.Type()) {
+    case ValueType::Int16:
+      code = kTypeInt16;
+      break;
+    case ValueType::Int32:
+      code = kTypeInt32;
+      break;
+    case ValueType::Date:
+      code = kTypeDate;
+      break;
+    case ValueType::Text:
+      code = kTypeText;
+      break;
+    case ValueType::Boolean:
+      code = kTypeBoolean;
+      break;
+    default:
+      throw std::invalid_argument("setting \"" + setting.name +
+                                  "\": only int16, int32, date, text and bool can be stored");
+  }
+  PutU16(out, code);
+  PutU16(out, static_cast<std::uint16_t>(name.size()));
+  PutU32(out, NameHash(name));
+  PutI32(out, nextOffset);
+  for (std::uint16_t u : name) PutU16(out, u);
+  switch (setting.value.Type()) {
+    case ValueType::Int16:
+      PutU16(out, static_cast<std::uint16_t>(setting.value.AsInt16()));
+      break;
+    case ValueType::Int32:
+      PutI32(out, setting.value.AsInt32());
+      break;
+    case ValueType::Date: {
+      const double days = setting.value.AsDate().days;
+      std::uint64_t bits = 0;
+      static_assert(sizeof bits == sizeof days);
+      std::memcpy(&bits, &days, sizeof bits);
+      PutU32(out, static_cast<std::uint32_t>(bits & 0xFFFFFFFFu));
+      PutU32(out, static_cast<std::uint32_t>(bits >> 32));
+      break;
+    }
+    case ValueType::Text: {
+      const std::vector<std::uint16_t> text = Utf8ToUtf16(setting.value.AsText());
+      if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 2)) {
+        throw std::length_error("setting \"" + setting.name + "\": the text is too long");
+      }
+      PutU32(out, static_cast<std::uint32_t>(text.size()));
+      for (std::uint16_t u : text) PutU16(out, u);
+      break;
+    }
+    case ValueType::Boolean:
+      PutU16(out, setting.value.AsBoolean() ? 0xFFFF : 0);
+      break;
+    default:
+      break;
+  }
+  while (out.size() % 4 != 0) out.push_back(0);
+  return out;
+}
+
+std::vector<std::uint8_t> EncodeSettingsBlock(const std::vector<Setting>& settings) {
+  std::vector<std::uint8_t> block;
+  PutU32(block, kSettingsFormatWord);
+  PutU32(block, 0);  // total length, patched below
+  std::size_t lastStart = 0;
+  for (const Setting& s : settings) {
+    lastStart = block.size();
+    std::vector<std::uint8_t> entry = EncodeEntry(s, 0);
+    if (entry.size() >
+        static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) - block.size()) {
+      throw std::length_error("the settings block is larger than 2 GiB");
+    }
+    PatchI32(entry, 8, static_cast<std::int32_t>(entry.size()));
+    block.insert(block.end(), entry.begin(), entry.end());
+  }
+  if (!settings.empty()) {
+    // The last entry leads back to the first, at offset 8 (0 when it is the only one).
+    PatchI32(block, lastStart + 8, -static_cast<std::int32_t>(lastStart - 8));
+  }
+  PatchI32(block, 4, static_cast<std::int32_t>(block.size()));
+  return block;
+}
+
+std::vector<std::uint8_t> WrapByteArray(std::span<const std::uint8_t> elements) {
+  if (elements.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    throw std::length_error("a serialized byte array holds at most 2147483647 bytes");
+  }
+  std::vector<std::uint8_t> out;
+  out.reserve(12 + elements.size());
+  PutU16(out, kByteArrayTypeCode);
+  PutU16(out, 1);
+  PutI32(out, static_cast<std::int32_t>(elements.size()));
+  PutI32(out, 0);
+  out.insert(out.end(), elements.begin(), elements.end());
+  return out;
+}
+
+void SetSetting(std::vector<Setting>& settings, std::string_view name, Value value) {
+  for (Setting& s : settings) {
+    if (EqualsNoCase(s.name, name)) {
+      s.value = std::move(value);
+      return;
+    }
+  }
+  std::string lower(name);
+  for (char& c : lower) c = LowerAscii(c);
+  settings.push_back(Setting{std::move(lower), std::move(value)});
+}
+
+std::vector<Setting> DefaultSettings(std::string_view documentFileName) {
+  const std::string name(documentFileName);
+  const std::string stem(StripPdfExtension(documentFileName));
+  return {
+      {"protected", Value::Int16(0)},      {"password", Value::Text("")},
+      {"formcaption", Value::Text(stem)},  {"splashscreen", Value::Boolean(false)},
+      {"splashwidth", Value::Text("600")}, {"splashheight", Value::Text("600")},
+      {"scrollbar", Value::Int16(0)},      {"rightscroll", Value::Int16(0)},
+      {"bottomscroll", Value::Int16(0)},   {"splashurl", Value::Text("")},
+      {"exename", Value::Text(name)},      {"filesize", Value::Int32(0)},
+      {"fileposition", Value::Int32(0)},   {"exitscreen", Value::Boolean(false)},
+      {"exiturl", Value::Text("")},        {"nameofpdf", Value::Text(name)},
+      {"nameofbrand", Value::Text(stem)},  {"loadingfilepath", Value::Text(name)},
+      {"filepos", Value::Int32(0)},
+  };
+}
+
+std::vector<std::uint8_t> PackagerRecord() {
+  constexpr std::string_view kRecord = "zarqenta-brand packager record 1\r\n";
+  return std::vector<std::uint8_t>(kRecord.begin(), kRecord.end());
+}
+
+void SetDocumentRegion(std::vector<Setting>& settings, std::int64_t position, std::int64_t size) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  if (position < 1 || position > kMax || size < 0 || size > kMax) {
+    throw std::length_error("the document's position and size must lie within 1 and " +
+                            std::to_string(kMax));
+  }
+  SetSetting(settings, "filesize", Value::Int32(static_cast<std::int32_t>(size)));
+  SetSetting(settings, "fileposition", Value::Int32(static_cast<std::int32_t>(position)));
+  SetSetting(settings, "filepos", Value::Int32(static_cast<std::int32_t>(position)));
+}
+
+std::vector<std::uint8_t> AssembleTail(std::int64_t imageSize, std::int64_t documentSize,
+                                       const std::vector<Setting>& settings) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  const std::vector<std::uint8_t> record = PackagerRecord();
+  if (imageSize < 0 || documentSize < 0 || imageSize > kMax || documentSize > kMax ||
+      imageSize + documentSize + static_cast<std::int64_t>(record.size()) + 1 > kMax) {
+    throw std::length_error(
+        "the viewer and the document together are too large: the settings block would start "
+        "beyond position 2147483647, which its 32-bit trailing position cannot hold");
+  }
+  const auto position = static_cast<std::int32_t>(imageSize + documentSize +
+                                                  static_cast<std::int64_t>(record.size()) + 1);
+  std::vector<std::uint8_t> tail = record;
+  const std::vector<std::uint8_t> array = WrapByteArray(EncodeSettingsBlock(settings));
+  tail.insert(tail.end(), array.begin(), array.end());
+  PutI32(tail, position);
+  return tail;
+}
+
+std::vector<std::uint8_t> Assemble(std::span<const std::uint8_t> image,
+                                   std::span<const std::uint8_t> document,
+                                   std::vector<Setting> settings, bool setRegion) {
+  const auto imageSize = static_cast<std::int64_t>(image.size());
+  const auto documentSize = static_cast<std::int64_t>(document.size());
+  if (setRegion) SetDocumentRegion(settings, imageSize + 1, documentSize);
+  const std::vector<std::uint8_t> tail = AssembleTail(imageSize, documentSize, settings);
+  std::vector<std::uint8_t> out;
+  out.reserve(image.size() + document.size() + tail.size());
+  out.insert(out.end(), image.begin(), image.end());
+  out.insert(out.end(), document.begin(), document.end());
+  out.insert(out.end(), tail.begin(), tail.end());
+  return out;
+}
+
+}  // namespace zarqenta::brand

@@ -43,4 +43,25 @@ std::vector<std::uint8_t> Assemble(std::span<const std::uint8_t> image,
                                    std::span<const std::uint8_t> document,
                                    std::vector<Setting> settings, bool setRegion = true);
 
+// Added for the tool, which streams large files instead of holding them in memory.
+
+// UTF-8 to UTF-16 code units; a byte that starts no valid sequence becomes U+FFFD.
+std::vector<std::uint16_t> Utf8ToUtf16(std::string_view text);
+
+// One entry of a settings block with the given next offset, made up to a multiple of 4 bytes.
+// Fails with std::invalid_argument for a value of a type a block cannot hold, and with
+// std::length_error for a name longer than 65535 code units.
+std::vector<std::uint8_t> EncodeEntry(const Setting& setting, std::int32_t nextOffset);
+
+// Sets filesize, fileposition and filepos to the document's region. Fails with
+// std::length_error when the position or the size lies outside 1..2147483647 (0.. for size).
+void SetDocumentRegion(std::vector<Setting>& settings, std::int64_t position, std::int64_t size);
+
+// Everything behind the document: the packager record, the serialized byte array of the
+// settings (as given; the region is not touched) and the trailing position, for an image of
+// `imageSize` bytes followed by a document of `documentSize` bytes. Fails with
+// std::length_error when the settings would start beyond position 2147483647.
+std::vector<std::uint8_t> AssembleTail(std::int64_t imageSize, std::int64_t documentSize,
+                                       const std::vector<Setting>& settings);
+
 }  // namespace zarqenta::brand
