@@ -1,0 +1,70 @@
+"""Makes the README's screenshots from the real program: the splash window and the viewer.
+
+    python3 tests/e2e/screenshots.py --build build/default --out docs
+
+Run under an X server (scripts/screenshots.sh starts one). Brands the bundled sample with the
+bundled splash page, photographs the splash window, clicks "Click Here To Continue" and
+photographs the viewer, each with its window-manager frame when openbox is installed.
+"""
+
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+import cases
+import harness as h
+
+
+def frame_shot(window, path, framed):
+    h.run(["import", *(["-frame"] if framed else []), "-window", str(window), path])
+    print(f"wrote {path}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default="build/default")
+    parser.add_argument("--out", default="docs")
+    args = parser.parse_args()
+    root = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+    h.Config.brand = os.path.join(args.build, "tools/brand/zarqenta-brand")
+    h.Config.viewer = os.path.join(args.build, "src/platform/zarqenta")
+    h.Config.sample = os.path.join(args.build, "samples/sample.pdf")
+    h.Config.splash_page = os.path.join(root, "samples/splash.html")
+    h.Config.artifacts = tempfile.mkdtemp(prefix="zq-shots-")
+    os.makedirs(args.out, exist_ok=True)
+    session = h.Session("screenshots")
+    try:
+        framed = shutil.which("openbox") is not None and shutil.which("wmctrl") is not None
+        if framed:
+            h.WindowManager(session)
+        caption = "Zarqenta sample"
+        url = "file://" + os.path.abspath(h.Config.splash_page)
+        exe = session.brand("Zarqenta-Sample", "--caption", caption, "--splash", url,
+                            "--splash-size", "640x480")
+        app = session.start(exe)
+        splash = app.wait_window(caption)
+        g = h.geometry(splash)
+        h.wait_for("the splash page", lambda: h.Image.of_window(splash).crop(
+            40, 40, 200, 100).count(lambda r, g, b: b > 140 and r < 80) > 10000, timeout=30)
+        time.sleep(1.0)
+        frame_shot(splash, os.path.join(args.out, "splash.png"), framed)
+        bx = cases.px((g["WIDTH"] * 15 - 500) / 2 - 600) + cases.px(cases.CMD_CLOSE[2]) // 2
+        by = cases.px(g["HEIGHT"] * 15 - 1000) + cases.px(cases.CMD_CLOSE[3]) // 2
+        h.click(splash, bx, by)
+        window = h.wait_for("the viewer", lambda: [w for w in app.windows() if w != splash])[0]
+        viewer = cases.Viewer(session, app, window, caption)
+        viewer.settled("viewer", cases.shows_page)
+        frame_shot(window, os.path.join(args.out, "viewer.png"), framed)
+        viewer.close()
+        app.wait_exit()
+    finally:
+        session.close()
+        shutil.rmtree(h.Config.artifacts, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
