@@ -1,0 +1,312 @@
+// Files by number on POSIX descriptors, and the copy between two descriptors.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+#include <memory>
+
+#include "launch/failure.h"
+#include "posix/copy_range.h"
+#include "posix/posix_host.h"
+
+namespace zarqenta::posix {
+
+namespace {
+
+inline constexpr int kHighestNumber = 255;
+
+[[noreturn]] void FailFromErrno(int error) {
+  throw Failure(FailureNumberForErrno(error));
+}
+
+// The folder part of a path ("." for a bare name).
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The number for a failed open: a missing file whose folder is missing too is a path that
+// was not found.
+int OpenFailureNumber(int error, const std::string& path) {
+  if (error == ENOENT) {
+    struct stat st {};
+    if (::stat(ParentOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      return err::kPathNotFound;
+    }
+    return err::kFileNotFound;
+  }
+  return FailureNumberForErrno(error);
+}
+
+void CheckPosition(std::int64_t position) {
+  if (position < 1) throw Failure(err::kBadRecordNumber);
+}
+
+void WriteAll(int fd, const std::uint8_t* data, std::size_t size, std::int64_t offset) {
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      FailFromErrno(errno);
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    offset += n;
+  }
+}
+
+// Reads exactly `size` bytes; fails with 62 when the file ends first.
+void ReadAll(int fd, std::uint8_t* data, std::size_t size, std::int64_t offset) {
+  while (size > 0) {
+    const ssize_t n = ::pread(fd, data, size, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      FailFromErrno(errno);
+    }
+    if (n == 0) throw Failure(err::kInputPastEnd);
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    offset += n;
+  }
+}
+
+void CopyChunks(int in, std::int64_t inOffset, int out, std::int64_t outOffset,
+                std::int64_t count) {
+  if (count == 0) return;
+  const std::size_t bufferSize = static_cast<std::size_t>(
+      std::min<std::int64_t>(count, static_cast<std::int64_t>(kCopyChunk)));
+  std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[bufferSize]);
+  while (count > 0) {
+    const std::size_t n = static_cast<std::size_t>(
+        std::min<std::int64_t>(count, static_cast<std::int64_t>(bufferSize)));
+    ReadAll(in, buffer.get(), n, inOffset);
+    WriteAll(out, buffer.get(), n, outOffset);
+    inOffset += static_cast<std::int64_t>(n);
+    outOffset += static_cast<std::int64_t>(n);
+    count -= static_cast<std::int64_t>(n);
+  }
+}
+
+}  // namespace
+
+int FailureNumberForErrno(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+    case EWOULDBLOCK:
+    case ELOOP:
+      return err::kPermissionDenied;
+    case ENOENT:
+      return err::kFileNotFound;
+    case ENOTDIR:
+      return err::kPathNotFound;
+    case EISDIR:
+      return err::kPathFileAccess;
+    default:
+      return err::kPathFileAccess;
+  }
+}
+
+void CopyRange(int in, std::int64_t inOffset, int out, std::int64_t outOffset, std::int64_t count,
+               CopyMethod method) {
+  if (count < 0 || inOffset < 0 || outOffset < 0) throw Failure(err::kInvalidCall);
+  if (method == CopyMethod::Kernel) {
+    off_t inOff = static_cast<off_t>(inOffset);
+    off_t outOff = static_cast<off_t>(outOffset);
+    while (count > 0) {
+      // The kernel copies without a buffer of ours; it may do less than asked a call.
+      const std::size_t ask =
+          static_cast<std::size_t>(std::min<std::int64_t>(count, std::int64_t{1} << 30));
+      const ssize_t n = ::copy_file_range(in, &inOff, out, &outOff, ask, 0);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
+          // The system cannot copy between these two files itself: the rest goes in chunks.
+          break;
+        }
+        FailFromErrno(errno);
+      }
+      if (n == 0) throw Failure(err::kInputPastEnd);
+      count -= n;
+    }
+    inOffset = inOff;
+    outOffset = outOff;
+  }
+  CopyChunks(in, inOffset, out, outOffset, count);
+}
+
+struct PosixFiles::Open_ {
+  int fd = -1;
+  std::int64_t offset = 0;  // 0-based: where the next read starts
+
+  explicit Open_(int d) : fd(d) {}
+  Open_(const Open_&) = delete;
+  Open_& operator=(const Open_&) = delete;
+  ~Open_() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+PosixFiles::PosixFiles() = default;
+PosixFiles::~PosixFiles() = default;
+
+namespace {
+
+int OpenDescriptor(const std::string& path, FileMode mode) {
+  if (mode == FileMode::Read) {
+    int fd;
+    do {
+      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw Failure(OpenFailureNumber(errno, path));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      throw Failure(err::kPathFileAccess);
+    }
+    return fd;
+  }
+  // Never truncated here: the bytes change only once the lock is held. O_NONBLOCK keeps a
+  // FIFO at the path from stalling the open; it is refused below like anything that is not a
+  // regular file.
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw Failure(OpenFailureNumber(errno, path));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw Failure(err::kPathFileAccess);
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  int locked;
+  do {
+    locked = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
+    const int error = errno;
+    ::close(fd);
+    // EWOULDBLOCK: another open file holds a lock on it.
+    FailFromErrno(error);
+  }
+  return fd;
+}
+
+}  // namespace
+
+void PosixFiles::Open(int number, const std::string& path, FileMode mode) {
+  if (number < 1 || number > kHighestNumber || path.empty()) throw Failure(err::kBadFileName);
+  if (open_.count(number) != 0) throw Failure(err::kFileAlreadyOpen);
+  auto entry = std::make_unique<Open_>(OpenDescriptor(path, mode));
+  open_.emplace(number, std::move(entry));
+}
+
+void PosixFiles::Close(int number) {
+  open_.erase(number);
+}
+
+namespace {
+
+template <typename Map>
+auto& Find(Map& open, int number) {
+  auto it = open.find(number);
+  if (it == open.end()) throw Failure(err::kBadFileName);
+  return *it->second;
+}
+
+std::int64_t LengthOf(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) FailFromErrno(errno);
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+}  // namespace
+
+std::int64_t PosixFiles::Length(int number) {
+  return LengthOf(Find(open_, number).fd);
+}
+
+std::int64_t PosixFiles::Position(int number) {
+  return Find(open_, number).offset + 1;
+}
+
+void PosixFiles::Seek(int number, std::int64_t position) {
+  Open_& file = Find(open_, number);
+  CheckPosition(position);
+  file.offset = position - 1;
+}
+
+std::int32_t PosixFiles::ReadInt32(int number) {
+  const std::vector<std::uint8_t> b = ReadBytes(number, 4);
+  const std::uint32_t u = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                          static_cast<std::uint32_t>(b[2]) << 16 |
+                          static_cast<std::uint32_t>(b[3]) << 24;
+  return static_cast<std::int32_t>(u);
+}
+
+std::vector<std::uint8_t> PosixFiles::ReadBytes(int number, std::size_t count) {
+  Open_& file = Find(open_, number);
+  const std::int64_t length = LengthOf(file.fd);
+  // Checked before anything is allocated, so a count from damaged data costs nothing.
+  if (file.offset > length || count > static_cast<std::uint64_t>(length - file.offset)) {
+    throw Failure(err::kInputPastEnd);
+  }
+  std::vector<std::uint8_t> bytes(count);
+  ReadAll(file.fd, bytes.data(), count, file.offset);
+  file.offset += static_cast<std::int64_t>(count);
+  return bytes;
+}
+
+void PosixFiles::WriteBytes(int number, std::int64_t position,
+                            std::span<const std::uint8_t> bytes) {
+  Open_& file = Find(open_, number);
+  CheckPosition(position);
+  if (bytes.size() >
+      static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max() - (position - 1))) {
+    throw Failure(err::kPathFileAccess);
+  }
+  WriteAll(file.fd, bytes.data(), bytes.size(), position - 1);
+  file.offset = position - 1 + static_cast<std::int64_t>(bytes.size());
+}
+
+void PosixFiles::CopyBytes(int from, std::int64_t fromPosition, std::int64_t count, int to,
+                           std::int64_t toPosition) {
+  Open_& source = Find(open_, from);
+  Open_& target = Find(open_, to);
+  CheckPosition(fromPosition);
+  CheckPosition(toPosition);
+  if (count < 0) throw Failure(err::kInvalidCall);
+  const std::int64_t length = LengthOf(source.fd);
+  if (fromPosition - 1 > length || count > length - (fromPosition - 1)) {
+    throw Failure(err::kInputPastEnd);
+  }
+  if (count > std::numeric_limits<std::int64_t>::max() - (toPosition - 1)) {
+    throw Failure(err::kPathFileAccess);
+  }
+  CopyRange(source.fd, fromPosition - 1, target.fd, toPosition - 1, count);
+  source.offset = fromPosition - 1 + count;
+  target.offset = toPosition - 1 + count;
+}
+
+void PosixFiles::SetLength(int number, std::int64_t length) {
+  Open_& file = Find(open_, number);
+  if (length < 0) throw Failure(err::kInvalidCall);
+  int r;
+  do {
+    r = ::ftruncate(file.fd, static_cast<off_t>(length));
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) FailFromErrno(errno);
+}
+
+}  // namespace zarqenta::posix
