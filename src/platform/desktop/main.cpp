@@ -1,0 +1,40 @@
+// The desktop viewer: the program on its Qt host.
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include "launch/program.h"
+#include "qt_host.h"
+
+namespace {
+
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!HasDisplay()) {
+    std::fputs("zarqenta: no display; run it on a desktop, or under xvfb-run -a\n", stderr);
+    return 1;
+  }
+  // The program takes no command line: Qt sees only the program's name.
+  int qtArgc = argc > 0 ? 1 : 0;
+  char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+  // The web engine, when a splash page needs it, shares OpenGL contexts with the widgets.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(qtArgc, qtArgv);
+  app.setQuitOnLastWindowClosed(false);
+
+  zarqenta::desktop::QtHost host;
+  zarqenta::Program program(host);
+  host.Dispatch([&program] { program.Start(); });
+  if (host.WindowCount() == 0) return 0;
+  return app.exec();
+}

@@ -1,0 +1,110 @@
+#include "pdf_view.h"
+
+#include <unistd.h>
+
+#include <QPdfPageRenderer>
+#include <QTimer>
+#include <QWheelEvent>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace zarqenta::desktop {
+
+PdfView::PdfView(QWidget* parent) : QPdfView(parent) {}
+
+void PdfView::paintEvent(QPaintEvent* event) {
+  QPdfView::paintEvent(event);
+  if (onPainted) onPainted();
+}
+
+void PdfView::wheelEvent(QWheelEvent* event) {
+  if ((event->modifiers() & Qt::ControlModifier) && onCtrlWheel) {
+    wheelRest_ += event->angleDelta().y();
+    int notches = wheelRest_ / 120;
+    wheelRest_ -= notches * 120;
+    if (notches == 0 || onCtrlWheel(notches)) {
+      event->accept();
+      return;
+    }
+  }
+  wheelRest_ = 0;
+  QPdfView::wheelEvent(event);
+}
+
+namespace {
+
+std::int64_t NowNs(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Nanoseconds since the process started, by the kernel's start time (field 22 of
+// /proc/self/stat, in clock ticks since boot); -1 when it can't be read.
+std::int64_t NsSinceProcessStart() {
+  std::ifstream in("/proc/self/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t close = stat.rfind(')');  // the command name may hold blanks and parentheses
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  // After the name come the state (field 3) and so on; the start time is field 22.
+  for (int i = 3; i <= 22; ++i) {
+    if (!(fields >> field)) return -1;
+  }
+  long long ticks = 0;
+  auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), ticks);
+  (void)ptr;
+  long hz = sysconf(_SC_CLK_TCK);
+  if (ec != std::errc() || hz <= 0) return -1;
+  std::int64_t startNs = static_cast<std::int64_t>(ticks) * (1000000000 / hz);
+  return NowNs(CLOCK_BOOTTIME) - startNs;
+}
+
+}  // namespace
+
+FirstPaintReport::FirstPaintReport() {
+  const char* value = std::getenv("ZARQENTA_REPORT_FIRST_PAINT");
+  if (value == nullptr) return;
+  enabled_ = true;
+  std::string_view text(value);
+  long long epochNs = 0;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), epochNs);
+  if (ec == std::errc() && ptr == text.data() + text.size() && epochNs > 0) fromEpochNs_ = epochNs;
+}
+
+void FirstPaintReport::Watch(PdfView& view) {
+  if (!enabled_) return;
+  // The view renders its pages on a worker and paints a blank page until the image arrives; the
+  // paint after the arrival is the first that shows the page.
+  auto arrived = std::make_shared<bool>(false);
+  if (auto* renderer = view.findChild<QPdfPageRenderer*>()) {
+    QObject::connect(renderer, &QPdfPageRenderer::pageRendered, &view,
+                     [arrived] { *arrived = true; });
+  } else {
+    *arrived = true;  // no renderer to watch: the first paint with a document counts
+  }
+  view.onPainted = [this, arrived, &view] {
+    if (reported_ || !*arrived || view.document() == nullptr ||
+        view.document()->status() != QPdfDocument::Status::Ready) {
+      return;
+    }
+    reported_ = true;
+    // After this paint has been put on the screen.
+    QTimer::singleShot(0, &view, [this] { Write(); });
+  };
+}
+
+void FirstPaintReport::Write() const {
+  std::int64_t ns = fromEpochNs_ ? NowNs(CLOCK_REALTIME) - *fromEpochNs_ : NsSinceProcessStart();
+  std::fprintf(stderr, "first-paint %.1f\n", static_cast<double>(ns) / 1e6);
+  std::fflush(stderr);
+}
+
+}  // namespace zarqenta::desktop
