@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Makes the seed corpus of the fuzz targets with zarqenta-brand:
+#   make-fuzz-corpus.sh BUILD_FOLDER CORPUS_FOLDER
+# writes CORPUS_FOLDER/branded_file/ (a few whole branded files made from the sample document)
+# and CORPUS_FOLDER/settings_block/ (the settings block cut out of each of them).
+set -euo pipefail
+build=${1:?usage: make-fuzz-corpus.sh BUILD_FOLDER CORPUS_FOLDER}
+corpus=${2:?usage: make-fuzz-corpus.sh BUILD_FOLDER CORPUS_FOLDER}
+brand=$build/tools/brand/zarqenta-brand
+sample=$build/samples/sample.pdf
+for f in "$brand" "$sample"; do
+  [ -e "$f" ] || { echo "make-fuzz-corpus.sh: $f is missing; build first" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+files=$corpus/branded_file
+blocks=$corpus/settings_block
+rm -rf "$files" "$blocks"
+mkdir -p "$files" "$blocks"
+
+# A small stand-in for the viewer image keeps the seeds short; the reader never looks at it.
+printf '\177ELF stand-in for the viewer image\n' >"$work/viewer"
+printf '%%PDF-1.4\n%%%%EOF\r\n' >"$work/tiny.pdf"
+printf 'not a PDF at all\n' >"$work/other.bin"
+printf 'letmein\n' >"$work/password"
+
+b() { "$brand" build --viewer "$work/viewer" "$@"; }
+b --document "$sample" --output "$files/plain"
+b --document "$sample" --output "$files/full" --caption "Sample, all options" \
+  --password-file "$work/password" --splash "file:///usr/share/zarqenta/splash.html" \
+  --splash-size 640x480 --scrollbars both --exit-url "https://example.org/bye" \
+  --working-name "sample copy.pdf"
+b --document "$work/tiny.pdf" --output "$files/typed" --scrollbars right \
+  --set "opened=date:45292.75" --set "splashscreen=int16:-1" --set "rightscroll=text:1" \
+  --set "formcaption=text:Grüße – 文書 😀" --set "extra=bool:true"
+b --document "$work/tiny.pdf" --output "$files/region-outside" \
+  --set "fileposition=int32:2000000" --set "filesize=int32:-1"
+b --document "$work/other.bin" --output "$files/forced" --force --scrollbars bottom
+
+# The settings block of each: the N elements of the serialized byte array that the trailing
+# position points at (1-based P; N in the four bytes after the type code and dimension count).
+int32_at() { od --endian=little -An -t d4 -j "$2" -N 4 "$1" | tr -d ' '; }
+for f in "$files"/*; do
+  size=$(stat -c %s "$f")
+  p=$(int32_at "$f" $((size - 4)))
+  n=$(int32_at "$f" $((p - 1 + 4)))
+  tail -c +$((p + 12)) "$f" | head -c "$n" >"$blocks/$(basename "$f")"
+done
+echo "seed corpus: $(ls "$files" | wc -l) branded files, $(ls "$blocks" | wc -l) settings blocks in $corpus"
