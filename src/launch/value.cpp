@@ -42,6 +42,47 @@ std::size_t NumberPrefix(std::string_view s) {
   return i;
 }
 
+// For a number text out of a double's range: whether it is out of range by being too small
+// (it then reads as 0) rather than too large. Decided by the power of ten of its first
+// significant digit.
+bool BelowRange(std::string_view s) {
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  bool significant = false;
+  long long integerDigits = 0;
+  long long leadingFractionZeros = 0;
+  while (i < s.size() && IsDigit(s[i])) {
+    if (significant || s[i] != '0') significant = true, ++integerDigits;
+    ++i;
+  }
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && IsDigit(s[i])) {
+      if (!significant) {
+        if (s[i] == '0') {
+          ++leadingFractionZeros;
+        } else {
+          significant = true;
+        }
+      }
+      ++i;
+    }
+  }
+  long long exponent = 0;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    const bool negative = i < s.size() && s[i] == '-';
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    while (i < s.size() && IsDigit(s[i])) {
+      if (exponent < 1000000000) exponent = exponent * 10 + (s[i] - '0');
+      ++i;
+    }
+    if (negative) exponent = -exponent;
+  }
+  const long long power = integerDigits > 0 ? integerDigits - 1 : -(leadingFractionZeros + 1);
+  return power + exponent < 0;
+}
+
 // Parses a prefix found by NumberPrefix. An exponent marker D is read as E.
 double ParsePrefix(std::string_view s) {
   std::string text(s);
@@ -52,7 +93,9 @@ double ParsePrefix(std::string_view s) {
   double v = 0;
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec == std::errc::result_out_of_range) {
-    // from_chars leaves v unchanged on overflow; an exponent that far out is an overflow.
+    // from_chars leaves v unchanged out of range: a number too small for a double reads as 0,
+    // one too large is an overflow.
+    if (BelowRange(text)) return text[0] == '-' ? -0.0 : 0.0;
     throw Failure(err::kOverflow);
   }
   (void)ptr;

@@ -150,6 +150,13 @@ TEST(ValueNumber, OutOfRangeFailsWith6) {
   EXPECT_EQ(FailureOf([] { (void)Value::Text("1e10").ToInt32(); }), err::kOverflow);
   EXPECT_EQ(FailureOf([] { (void)Value::Double(1e39).ToSingle(); }), err::kOverflow);
   EXPECT_EQ(FailureOf([] { (void)Value::Text("1e999").ToNumber(); }), err::kOverflow);
+  EXPECT_EQ(FailureOf([] { (void)LeadingNumber("-0.001e312x"); }), err::kOverflow);
+  EXPECT_EQ(FailureOf([] { (void)Value::Text(std::string(400, '9') + "e-10").ToNumber(); }),
+            err::kOverflow);
+  // Too small for a double is not an overflow: it reads as 0.
+  EXPECT_EQ(Value::Text("1e-400").ToNumber(), 0);
+  EXPECT_EQ(LeadingNumber("-0.0001e-320 "), 0);
+  EXPECT_EQ(Value::Text("123e-500").ToInt32(), 0);
   EXPECT_FLOAT_EQ(Value::Text("1.5").ToSingle(), 1.5f);
 }
 
