@@ -693,6 +693,18 @@ TEST_F(BrandTool, ADocumentThatIsNoPdfIsRefusedUnlessForced) {
   }
 }
 
+// A sparse document just large enough that the settings would start beyond 2147483647.
+TEST_F(BrandTool, ATooLargeResultIsRefusedBeforeAnythingIsWritten) {
+  WriteFile(Path("huge.pdf"), std::string_view("%PDF-1.4\n"));
+  const auto record = static_cast<std::int64_t>(PackagerRecord().size());
+  const std::int64_t limit = std::numeric_limits<std::int32_t>::max() - ImageSize() - record - 1;
+  ASSERT_EQ(::truncate(Path("huge.pdf").c_str(), limit + 1), 0) << std::strerror(errno);
+  const ToolRun run = Tool(BuildArgs({}, "huge.pdf"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("32-bit"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(Path("Branded")));
+}
+
 TEST_F(BrandTool, WrongUsageExitsTwoWithAOneLineHint) {
   const std::vector<std::vector<std::string>> cases = {
       {},

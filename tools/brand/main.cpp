@@ -376,6 +376,16 @@ int RunBuild(const BuildOptions& o) {
                     "use --force to brand it anyway");
   }
 
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  const auto record = static_cast<std::int64_t>(zb::PackagerRecord().size());
+  if (viewer.size + document.size + record + 1 > kMax) {
+    throw ToolError(o.output + ": the viewer (" + std::to_string(viewer.size) +
+                    " bytes) and the document (" + std::to_string(document.size) +
+                    " bytes) are too large together: a branded executable's positions are "
+                    "32-bit, so its settings must start at position " +
+                    std::to_string(kMax) + " or before");
+  }
+
   std::vector<std::uint8_t> tail;
   try {
     tail = zb::AssembleTail(viewer.size, document.size, SettingsFor(o, viewer.size, document.size));
@@ -574,26 +584,40 @@ int Main(int argc, char** argv) {
 
   BuildOptions b;
   CLI::App* build = app.add_subcommand("build", "Write a branded executable.");
-  build->add_option("--viewer", b.viewer, "The viewer program to brand")->required();
-  build->add_option("--document", b.document, "The PDF document it carries")->required();
-  build->add_option("--output", b.output, "The branded executable to write")->required();
+  build->add_option("--viewer", b.viewer, "The viewer program to brand")
+      ->type_name("FILE")
+      ->required();
+  build->add_option("--document", b.document, "The PDF document it carries")
+      ->type_name("PDF")
+      ->required();
+  build->add_option("--output", b.output, "The branded executable to write")
+      ->type_name("OUT")
+      ->required();
   build->add_option("--caption", b.caption, "Window caption (default: the document's name)");
-  auto* pwFile = build->add_option("--password-file", b.passwordFile,
-                                   "Protect the document with the password in FILE");
+  auto* pwFile = build
+                     ->add_option("--password-file", b.passwordFile,
+                                  "Protect the document with the password in FILE")
+                     ->type_name("FILE");
   auto* pwStdin =
       build->add_flag("--password-stdin", b.passwordStdin, "Read the password from standard input");
   pwFile->excludes(pwStdin);
-  build->add_option("--splash", b.splash, "Show this address in a splash window first");
-  build->add_option("--splash-size", b.splashSize, "Splash window size in pixels, WxH (600x600)");
+  build->add_option("--splash", b.splash, "Show this address in a splash window first")
+      ->type_name("URL");
+  build->add_option("--splash-size", b.splashSize, "Splash window size in pixels, WxH (600x600)")
+      ->type_name("WxH");
   build->add_option("--scrollbars", b.scrollbars, "Splash page scroll bars")
       ->check(CLI::IsMember({"none", "right", "bottom", "both"}));
-  build->add_option("--exit-url", b.exitUrl, "Open this address when the viewer closes");
-  build->add_option("--working-name", b.workingName,
-                    "File name of the working copy (default: the document's file name)");
+  build->add_option("--exit-url", b.exitUrl, "Open this address when the viewer closes")
+      ->type_name("URL");
+  build
+      ->add_option("--working-name", b.workingName,
+                   "File name of the working copy (default: the document's file name)")
+      ->type_name("NAME");
   build
       ->add_option("--set", b.sets,
                    "Add or replace a setting, NAME=TYPE:VALUE with TYPE int16, int32, date, "
                    "text or bool; applied last")
+      ->type_name("NAME=TYPE:VALUE")
       ->allow_extra_args(false);
   build->add_flag("--force", b.force, "Brand a document that does not start with \"%PDF-\"");
 
@@ -601,7 +625,9 @@ int Main(int argc, char** argv) {
   bool json = false;
   CLI::App* inspect =
       app.add_subcommand("inspect", "Print the settings and the document region of a file.");
-  inspect->add_option("file", inspectPath, "The branded executable to read")->required();
+  inspect->add_option("file", inspectPath, "The branded executable to read")
+      ->type_name("FILE")
+      ->required();
   inspect->add_flag("--json", json, "Print one JSON object");
 
   try {

@@ -261,7 +261,9 @@ std::vector<std::uint8_t> PackagerRecord() {
 void SetDocumentRegion(std::vector<Setting>& settings, std::int64_t position, std::int64_t size) {
   constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
   if (position < 1 || position > kMax || size < 0 || size > kMax) {
-    throw std::length_error("the document's position and size must lie within 1 and " +
+    throw std::length_error("the document's region (position " + std::to_string(position) +
+                            ", size " + std::to_string(size) +
+                            ") does not fit the 32-bit settings, which hold at most " +
                             std::to_string(kMax));
   }
   SetSetting(settings, "filesize", Value::Int32(static_cast<std::int32_t>(size)));
