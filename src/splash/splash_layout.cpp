@@ -1,1 +1,116 @@
-// Placeholder until this piece is written.
+// The start-up window's design and its layout as the splash window.
+
+#include "splash/splash_layout.h"
+
+#include "launch/failure.h"
+#include "launch/value.h"
+
+namespace zarqenta {
+
+namespace {
+
+ControlDesign Place(const char* name, ControlKind kind, const char* container, int left, int top,
+                    int width, int height, const char* caption = "") {
+  ControlDesign c;
+  c.name = name;
+  c.kind = kind;
+  c.container = container;
+  c.left = left;
+  c.top = top;
+  c.width = width;
+  c.height = height;
+  c.caption = caption;
+  return c;
+}
+
+}  // namespace
+
+const WindowDesign& FrmBrandedFileDesign() {
+  static const WindowDesign design = [] {
+    WindowDesign d;
+    d.name = "frmbrandedfile";
+    d.caption = "Zarqenta";
+    d.border = BorderStyle::FixedSingle;
+    d.controlBox = false;
+    d.minButton = false;
+    d.maxButton = false;
+    d.centerOnScreen = true;
+    d.clientWidth = 2085;
+    d.clientHeight = 1680;
+    d.controls = {
+        Place("picSplash", ControlKind::PictureBox, "", 360, 360, 1215, 855),
+        Place("wbSplash", ControlKind::WebBrowser, "picSplash", 0, 0, 1455, 1095),
+        Place("cmdClose", ControlKind::CommandButton, "", 240, 1200, 1815, 375,
+              "Click Here To Continue"),
+    };
+    return d;
+  }();
+  return design;
+}
+
+namespace {
+
+// The pixel size of a splash setting in twips, as a single-precision number. A text that is
+// not a number fails with 13; a product beyond the single range fails with 6.
+float SplashTwips(const Value& pixels) {
+  return Value::Double(pixels.ToNumber() * kTwipsPerPixel).ToSingle();
+}
+
+float Single(Object& object, std::string_view property) {
+  return object.Get(property).ToSingle();
+}
+
+// The browser's extent beyond the picture box, per rule: 300 twips more hides a scroll bar.
+struct Rule {
+  float browserWidthLess;   // wbSplash width = W - this
+  float browserHeightLess;  // wbSplash height = H - this
+};
+constexpr Rule kRightBar{800.0f, 1200.0f};
+constexpr Rule kBottomBar{500.0f, 1500.0f};
+constexpr Rule kBothBars{800.0f, 1500.0f};
+constexpr Rule kNoBars{500.0f, 1000.0f};
+
+// Places the picture box, the browser and the button from the window's outer size as the
+// window reports it now. Every value is set afresh, so rules applied one after the other give
+// the result of the last.
+void ApplyRule(Window& window, const Rule& rule) {
+  const float w = Single(window, "Width");
+  const float h = Single(window, "Height");
+  Object& picture = window.Control("picSplash");
+  Object& browser = window.Control("wbSplash");
+  Object& button = window.Control("cmdClose");
+
+  picture.Set("Width", Value::Single(w - 800.0f));
+  picture.Set("Height", Value::Single(h - 1500.0f));
+  browser.Set("Width", Value::Single(w - rule.browserWidthLess));
+  browser.Set("Height", Value::Single(h - rule.browserHeightLess));
+  button.Set("Top", Value::Single(Single(picture, "Height") + 500.0f));
+  button.Set("Left", Value::Single(Single(browser, "Width") / 2.0f - 600.0f));
+}
+
+}  // namespace
+
+void SplashLayout(Window& window, const PropertyBag& settings) {
+  const float width = SplashTwips(settings.ReadProperty("SplashWidth"));
+  const float height = SplashTwips(settings.ReadProperty("SplashHeight"));
+  window.Set("Width", Value::Single(width));
+  window.Set("Height", Value::Single(height));
+
+  if (settings.ReadProperty("Scrollbar").EqualsOne()) {
+    if (settings.ReadProperty("Rightscroll").EqualsOne()) ApplyRule(window, kRightBar);
+    if (settings.ReadProperty("Bottomscroll").EqualsOne()) ApplyRule(window, kBottomBar);
+    const bool right = settings.ReadProperty("Rightscroll").EqualsOne();
+    const bool bottom = settings.ReadProperty("Bottomscroll").EqualsOne();
+    if (right && bottom) ApplyRule(window, kBothBars);
+    // Scroll bars wanted but neither flag set: no rule applies. The window keeps its new size
+    // and the picture box, the browser and the button their design places; the page is loaded
+    // all the same.
+  } else {
+    ApplyRule(window, kNoBars);
+  }
+
+  const Value address = settings.ReadProperty("SplashURL");
+  window.Control("wbSplash").Invoke(kNavigate2, std::span<const Value>(&address, 1));
+}
+
+}  // namespace zarqenta

@@ -1,1 +1,573 @@
-// Placeholder until this piece is written.
+#include "sim/sim_host.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+namespace zarqenta::sim {
+
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  return Lower(a) == Lower(b);
+}
+
+// Twips as a number: a text that is not a number fails with 13 (Value::ToNumber).
+double Twips(const Value& value) {
+  const double v = value.ToNumber();
+  if (std::isnan(v)) throw Failure(err::kInvalidProperty);
+  if (std::fabs(v) > 2147483647.0) throw Failure(err::kOverflow);
+  return v;
+}
+
+// Whole pixels of a twips value, the nearest, halves away from zero.
+std::int64_t Pixels(double twips) {
+  return static_cast<std::int64_t>(std::round(twips / kTwipsPerPixel));
+}
+
+Value TwipsValue(double twips) {
+  return Value::Single(static_cast<float>(twips));
+}
+
+Value TwipsOfPixels(std::int64_t pixels) {
+  return Value::Single(static_cast<float>(pixels * kTwipsPerPixel));
+}
+
+void CheckKnob(const std::map<std::string, int>& knobs, std::string_view property) {
+  auto it = knobs.find(Lower(property));
+  if (it != knobs.end()) throw Failure(it->second);
+}
+
+// The methods of the hosted components by name, for calls by name.
+std::optional<std::int32_t> DispidOf(ControlKind kind, std::string_view method) {
+  const std::string m = Lower(method);
+  if (kind == ControlKind::PdfControl) {
+    if (m == "loadfile") return 2;
+    if (m == "setshowtoolbar") return 3;
+    if (m == "gotofirstpage") return 4;
+    if (m == "gotonextpage") return 6;
+    if (m == "gotopreviouspage") return 7;
+    if (m == "setzoom") return 16;
+  }
+  if (kind == ControlKind::WebBrowser && m == "navigate2") return 500;
+  return std::nullopt;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// SimControl
+
+SimControl::SimControl(SimWindow& window, ControlDesign design)
+    : window_(window), design_(std::move(design)), caption_(design_.caption) {
+  left_ = Applied(Value::Int32(design_.left));
+  top_ = Applied(Value::Int32(design_.top));
+  width_ = Applied(Value::Int32(design_.width));
+  height_ = Applied(Value::Int32(design_.height));
+}
+
+double SimControl::Applied(const Value& value) const {
+  const double v = Twips(value);
+  if (!snapToPixels) return static_cast<float>(v);
+  return static_cast<double>(Pixels(v) * kTwipsPerPixel);
+}
+
+double SimControl::AppliedSize(const Value& value) const {
+  const double v = Twips(value);
+  if (v < 0) throw Failure(err::kInvalidProperty);
+  return Applied(value);
+}
+
+Value SimControl::Get(std::string_view property) {
+  ++reads;
+  CheckKnob(failGet_, property);
+  const std::string p = Lower(property);
+  if (auto it = extra_.find(p); it != extra_.end()) return it->second;
+  if (p == "name") return Value::Text(design_.name);
+  if (p == "index") {
+    if (design_.index < 0) throw Failure(err::kNoSuchMember);
+    return Value::Int16(static_cast<std::int16_t>(design_.index));
+  }
+  if (p == "visible") return Value::Boolean(visible_);
+  if (p == "enabled") return Value::Boolean(enabled_);
+  if (IsLine()) {
+    if (p == "x1") return TwipsValue(left_);
+    if (p == "y1") return TwipsValue(top_);
+    if (p == "x2") return TwipsValue(width_);
+    if (p == "y2") return TwipsValue(height_);
+    throw Failure(err::kNoSuchMember);
+  }
+  if (p == "left") return TwipsValue(left_);
+  if (p == "top") return TwipsValue(top_);
+  if (p == "width") return TwipsValue(width_);
+  if (p == "height") return TwipsValue(height_);
+  if (p == "caption" && design_.kind == ControlKind::CommandButton) return Value::Text(caption_);
+  throw Failure(err::kNoSuchMember);
+}
+
+void SimControl::Set(std::string_view property, const Value& value) {
+  CheckKnob(failSet_, property);
+  const std::string p = Lower(property);
+  if (auto it = extra_.find(p); it != extra_.end()) {
+    it->second = value;
+  } else if (p == "visible") {
+    visible_ = value.ToBoolean();
+  } else if (p == "enabled") {
+    enabled_ = value.ToBoolean();
+  } else if (IsLine() && (p == "x1" || p == "y1" || p == "x2" || p == "y2")) {
+    const double v = Applied(value);
+    (p == "x1" ? left_ : p == "y1" ? top_ : p == "x2" ? width_ : height_) = v;
+  } else if (!IsLine() && (p == "left" || p == "top")) {
+    (p == "left" ? left_ : top_) = Applied(value);
+  } else if (!IsLine() && (p == "width" || p == "height")) {
+    (p == "width" ? width_ : height_) = AppliedSize(value);
+  } else if (p == "caption" && design_.kind == ControlKind::CommandButton) {
+    caption_ = value.ToText();
+  } else {
+    throw Failure(err::kNoSuchMember);
+  }
+  writes.push_back({std::string(property), {value}});
+}
+
+Value SimControl::Call(std::string_view method, std::span<const Value> args) {
+  if (std::optional<std::int32_t> dispid = DispidOf(design_.kind, method)) {
+    return Invoke(*dispid, args);
+  }
+  if (!SameName(method, "Move") || IsLine()) throw Failure(err::kNoSuchMember);
+  if (args.size() < 2 || args.size() > 4) throw Failure(err::kInvalidCall);
+  if (auto it = refuseMove_.find(args.size()); it != refuseMove_.end()) {
+    throw Failure(it->second);
+  }
+  // Every value is checked before anything moves.
+  const double left = Applied(args[0]);
+  const double top = Applied(args[1]);
+  const double width = args.size() > 2 ? AppliedSize(args[2]) : width_;
+  const double height = args.size() > 3 ? AppliedSize(args[3]) : height_;
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+  writes.push_back({std::string(method), std::vector<Value>(args.begin(), args.end())});
+  return {};
+}
+
+Value SimControl::Invoke(std::int32_t dispid, std::span<const Value> args) {
+  // Accepted methods and their argument counts: the PDF control's six, the browser's
+  // Navigate2 (one to five arguments; the program passes one).
+  std::size_t least = 0, most = 0;
+  if (design_.kind == ControlKind::PdfControl) {
+    switch (dispid) {
+      case 2:
+      case 3:
+      case 16:
+        least = most = 1;
+        break;
+      case 4:
+      case 6:
+      case 7:
+        break;
+      default:
+        throw Failure(err::kNoSuchMember);
+    }
+  } else if (design_.kind == ControlKind::WebBrowser && dispid == 500) {
+    least = 1;
+    most = 5;
+  } else {
+    throw Failure(err::kNoSuchMember);
+  }
+  if (args.size() < least || args.size() > most) throw Failure(err::kInvalidCall);
+  if (auto it = failInvoke_.find(dispid); it != failInvoke_.end()) throw Failure(it->second);
+  invocations.push_back({dispid, std::vector<Value>(args.begin(), args.end())});
+  window_.Platform().Note("invoke " + design_.name + " " + std::to_string(dispid));
+  if (design_.kind == ControlKind::PdfControl && dispid == 2) return Value::Boolean(true);
+  return {};
+}
+
+void SimControl::FailGet(std::string_view property, int number) {
+  failGet_[Lower(property)] = number;
+}
+void SimControl::FailSet(std::string_view property, int number) {
+  failSet_[Lower(property)] = number;
+}
+void SimControl::RefuseMove(std::size_t argumentCount, int number) {
+  refuseMove_[argumentCount] = number;
+}
+void SimControl::FailInvoke(std::int32_t dispid, int number) {
+  failInvoke_[dispid] = number;
+}
+void SimControl::AddProperty(std::string_view property, Value initial) {
+  extra_[Lower(property)] = std::move(initial);
+}
+
+// ---------------------------------------------------------------------------------------------
+// SimWindow
+
+SimWindow::SimWindow(SimHost& host, Form& form, const WindowDesign& design, std::int32_t handle)
+    : mdiChild(design.mdiChild),
+      host_(host),
+      form_(form),
+      design_(design),
+      handle_(handle),
+      caption_(design.caption) {
+  for (const ControlDesign& c : design_.controls) {
+    controls_.push_back(std::make_unique<SimControl>(*this, c));
+  }
+  widthPx_ = Pixels(design_.clientWidth) + 2 * kFrameSidePixels;
+  heightPx_ = Pixels(design_.clientHeight) + kCaptionPixels + kFrameSidePixels;
+}
+
+double SimWindow::WidthTwips() const {
+  return static_cast<double>(widthPx_ * kTwipsPerPixel);
+}
+double SimWindow::HeightTwips() const {
+  return static_cast<double>(heightPx_ * kTwipsPerPixel);
+}
+double SimWindow::ScaleWidthTwips() const {
+  if (state_ == State::Minimized) return 0;
+  return static_cast<double>(std::max<std::int64_t>(0, widthPx_ - 2 * kFrameSidePixels) *
+                             kTwipsPerPixel);
+}
+double SimWindow::ScaleHeightTwips() const {
+  if (state_ == State::Minimized) return 0;
+  return static_cast<double>(
+      std::max<std::int64_t>(0, heightPx_ - kCaptionPixels - kFrameSidePixels) * kTwipsPerPixel);
+}
+
+Value SimWindow::Get(std::string_view property) {
+  CheckKnob(failGet_, property);
+  const std::string p = Lower(property);
+  if (p == "name") return Value::Text(design_.name);
+  if (p == "caption") return Value::Text(caption_);
+  if (p == "left") return TwipsOfPixels(leftPx_);
+  if (p == "top") return TwipsOfPixels(topPx_);
+  if (p == "width") return TwipsValue(WidthTwips());
+  if (p == "height") return TwipsValue(HeightTwips());
+  if (p == "scalewidth") return TwipsValue(ScaleWidthTwips());
+  if (p == "scaleheight") return TwipsValue(ScaleHeightTwips());
+  if (p == "visible") return Value::Boolean(visible_);
+  if (p == "mdichild") return Value::Boolean(mdiChild);
+  if (p == "hwnd") return Value::Int32(handle_);
+  throw Failure(err::kNoSuchMember);
+}
+
+std::int64_t SimWindow::SizePixels(const Value& value) const {
+  const double v = Twips(value);
+  if (v < 0) throw Failure(err::kInvalidProperty);
+  return Pixels(v);
+}
+
+void SimWindow::Set(std::string_view property, const Value& value) {
+  CheckKnob(failSet_, property);
+  const std::string p = Lower(property);
+  if (p == "caption") {
+    caption_ = value.ToText();
+  } else if (p == "left") {
+    leftPx_ = Pixels(Twips(value));
+  } else if (p == "top") {
+    topPx_ = Pixels(Twips(value));
+  } else if (p == "width" || p == "height") {
+    const std::int64_t px = SizePixels(value);
+    if (p == "width") {
+      SetOuter(px, state_ == State::Normal ? heightPx_ : normal_.height);
+    } else {
+      SetOuter(state_ == State::Normal ? widthPx_ : normal_.width, px);
+    }
+    if (shown_ && loaded_) host_.RaiseResize(*this);
+  } else if (p == "visible") {
+    const bool visible = value.ToBoolean();
+    if (visible && !shown_) {
+      host_.FirstShow(*this);
+    } else {
+      visible_ = visible;
+    }
+  } else {
+    throw Failure(err::kNoSuchMember);
+  }
+}
+
+void SimWindow::SetOuter(std::int64_t widthPx, std::int64_t heightPx) {
+  if (state_ != State::Normal) {
+    leftPx_ = normal_.left;
+    topPx_ = normal_.top;
+    state_ = State::Normal;
+  }
+  widthPx_ = std::max<std::int64_t>(widthPx, 2 * kFrameSidePixels);
+  heightPx_ = std::max<std::int64_t>(heightPx, kCaptionPixels + kFrameSidePixels);
+}
+
+Value SimWindow::Call(std::string_view /*method*/, std::span<const Value> /*args*/) {
+  throw Failure(err::kNoSuchMember);
+}
+
+Value SimWindow::Invoke(std::int32_t /*dispid*/, std::span<const Value> /*args*/) {
+  throw Failure(err::kNoSuchMember);
+}
+
+std::vector<Object*> SimWindow::Controls() {
+  std::vector<Object*> out;
+  out.reserve(controls_.size());
+  for (auto& c : controls_) out.push_back(c.get());
+  return out;
+}
+
+Object& SimWindow::Control(std::string_view name) {
+  for (auto& c : controls_) {
+    if (SameName(c->Name(), name)) return *c;
+  }
+  throw Failure(err::kNoSuchMember);
+}
+
+SimControl& SimWindow::Ctl(std::string_view name, int index) {
+  for (auto& c : controls_) {
+    if (SameName(c->Name(), name) && (index < 0 || c->Index() == index)) return *c;
+  }
+  throw std::logic_error("no control " + std::string(name) + " on " + design_.name);
+}
+
+SimControl& SimWindow::AddControl(ControlDesign design) {
+  controls_.push_back(std::make_unique<SimControl>(*this, std::move(design)));
+  return *controls_.back();
+}
+
+void SimWindow::FailGet(std::string_view property, int number) {
+  failGet_[Lower(property)] = number;
+}
+void SimWindow::FailSet(std::string_view property, int number) {
+  failSet_[Lower(property)] = number;
+}
+
+bool SimWindow::ResizeBy(State state, std::optional<Geometry> geometry) {
+  if (!loaded_ || !shown_ || host_.Ended()) return false;
+  if (state_ == State::Normal && state != State::Normal) {
+    normal_ = {leftPx_, topPx_, widthPx_, heightPx_};
+  }
+  if (state == State::Normal && !geometry && state_ != State::Normal) geometry = normal_;
+  state_ = state;
+  if (geometry) {
+    leftPx_ = geometry->left;
+    topPx_ = geometry->top;
+    widthPx_ = geometry->width;
+    heightPx_ = geometry->height;
+  }
+  host_.RaiseResize(*this);
+  return true;
+}
+
+bool SimWindow::Maximize() {
+  if (!design_.maxButton) return false;
+  return ResizeBy(State::Maximized, Geometry{0, 0, kScreenWidthPixels, kScreenHeightPixels});
+}
+
+bool SimWindow::Minimize() {
+  if (!design_.minButton) return false;
+  return ResizeBy(State::Minimized, Geometry{leftPx_, topPx_, kMinimizedWidthPixels,
+                                             kCaptionPixels + kFrameSidePixels});
+}
+
+bool SimWindow::Restore() {
+  if (state_ == State::Normal) return false;
+  return ResizeBy(State::Normal, std::nullopt);
+}
+
+bool SimWindow::SetClientSize(double widthTwips, double heightTwips) {
+  if (widthTwips < 0 || heightTwips < 0) throw std::invalid_argument("negative client size");
+  const Geometry g{leftPx_, topPx_, Pixels(widthTwips) + 2 * kFrameSidePixels,
+                   Pixels(heightTwips) + kCaptionPixels + kFrameSidePixels};
+  return ResizeBy(State::Normal, g);
+}
+
+// ---------------------------------------------------------------------------------------------
+// SimHost
+
+SimHost::SimHost(std::string ownFilePath, std::string workingFolder)
+    : ownFilePath_(std::move(ownFilePath)), workingFolder_(std::move(workingFolder)) {}
+
+SimHost::~SimHost() {
+  // The forms may outlive the host; none keeps a window that is gone.
+  for (auto& [form, window] : loaded_) window->form_.Attach(nullptr);
+}
+
+bool SimHost::PreviousInstance() {
+  Note("previous instance query");
+  return previousInstance;
+}
+
+void SimHost::MessageBox(std::string_view text, int style, std::optional<std::string_view> title) {
+  messages.push_back({std::string(text), style, std::string(title.value_or(kApplicationTitle))});
+  Note("message " + std::string(text));
+}
+
+std::string SimHost::InputPrompt(std::string_view prompt, std::string_view title) {
+  prompts.push_back({std::string(prompt), std::string(title), true});
+  Note("prompt " + std::string(prompt));
+  if (answers_.empty()) throw std::logic_error("an input prompt with no scripted answer");
+  std::optional<std::string> answer = std::move(answers_.front());
+  answers_.pop_front();
+  return answer.value_or(std::string());
+}
+
+void SimHost::AnswerPrompt(std::string text) {
+  answers_.emplace_back(std::move(text));
+}
+
+void SimHost::CancelPrompt() {
+  answers_.emplace_back(std::nullopt);
+}
+
+void SimHost::EndProcess() {
+  end_ = RunEnd::EndProcess;
+  Note("process ended");
+  throw ProcessEnded{};
+}
+
+bool SimHost::Raise(const std::function<void()>& event) {
+  if (Ended()) return false;
+  ++depth_;
+  struct Depth {
+    int& d;
+    ~Depth() { --d; }
+  } restore{depth_};
+  try {
+    event();
+  } catch (const Failure& failure) {
+    report = Report{failure.Number(), failure.Description()};
+    end_ = RunEnd::Failure;
+    Note("report " + std::to_string(failure.Number()));
+    Note("process ended");
+    // Inside another event nothing more of it runs: the process is gone.
+    if (depth_ > 1) throw ProcessEnded{};
+    return false;
+  } catch (const ProcessEnded&) {
+    if (depth_ > 1) throw;
+    return false;
+  }
+  return true;
+}
+
+SimWindow& SimHost::Create(Form& form) {
+  made_.push_back(std::make_unique<SimWindow>(*this, form, form.Design(), nextHandle_));
+  nextHandle_ += 4;
+  SimWindow& window = *made_.back();
+  loaded_[&form] = &window;
+  form.Attach(&window);
+  if (onWindowCreated) onWindowCreated(window);
+  return window;
+}
+
+void SimHost::FirstShow(SimWindow& window) {
+  window.shown_ = true;
+  window.visible_ = true;
+  if (window.design_.centerOnScreen) {
+    window.leftPx_ = (kScreenWidthPixels - window.widthPx_) / 2;
+    window.topPx_ = (kScreenHeightPixels - window.heightPx_) / 2;
+  }
+  Note("shown " + window.Name());
+  RaiseResize(window);
+}
+
+void SimHost::RaiseResize(SimWindow& window) {
+  Raise([&window, this] {
+    Note(window.Name() + ".Resize");
+    window.form_.Resize();
+  });
+}
+
+void SimHost::Start(Form& startup) {
+  Raise([&] { Show(startup); });
+}
+
+void SimHost::Show(Form& form) {
+  SimWindow* window = Find(form);
+  if (window == nullptr) {
+    window = &Create(form);
+    Note(window->Name() + ".Load");
+    form.Load();
+    if (!window->loaded_) return;  // unloaded within its own Load: never shown
+  }
+  if (!window->shown_) {
+    FirstShow(*window);
+  } else {
+    window->visible_ = true;
+  }
+}
+
+void SimHost::Unload(Form& form) {
+  SimWindow* window = Find(form);
+  if (window == nullptr || window->unloading_) return;
+  window->unloading_ = true;
+  struct Clear {
+    bool& flag;
+    ~Clear() { flag = false; }
+  } clear{window->unloading_};
+  Note(window->Name() + ".Unload");
+  form.Unload();  // a failure leaves the window loaded
+  window->loaded_ = false;
+  window->visible_ = false;
+  form.Attach(nullptr);
+  loaded_.erase(&form);
+  Note("unloaded " + window->Name());
+  if (loaded_.empty() && !Ended()) {
+    end_ = RunEnd::NoWindowLeft;
+    Note("process ended");
+  }
+}
+
+std::string SimHost::WorkingFolder() {
+  return posix::PrepareWorkingFolder(workingFolder_);
+}
+
+void SimHost::DeleteFile(const std::string& path) {
+  Note("delete " + path);
+  posix::DeleteFile(path);
+}
+
+void SimHost::ShellOpen(std::int64_t ownerWindow, std::string_view verb, std::string_view address) {
+  shellOpens.push_back(
+      {ownerWindow, std::string(verb), std::string(address), IsWebAddress(address)});
+  Note("shell open " + std::string(address));
+}
+
+bool SimHost::Click(Form& form, std::string_view control) {
+  SimWindow* window = Find(form);
+  if (window == nullptr || !window->shown_ || !window->visible_) return false;
+  window->Ctl(control);  // the control must exist
+  return Raise([&] {
+    Note(window->Name() + "." + std::string(control) + ".Click");
+    form.Click(control);
+  });
+}
+
+bool SimHost::Close(Form& form) {
+  SimWindow* window = Find(form);
+  if (window == nullptr || !window->shown_ || !window->design_.controlBox) return false;
+  return Raise([&] { Unload(form); });
+}
+
+SimWindow* SimHost::Find(const Form& form) const {
+  auto it = loaded_.find(&form);
+  return it == loaded_.end() ? nullptr : it->second;
+}
+
+SimWindow& SimHost::WindowOf(const Form& form) const {
+  if (SimWindow* w = Find(form)) return *w;
+  for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
+    if (&(*it)->form_ == &form) return **it;
+  }
+  throw std::logic_error("the host made no window for this form");
+}
+
+int SimHost::Position(std::string_view entry) const {
+  auto it = std::find(log_.begin(), log_.end(), entry);
+  return it == log_.end() ? -1 : static_cast<int>(it - log_.begin());
+}
+
+}  // namespace zarqenta::sim

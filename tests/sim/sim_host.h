@@ -1,0 +1,340 @@
+// The simulated host: the program's windows, controls, dialogs and hosted components without a
+// screen, on real files. Tests drive it as the user would (clicks, closing, maximizing) and
+// read back what the program did: an event log, the dialogs, the calls to the hosted
+// components, the shell opens and the platform's report of an uncaught failure.
+//
+// Geometry model (what the tests can rely on):
+// - Every window has the same fixed frame: 8 px at the left, right and bottom edges and a
+//   30 px caption bar on top. A window's outer size (`Width`, `Height`) is its client area
+//   (`ScaleWidth`, `ScaleHeight`) plus 16 x 38 px, that is 240 x 570 twips. The outer size is
+//   never smaller than the frame: a smaller write leaves a client area of 0.
+// - Geometry is applied in whole pixels, 15 twips a pixel, rounded to the nearest pixel with
+//   halves away from zero (1000 twips read back as 1005, 7 as 0, 7.5 as 15). Values read back
+//   as Singles. A negative size fails with 380, a text that is not a number with 13.
+// - The simulated screen is 1920 x 1080 px. A window designed to start centred is centred on
+//   it (whole pixels, halves dropped) when it is first shown; before that it stands at 0, 0.
+// - A code write of a window's `Width` or `Height` raises the window's Resize event inside the
+//   write, on every write, once the window has been shown; a write during Load, before the
+//   first show, raises none (the first show raises the first Resize).
+// - Maximized, a window covers the screen (1920 x 1080 px at 0, 0); minimized, its client area
+//   is 0 x 0 and its outer size 160 x 38 px. A code write of the size puts the window back in
+//   the normal state with that size.
+//
+// Events the host raises from outside (Start, a test's Click, Close, Maximize, and every Resize)
+// go through one guard, as on the real platform: a `Failure` escaping the handler is recorded
+// as the platform's report {number, description} and ends the run; nothing runs after it.
+// Load and Unload run inside the Show and Unload calls that cause them, so their failures
+// reach the caller. A Load that fails leaves its window loaded and not shown; a later Show
+// shows it without a second Load.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "launch/design.h"
+#include "launch/failure.h"
+#include "launch/host.h"
+#include "launch/value.h"
+#include "platform/posix/posix_host.h"
+
+namespace zarqenta::sim {
+
+inline constexpr int kFrameSidePixels = 8;  // left, right and bottom edge
+inline constexpr int kCaptionPixels = 30;   // caption bar, top edge included
+inline constexpr int kFrameWidthTwips = 2 * kFrameSidePixels * kTwipsPerPixel;  // 240
+inline constexpr int kFrameHeightTwips =
+    (kCaptionPixels + kFrameSidePixels) * kTwipsPerPixel;  // 570
+inline constexpr int kScreenWidthPixels = 1920;
+inline constexpr int kScreenHeightPixels = 1080;
+inline constexpr int kMinimizedWidthPixels = 160;
+
+// Thrown by EndProcess (and by the guard when a nested event's failure ends the run): not a
+// Failure, so nothing in the program catches it; the host's outermost guard swallows it.
+struct ProcessEnded : std::exception {
+  const char* what() const noexcept override { return "the process ended"; }
+};
+
+// One call of a hosted component's method, with the arguments as they arrived (typed).
+struct Invocation {
+  std::int32_t dispid = 0;
+  std::vector<Value> args;
+};
+
+// A property write or a Move, as the program made it, before any rounding.
+struct Write {
+  std::string property;  // as spelled by the caller; "Move" for a Move call
+  std::vector<Value> values;
+};
+
+struct MessageRecord {
+  std::string text;
+  int style = 0;
+  std::string title;  // the application title "Zarqenta" when the program gave none
+};
+
+struct PromptRecord {
+  std::string prompt;
+  std::string title;
+  bool masked = false;
+};
+
+struct ShellRecord {
+  std::int64_t owner = 0;
+  std::string verb;
+  std::string address;
+  bool opened = false;  // only web addresses (http, https) are handed to a handler
+};
+
+// The platform's report of a failure that nothing caught.
+struct Report {
+  int number = 0;
+  std::string description;
+};
+
+enum class RunEnd {
+  Running,
+  EndProcess,    // the program ended the process
+  Failure,       // an uncaught failure, reported by the platform
+  NoWindowLeft,  // the last window unloaded
+};
+
+class SimHost;
+class SimWindow;
+
+// A control of a simulated window.
+class SimControl : public Object {
+ public:
+  SimControl(SimWindow& window, ControlDesign design);
+
+  Value Get(std::string_view property) override;
+  void Set(std::string_view property, const Value& value) override;
+  Value Call(std::string_view method, std::span<const Value> args) override;
+  Value Invoke(std::int32_t dispid, std::span<const Value> args) override;
+  bool IsLine() const override { return design_.kind == ControlKind::Line; }
+
+  const std::string& Name() const { return design_.name; }
+  ControlKind Kind() const { return design_.kind; }
+  const std::string& Container() const { return design_.container; }
+  int Index() const { return design_.index; }  // -1 outside a control array
+  SimWindow& Window() const { return window_; }
+
+  // Geometry as applied, in twips, without the failure knobs (for the tests' checks).
+  double LeftTwips() const { return left_; }
+  double TopTwips() const { return top_; }
+  double WidthTwips() const { return width_; }
+  double HeightTwips() const { return height_; }
+  const std::string& CaptionText() const { return caption_; }
+
+  // ---- Knobs ----
+  // Reading (or writing) the property fails with the number.
+  void FailGet(std::string_view property, int number);
+  void FailSet(std::string_view property, int number);
+  // A Move with this many arguments fails with the number (nothing moves).
+  void RefuseMove(std::size_t argumentCount, int number = err::kInvalidProperty);
+  // Calling the hosted component's method fails with the number (the call is not recorded).
+  void FailInvoke(std::int32_t dispid, int number);
+  // Gives the control a property it does not have by design ("IntegralHeight", say): it reads
+  // back what was last written.
+  void AddProperty(std::string_view property, Value initial);
+  // When false the control keeps and reports its geometry exactly as given, as a hosted
+  // component that reports its own extent would; by default it is applied in whole pixels.
+  bool snapToPixels = true;
+
+  // ---- Records ----
+  std::vector<Invocation> invocations;  // hosted components: every accepted call, in order
+  std::vector<Write> writes;            // every successful property write and Move, in order
+  int reads = 0;                        // property reads, failed ones included
+
+ private:
+  double Applied(const Value& value) const;
+  double AppliedSize(const Value& value) const;
+
+  SimWindow& window_;
+  ControlDesign design_;
+  double left_ = 0, top_ = 0, width_ = 0, height_ = 0;  // for a Line: X1, Y1, X2, Y2
+  std::string caption_;
+  bool visible_ = true;
+  bool enabled_ = true;
+  std::map<std::string, int> failGet_, failSet_;
+  std::map<std::size_t, int> refuseMove_;
+  std::map<std::int32_t, int> failInvoke_;
+  std::map<std::string, Value> extra_;
+};
+
+// A window the simulated host built from a design.
+class SimWindow : public Window {
+ public:
+  SimWindow(SimHost& host, Form& form, const WindowDesign& design, std::int32_t handle);
+
+  Value Get(std::string_view property) override;
+  void Set(std::string_view property, const Value& value) override;
+  Value Call(std::string_view method, std::span<const Value> args) override;
+  Value Invoke(std::int32_t dispid, std::span<const Value> args) override;
+  bool IsLine() const override { return false; }
+  std::vector<Object*> Controls() override;
+  Object& Control(std::string_view name) override;
+
+  const std::string& Name() const { return design_.name; }
+  const WindowDesign& Design() const { return design_; }
+  Form& OwnerForm() const { return form_; }
+  SimHost& Platform() const { return host_; }
+
+  // The control of that name (any case) and, for a control array, that index. Fails the test
+  // (std::logic_error) when there is none.
+  SimControl& Ctl(std::string_view name, int index = -1);
+  // Adds a control after the window was created; it comes last in the enumeration.
+  SimControl& AddControl(ControlDesign design);
+
+  // ---- State, read without the failure knobs ----
+  bool Loaded() const { return loaded_; }
+  bool Shown() const { return shown_; }  // shown at least once
+  bool Visible() const { return visible_; }
+  const std::string& CaptionText() const { return caption_; }
+  double WidthTwips() const;
+  double HeightTwips() const;
+  double ScaleWidthTwips() const;
+  double ScaleHeightTwips() const;
+  double LeftTwips() const { return leftPx_ * double{kTwipsPerPixel}; }
+  double TopTwips() const { return topPx_ * double{kTwipsPerPixel}; }
+  std::int32_t Handle() const { return handle_; }
+  bool mdiChild = false;  // from the design; tests may change it
+
+  // ---- Knobs ----
+  void FailGet(std::string_view property, int number);
+  void FailSet(std::string_view property, int number);
+
+  // ---- The user's actions, each raised through the platform's guard; false when the window
+  // cannot do it (not shown, no such button) or the run has ended ----
+  bool Maximize();
+  bool Minimize();
+  bool Restore();
+  // The client area set to whole pixels of the given twips, as when the user drags the edges
+  // or the desktop changes the window's size.
+  bool SetClientSize(double widthTwips, double heightTwips);
+
+ private:
+  friend class SimHost;
+  enum class State { Normal, Minimized, Maximized };
+  struct Geometry {
+    std::int64_t left, top, width, height;  // pixels, outer size
+  };
+
+  std::int64_t SizePixels(const Value& value) const;
+  void SetOuter(std::int64_t widthPx, std::int64_t heightPx);
+  bool ResizeBy(State state, std::optional<Geometry> geometry);
+
+  SimHost& host_;
+  Form& form_;
+  WindowDesign design_;
+  std::int32_t handle_;
+  std::vector<std::unique_ptr<SimControl>> controls_;
+  std::string caption_;
+  std::int64_t leftPx_ = 0, topPx_ = 0, widthPx_ = 0, heightPx_ = 0;
+  State state_ = State::Normal;
+  Geometry normal_{};
+  bool loaded_ = true;
+  bool shown_ = false;
+  bool visible_ = false;
+  bool unloading_ = false;
+  std::map<std::string, int> failGet_, failSet_;
+};
+
+// The host: real files in folders the test gives, windows and dialogs simulated.
+class SimHost : public Host {
+ public:
+  // `ownFilePath`: the branded file that stands for the program's own file. `workingFolder`:
+  // the folder made and checked for working copies.
+  SimHost(std::string ownFilePath, std::string workingFolder);
+  ~SimHost() override;
+  SimHost(const SimHost&) = delete;
+  SimHost& operator=(const SimHost&) = delete;
+
+  // ---- Host ----
+  bool PreviousInstance() override;
+  void MessageBox(std::string_view text, int style,
+                  std::optional<std::string_view> title = std::nullopt) override;
+  std::string InputPrompt(std::string_view prompt, std::string_view title) override;
+  [[noreturn]] void EndProcess() override;
+  void Start(Form& startup) override;
+  void Show(Form& form) override;
+  void Unload(Form& form) override;
+  Files& FileTable() override { return files_; }
+  std::string OwnFilePath() override { return ownFilePath_; }
+  std::string WorkingFolder() override;
+  void DeleteFile(const std::string& path) override;
+  void ShellOpen(std::int64_t ownerWindow, std::string_view verb,
+                 std::string_view address) override;
+
+  // ---- The test's side ----
+  // What the previous-instance query answers.
+  bool previousInstance = false;
+  // Scripted answers of the input prompt, in order: typed text (OK), or Cancel (empty text).
+  // A prompt with no answer left fails the test (std::logic_error).
+  void AnswerPrompt(std::string text);
+  void CancelPrompt();
+  // Called for every window the host creates, before its Load: the place to set knobs on a
+  // window that the program shows itself.
+  std::function<void(SimWindow&)> onWindowCreated;
+
+  // The platform's guard around an event raised from outside. Gives whether the handler ran to
+  // its end: false when the run had already ended (nothing runs), or when a failure or the end
+  // of the process stopped it.
+  bool Raise(const std::function<void()>& event);
+
+  // The user clicks a control of a shown window (false when the window is not shown and
+  // visible, or the run has ended). Fails the test when the control does not exist.
+  bool Click(Form& form, std::string_view control);
+  // The user closes the window from its title bar (false without a control box).
+  bool Close(Form& form);
+
+  // The form's window while loaded, else nullptr.
+  SimWindow* Find(const Form& form) const;
+  // The form's window while loaded, else the last one made for it; fails the test
+  // (std::logic_error) when the host never made one.
+  SimWindow& WindowOf(const Form& form) const;
+
+  // ---- Records ----
+  // The event log, in order: "frmPDF.Load", "shown frmPDF", "frmPDF.Resize",
+  // "frmPDF.cmdNext.Click", "frmPDF.Unload", "unloaded frmPDF", "message <text>",
+  // "prompt <prompt>", "invoke AcroPDF1 16", "delete <path>", "shell open <address>",
+  // "report <number>", "process ended".
+  const std::vector<std::string>& Log() const { return log_; }
+  // The position of the first log entry equal to `entry`, or -1.
+  int Position(std::string_view entry) const;
+  std::vector<MessageRecord> messages;
+  std::vector<PromptRecord> prompts;
+  std::vector<ShellRecord> shellOpens;
+  std::optional<Report> report;
+  RunEnd End() const { return end_; }
+  bool Ended() const { return end_ != RunEnd::Running; }
+
+  void Note(std::string entry) { log_.push_back(std::move(entry)); }
+
+ private:
+  friend class SimWindow;
+  SimWindow& Create(Form& form);
+  void FirstShow(SimWindow& window);
+  void RaiseResize(SimWindow& window);
+
+  std::string ownFilePath_;
+  std::string workingFolder_;
+  posix::PosixFiles files_;
+  std::deque<std::optional<std::string>> answers_;
+  std::vector<std::unique_ptr<SimWindow>> made_;  // every window ever made, kept to the end
+  std::map<const Form*, SimWindow*> loaded_;
+  std::vector<std::string> log_;
+  RunEnd end_ = RunEnd::Running;
+  int depth_ = 0;
+  std::int32_t nextHandle_ = 0x10010;
+};
+
+}  // namespace zarqenta::sim

@@ -1,0 +1,92 @@
+#include "sim/sim_run.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace zarqenta::sim {
+
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+TempFolder::TempFolder() {
+  std::string pattern = ::testing::TempDir();
+  if (pattern.empty() || pattern.back() != '/') pattern += '/';
+  pattern += "zarqenta-sim-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::vector<std::uint8_t> SmallImage() {
+  const std::string_view image =
+      "\x7f"
+      "ELF stand-in for the viewer's program image\n";
+  return {image.begin(), image.end()};
+}
+
+std::vector<std::uint8_t> SmallDocument() {
+  const std::string_view pdf =
+      "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\r\n";
+  return {pdf.begin(), pdf.end()};
+}
+
+std::vector<brand::Setting> Settings() {
+  return brand::DefaultSettings("manual.pdf");
+}
+
+void RemoveSetting(std::vector<brand::Setting>& settings, std::string_view name) {
+  const std::string key = Lower(name);
+  std::erase_if(settings, [&key](const brand::Setting& s) { return Lower(s.name) == key; });
+}
+
+std::vector<std::uint8_t> BrandedBytes(const std::vector<brand::Setting>& settings) {
+  return brand::Assemble(SmallImage(), SmallDocument(), settings);
+}
+
+SimRun::SimRun(const std::vector<brand::Setting>& settings) : SimRun(BrandedBytes(settings)) {}
+
+SimRun::SimRun(const std::vector<std::uint8_t>& ownFile)
+    : ownFile_(folder_.Path() + "/Manual.exe"),
+      workFolder_(folder_.Path() + "/work"),
+      host(ownFile_, workFolder_),
+      program(host) {
+  WriteWholeFile(ownFile_, ownFile);
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace zarqenta::sim
