@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPdfDocument>
@@ -103,11 +105,52 @@ Value QtControl::Invoke(std::int32_t, std::span<const Value>) {
 PictureBox::PictureBox(const ControlDesign& design, QWidget* parent)
     : QtControl(design, new QWidget(parent)) {}
 
+namespace {
+
+// A push button whose caption is set smaller, down to a floor, when it does not fit at the
+// normal size: the designs size their buttons for a small dialog font.
+class FittingButton : public QPushButton {
+ public:
+  explicit FittingButton(QWidget* parent) : QPushButton(parent) {}
+
+  void SetCaption(const QString& caption) {
+    setText(caption);
+    Fit();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QPushButton::resizeEvent(event);
+    Fit();
+  }
+
+ private:
+  static constexpr qreal kFloorPoints = 6;
+  static constexpr int kPadding = 12;  // pixels beside the caption, left and right together
+
+  void Fit() {
+    QFont font = QApplication::font(this);
+    qreal points = font.pointSizeF();
+    if (points > 0) {
+      QString shown = text();
+      shown.remove(QLatin1Char('&'));
+      while (points > kFloorPoints &&
+             QFontMetrics(font).horizontalAdvance(shown) + kPadding > width()) {
+        points -= 0.5;
+        font.setPointSizeF(points);
+      }
+    }
+    setFont(font);
+  }
+};
+
+}  // namespace
+
 CommandButton::CommandButton(const ControlDesign& design, QWidget* parent,
                              std::function<void()> onClick)
-    : QtControl(design, new QPushButton(parent)) {
+    : QtControl(design, new FittingButton(parent)) {
   button_ = static_cast<QPushButton*>(Widget());
-  button_->setText(QString::fromStdString(design.caption));
+  static_cast<FittingButton*>(button_)->SetCaption(QString::fromStdString(design.caption));
   button_->setAutoDefault(false);
   QObject::connect(button_, &QPushButton::clicked, button_,
                    [onClick = std::move(onClick)] { onClick(); });
@@ -118,7 +161,7 @@ std::optional<std::string> CommandButton::Caption() const {
 }
 
 void CommandButton::SetCaption(const std::string& caption) {
-  button_->setText(QString::fromStdString(caption));
+  static_cast<FittingButton*>(button_)->SetCaption(QString::fromStdString(caption));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -243,17 +286,19 @@ int FailureNumberFor(QPdfDocument::Error error) {
 PdfControl::PdfControl(const ControlDesign& design, QWidget* parent, FirstPaintReport& report)
     : QtControl(design, new PdfView(parent)) {
   view_ = static_cast<PdfView*>(Widget());
-  document_ = new QPdfDocument(view_);
+  document_ = std::make_unique<QPdfDocument>();
   view_->setPageMode(QPdfView::PageMode::MultiPage);
   view_->setZoomMode(QPdfView::ZoomMode::Custom);
   view_->setZoomFactor(1.0);
-  view_->setDocument(document_);
+  view_->setDocument(document_.get());
   report.Watch(*view_);
 }
 
 PdfControl::~PdfControl() {
-  // The document lets go of the file before the lock does.
-  if (view_ != nullptr && Widget() != nullptr) document_->close();
+  // The view lets go of the document, the document of the file, and only then the lock.
+  if (Widget() != nullptr) view_->setDocument(nullptr);
+  document_.reset();
+  lock_.reset();
 }
 
 std::optional<double> PdfControl::ShownZoom(float percent) {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -115,8 +116,8 @@ class PdfControl : public QtControl {
   void GoTo(int page);
 
   PdfView* view_;
-  QPdfDocument* document_;
-  std::optional<posix::FileLock> lock_;  // shared, on the file shown
+  std::unique_ptr<QPdfDocument> document_;  // not the view's child: it must not outlive it
+  std::optional<posix::FileLock> lock_;     // shared, on the file shown
 };
 
 // The web browser: a place in its container where a web view is made at the first Navigate2,

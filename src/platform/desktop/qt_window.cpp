@@ -52,8 +52,11 @@ FormWidget::FormWidget(QtWindow* owner, Qt::WindowFlags flags)
     : QWidget(nullptr, flags), owner_(owner) {}
 
 bool FormWidget::event(QEvent* event) {
+  // A deferred delete ends this object inside the call below: nothing may follow it.
+  QEvent::Type type = event->type();
+  if (type == QEvent::DeferredDelete) return QWidget::event(event);
   bool result = QWidget::event(event);
-  switch (event->type()) {
+  switch (type) {
     case QEvent::Move:
     case QEvent::Show:
     case QEvent::WindowActivate:
@@ -388,8 +391,8 @@ void QtWindow::SetCaption(const std::string& caption) {
 Value QtWindow::Get(std::string_view property) {
   if (SameName(property, "Caption")) return Value::Text(caption_);
   if (SameName(property, "Name")) return Value::Text(design_.name);
-  if (SameName(property, "Left")) return TwipsFromPixels(widget_->pos().x());
-  if (SameName(property, "Top")) return TwipsFromPixels(widget_->pos().y());
+  if (SameName(property, "Left")) return TwipsFromPixels(widget_->frameGeometry().x());
+  if (SameName(property, "Top")) return TwipsFromPixels(widget_->frameGeometry().y());
   if (SameName(property, "Width")) return TwipsFromPixels(OuterSize().width());
   if (SameName(property, "Height")) return TwipsFromPixels(OuterSize().height());
   if (SameName(property, "ScaleWidth")) return TwipsFromPixels(widget_->width());
