@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <stdexcept>
 #include <utility>
 
@@ -63,6 +64,54 @@ std::optional<std::int32_t> DispidOf(ControlKind kind, std::string_view method) 
 }
 
 }  // namespace
+
+std::string Describe(const Value& value) {
+  switch (value.Type()) {
+    case ValueType::Empty:
+      return "Empty";
+    case ValueType::Int16:
+      return "Int16 " + value.ToText();
+    case ValueType::Int32:
+      return "Int32 " + value.ToText();
+    case ValueType::Single:
+      return "Single " + value.ToText();
+    case ValueType::Double:
+      return "Double " + value.ToText();
+    case ValueType::Date:
+      return "Date " + value.ToText();
+    case ValueType::Text:
+      return "Text \"" + value.AsText() + "\"";
+    case ValueType::Boolean:
+      return "Boolean " + value.ToText();
+  }
+  return "?";
+}
+
+void PrintTo(const Invocation& call, std::ostream* out) {
+  *out << call.dispid << "(";
+  for (std::size_t i = 0; i < call.args.size(); ++i) {
+    *out << (i == 0 ? "" : ", ") << Describe(call.args[i]);
+  }
+  *out << ")";
+}
+
+void PrintTo(const MessageRecord& message, std::ostream* out) {
+  *out << "{\"" << message.text << "\", " << message.style << ", \"" << message.title << "\"}";
+}
+
+void PrintTo(const PromptRecord& prompt, std::ostream* out) {
+  *out << "{\"" << prompt.prompt << "\", \"" << prompt.title << "\", "
+       << (prompt.masked ? "masked" : "not masked") << "}";
+}
+
+void PrintTo(const ShellRecord& open, std::ostream* out) {
+  *out << "{" << open.owner << ", \"" << open.verb << "\", \"" << open.address << "\", "
+       << (open.opened ? "opened" : "not opened") << "}";
+}
+
+void PrintTo(const Report& report, std::ostream* out) {
+  *out << "{" << report.number << ", \"" << report.description << "\"}";
+}
 
 // ---------------------------------------------------------------------------------------------
 // SimControl
@@ -466,6 +515,7 @@ SimWindow& SimHost::Create(Form& form) {
 void SimHost::FirstShow(SimWindow& window) {
   window.shown_ = true;
   window.visible_ = true;
+  window.captionWhenShown_ = window.caption_;
   if (window.design_.centerOnScreen) {
     window.leftPx_ = (kScreenWidthPixels - window.widthPx_) / 2;
     window.topPx_ = (kScreenHeightPixels - window.heightPx_) / 2;

@@ -32,6 +32,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <optional>
@@ -67,6 +68,7 @@ struct ProcessEnded : std::exception {
 struct Invocation {
   std::int32_t dispid = 0;
   std::vector<Value> args;
+  bool operator==(const Invocation&) const = default;
 };
 
 // A property write or a Move, as the program made it, before any rounding.
@@ -79,12 +81,14 @@ struct MessageRecord {
   std::string text;
   int style = 0;
   std::string title;  // the application title "Zarqenta" when the program gave none
+  bool operator==(const MessageRecord&) const = default;
 };
 
 struct PromptRecord {
   std::string prompt;
   std::string title;
   bool masked = false;
+  bool operator==(const PromptRecord&) const = default;
 };
 
 struct ShellRecord {
@@ -92,13 +96,23 @@ struct ShellRecord {
   std::string verb;
   std::string address;
   bool opened = false;  // only web addresses (http, https) are handed to a handler
+  bool operator==(const ShellRecord&) const = default;
 };
 
 // The platform's report of a failure that nothing caught.
 struct Report {
   int number = 0;
   std::string description;
+  bool operator==(const Report&) const = default;
 };
+
+// Readable forms for the tests' messages: "Single 100", "Text \"a\"", "16(Single 100)".
+std::string Describe(const Value& value);
+void PrintTo(const Invocation& call, std::ostream* out);
+void PrintTo(const MessageRecord& message, std::ostream* out);
+void PrintTo(const PromptRecord& prompt, std::ostream* out);
+void PrintTo(const ShellRecord& open, std::ostream* out);
+void PrintTo(const Report& report, std::ostream* out);
 
 enum class RunEnd {
   Running,
@@ -199,6 +213,8 @@ class SimWindow : public Window {
   bool Shown() const { return shown_; }  // shown at least once
   bool Visible() const { return visible_; }
   const std::string& CaptionText() const { return caption_; }
+  // The caption the window had when it first became visible.
+  const std::string& CaptionWhenShown() const { return captionWhenShown_; }
   double WidthTwips() const;
   double HeightTwips() const;
   double ScaleWidthTwips() const;
@@ -238,6 +254,7 @@ class SimWindow : public Window {
   std::int32_t handle_;
   std::vector<std::unique_ptr<SimControl>> controls_;
   std::string caption_;
+  std::string captionWhenShown_;
   std::int64_t leftPx_ = 0, topPx_ = 0, widthPx_ = 0, heightPx_ = 0;
   State state_ = State::Normal;
   Geometry normal_{};

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -69,6 +70,34 @@ SimRun::SimRun(const std::vector<std::uint8_t>& ownFile)
       host(ownFile_, workFolder_),
       program(host) {
   WriteWholeFile(ownFile_, ownFile);
+}
+
+::testing::AssertionResult AtDesign(const SimWindow& window) {
+  auto snapped = [](int twips) {
+    return std::round(twips / double{kTwipsPerPixel}) * kTwipsPerPixel;
+  };
+  const WindowDesign& d = window.Design();
+  if (window.ScaleWidthTwips() != snapped(d.clientWidth) ||
+      window.ScaleHeightTwips() != snapped(d.clientHeight)) {
+    return ::testing::AssertionFailure()
+           << window.Name() << " has the client area " << window.ScaleWidthTwips() << " x "
+           << window.ScaleHeightTwips() << ", designed " << d.clientWidth << " x "
+           << d.clientHeight;
+  }
+  for (const ControlDesign& c : d.controls) {
+    const SimControl& control = const_cast<SimWindow&>(window).Ctl(c.name, c.index);
+    const double now[] = {control.LeftTwips(), control.TopTwips(), control.WidthTwips(),
+                          control.HeightTwips()};
+    const double designed[] = {snapped(c.left), snapped(c.top), snapped(c.width),
+                               snapped(c.height)};
+    if (!std::equal(std::begin(now), std::end(now), std::begin(designed))) {
+      return ::testing::AssertionFailure()
+             << c.name << " stands at " << now[0] << ", " << now[1] << " " << now[2] << " x "
+             << now[3] << ", designed " << c.left << ", " << c.top << " " << c.width << " x "
+             << c.height;
+    }
+  }
+  return ::testing::AssertionSuccess();
 }
 
 bool FileExists(const std::string& path) {

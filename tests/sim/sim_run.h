@@ -2,6 +2,8 @@
 // folder: the folder, the file, the host and the program's per-run state, made in that order.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -73,6 +75,10 @@ class SimRun {
   SimHost host;
   Program program;
 };
+
+// Whether the window and every control stand at their design geometry (in whole pixels): the
+// window's client area and, for each control, its place and size (a Line: its end points).
+::testing::AssertionResult AtDesign(const SimWindow& window);
 
 // Whether a file exists at the path.
 bool FileExists(const std::string& path);
