@@ -76,7 +76,11 @@ FirstPaintReport::FirstPaintReport() {
   std::string_view text(value);
   long long epochNs = 0;
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), epochNs);
-  if (ec == std::errc() && ptr == text.data() + text.size() && epochNs > 0) fromEpochNs_ = epochNs;
+  // A time in nanoseconds since the epoch has at least 16 digits; "1" and the like are flags.
+  constexpr long long kEarliestEpochNs = 1000000000000000;
+  if (ec == std::errc() && ptr == text.data() + text.size() && epochNs >= kEarliestEpochNs) {
+    fromEpochNs_ = epochNs;
+  }
 }
 
 void FirstPaintReport::Watch(PdfView& view) {

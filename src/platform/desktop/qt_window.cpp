@@ -333,6 +333,18 @@ void QtWindow::OnResized() {
 
 void QtWindow::OnStateChanged() {
   if (!shown_ || retired_) return;
+  Qt::WindowStates state = widget_->windowState();
+  bool refused = ((state & Qt::WindowMinimized) && !(design_.controlBox && design_.minButton)) ||
+                 ((state & (Qt::WindowMaximized | Qt::WindowFullScreen)) &&
+                  !(design_.controlBox && design_.maxButton));
+  if (refused) {
+    // Some window managers offer these on any window; a window without the button takes
+    // its normal state back.
+    QTimer::singleShot(0, widget_, [this] {
+      if (!retired_) widget_->setWindowState(Qt::WindowNoState);
+    });
+    return;
+  }
   if (!NormalState()) requestedOuter_ = QSize(-1, -1);
   host_.Dispatch([this] { RaiseResizeIfChanged(); });
 }
