@@ -1,0 +1,350 @@
+// The splash window on the simulated host: its design, the scroll-bar rules worked out in
+// single precision from the size the window reports, the page address, the failures that stop
+// the layout part-way, and the Continue button.
+//
+// The host applies geometry in whole pixels (15 twips), so a value such as 8500 reads back as
+// 8505; the checks look at what the layout wrote and at what it read back where it matters.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "brand/writer.h"
+#include "launch/failure.h"
+#include "sim/sim_host.h"
+#include "sim/sim_run.h"
+#include "splash/splash_layout.h"
+
+namespace zarqenta {
+namespace {
+
+using sim::SimControl;
+using sim::SimRun;
+using sim::SimWindow;
+
+std::vector<brand::Setting> SplashSettings(const char* width = "600", const char* height = "600") {
+  auto settings = sim::Settings();
+  brand::SetSetting(settings, "Splashscreen", Value::Boolean(true));
+  brand::SetSetting(settings, "SplashWidth", Value::Text(width));
+  brand::SetSetting(settings, "SplashHeight", Value::Text(height));
+  brand::SetSetting(settings, "SplashURL", Value::Text("https://example.com/welcome"));
+  return settings;
+}
+
+// The values written to one property of a control, in order, as Singles.
+std::vector<float> Written(const SimControl& control, const std::string& property) {
+  std::vector<float> out;
+  for (const sim::Write& w : control.writes) {
+    if (w.property != property) continue;
+    EXPECT_EQ(w.values.size(), 1u);
+    EXPECT_EQ(w.values[0].Type(), ValueType::Single) << control.Name() << "." << property;
+    out.push_back(w.values[0].ToSingle());
+  }
+  return out;
+}
+
+std::optional<float> LastWritten(const SimControl& control, const std::string& property) {
+  std::vector<float> all = Written(control, property);
+  if (all.empty()) return std::nullopt;
+  return all.back();
+}
+
+TEST(SplashDesign, IsTheFixedStartupWindow) {
+  const WindowDesign& d = FrmBrandedFileDesign();
+  EXPECT_EQ(d.name, "frmbrandedfile");
+  EXPECT_EQ(d.caption, "Zarqenta");
+  EXPECT_EQ(d.border, BorderStyle::FixedSingle);
+  EXPECT_FALSE(d.controlBox);
+  EXPECT_FALSE(d.minButton);
+  EXPECT_FALSE(d.maxButton);
+  EXPECT_TRUE(d.centerOnScreen);
+  EXPECT_FALSE(d.mdiChild);
+  EXPECT_EQ(d.clientWidth, 2085);
+  EXPECT_EQ(d.clientHeight, 1680);
+
+  struct Expected {
+    const char* name;
+    ControlKind kind;
+    const char* container;
+    int left, top, width, height;
+    const char* caption;
+  };
+  const Expected expected[] = {
+      {"picSplash", ControlKind::PictureBox, "", 360, 360, 1215, 855, ""},
+      {"wbSplash", ControlKind::WebBrowser, "picSplash", 0, 0, 1455, 1095, ""},
+      {"cmdClose", ControlKind::CommandButton, "", 240, 1200, 1815, 375, "Click Here To Continue"},
+  };
+  ASSERT_EQ(d.controls.size(), std::size(expected));
+  for (std::size_t i = 0; i < d.controls.size(); ++i) {
+    const ControlDesign& c = d.controls[i];
+    const Expected& e = expected[i];
+    SCOPED_TRACE(e.name);
+    EXPECT_EQ(c.name, e.name);
+    EXPECT_EQ(c.kind, e.kind);
+    EXPECT_EQ(c.container, e.container);
+    EXPECT_EQ((std::vector<int>{c.left, c.top, c.width, c.height}),
+              (std::vector<int>{e.left, e.top, e.width, e.height}));
+    EXPECT_EQ(c.caption, e.caption);
+    EXPECT_EQ(c.index, -1);
+  }
+}
+
+TEST(SplashLayout, TheWorkedExample) {
+  SimRun run(SplashSettings("600", "600"));
+  run.Start();
+  SimWindow& w = run.StartupWindow();
+  SimControl& picture = w.Ctl("picSplash");
+  SimControl& browser = w.Ctl("wbSplash");
+  SimControl& button = w.Ctl("cmdClose");
+
+  // 600 x 600 pixels of outer size, the frame included.
+  EXPECT_EQ(w.WidthTwips(), 9000);
+  EXPECT_EQ(w.HeightTwips(), 9000);
+  EXPECT_EQ(w.ScaleWidthTwips(), 9000 - sim::kFrameWidthTwips);
+  // Centred on the 1920 x 1080 pixel screen.
+  EXPECT_EQ(w.LeftTwips(), (1920 - 600) / 2 * 15);
+  EXPECT_EQ(w.TopTwips(), (1080 - 600) / 2 * 15);
+
+  EXPECT_EQ(Written(picture, "Width"), std::vector<float>{8200});
+  EXPECT_EQ(Written(picture, "Height"), std::vector<float>{7500});
+  EXPECT_EQ(Written(browser, "Width"), std::vector<float>{8500});  // the no-bars rule
+  EXPECT_EQ(Written(browser, "Height"), std::vector<float>{8000});
+  EXPECT_EQ(Written(button, "Top"), std::vector<float>{8000});  // 7500 as read back, + 500
+  // The browser reports its width in whole pixels, 8505: 8505 / 2 - 600, no integer division.
+  EXPECT_EQ(browser.WidthTwips(), 8505);
+  EXPECT_EQ(Written(button, "Left"), std::vector<float>{3652.5f});
+  // Places that keep their design values, and the button's size.
+  EXPECT_EQ(picture.LeftTwips(), 360);
+  EXPECT_EQ(picture.TopTwips(), 360);
+  EXPECT_EQ(browser.LeftTwips(), 0);
+  EXPECT_EQ(browser.TopTwips(), 0);
+  EXPECT_EQ(button.WidthTwips(), 1815);
+  EXPECT_EQ(button.HeightTwips(), 375);
+  EXPECT_EQ(browser.invocations,
+            (std::vector<sim::Invocation>{{500, {Value::Text("https://example.com/welcome")}}}));
+}
+
+TEST(SplashLayout, TheWorkedExampleWithABrowserThatReportsItsWidthAsGiven) {
+  SimRun run(SplashSettings("600", "600"));
+  run.host.onWindowCreated = [](SimWindow& w) {
+    if (w.Name() == "frmbrandedfile") w.Ctl("wbSplash").snapToPixels = false;
+  };
+  run.Start();
+  SimWindow& w = run.StartupWindow();
+  EXPECT_EQ(w.Ctl("wbSplash").WidthTwips(), 8500);
+  EXPECT_EQ(Written(w.Ctl("cmdClose"), "Left"), std::vector<float>{3650});  // 8500 / 2 - 600
+}
+
+TEST(SplashLayout, TheScrollBarRules) {
+  struct Case {
+    const char* what;
+    std::optional<Value> scrollbar, right, bottom;     // nullopt: absent
+    std::vector<float> browserWidths, browserHeights;  // every write, in order
+    float buttonLeft;
+  };
+  // SplashWidth 800, SplashHeight 600: W = 12000, H = 9000; the picture box is always
+  // 11200 x 7500 and the button's top 8000. The browser's width reads back in whole pixels:
+  // 11500 as 11505, 11200 as 11205.
+  const Value one = Value::Int16(1), zero = Value::Int16(0);
+  const Case cases[] = {
+      {"no bars", zero, zero, zero, {11500}, {8000}, 5152.5f},
+      {"no bars, flags not consulted", zero, one, one, {11500}, {8000}, 5152.5f},
+      {"Scrollbar True is not 1", Value::Boolean(true), one, one, {11500}, {8000}, 5152.5f},
+      {"Scrollbar absent", std::nullopt, one, one, {11500}, {8000}, 5152.5f},
+      {"right bar", one, one, zero, {11200}, {7800}, 5002.5f},
+      {"bottom bar", one, zero, one, {11500}, {7500}, 5152.5f},
+      {"both bars: three rules in turn",
+       one,
+       one,
+       one,
+       {11200, 11500, 11200},
+       {7800, 7500, 7500},
+       5002.5f},
+      {"flags as texts that read as 1",
+       Value::Text("1"),
+       Value::Text(" 1.0 "),
+       zero,
+       {11200},
+       {7800},
+       5002.5f},
+      {"32-bit flags", Value::Int32(1), Value::Int32(0), Value::Int32(1), {11500}, {7500}, 5152.5f},
+      {"a flag of True is not 1", one, Value::Boolean(true), one, {11500}, {7500}, 5152.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto settings = SplashSettings("800", "600");
+    auto put = [&settings](const char* key, const std::optional<Value>& v) {
+      sim::RemoveSetting(settings, key);
+      if (v) brand::SetSetting(settings, key, *v);
+    };
+    put("Scrollbar", c.scrollbar);
+    put("Rightscroll", c.right);
+    put("Bottomscroll", c.bottom);
+    SimRun run(settings);
+    run.Start();
+    SimWindow& w = run.StartupWindow();
+
+    EXPECT_EQ(w.WidthTwips(), 12000);
+    EXPECT_EQ(w.HeightTwips(), 9000);
+    EXPECT_EQ(LastWritten(w.Ctl("picSplash"), "Width"), 11200);
+    EXPECT_EQ(LastWritten(w.Ctl("picSplash"), "Height"), 7500);
+    EXPECT_EQ(Written(w.Ctl("wbSplash"), "Width"), c.browserWidths);
+    EXPECT_EQ(Written(w.Ctl("wbSplash"), "Height"), c.browserHeights);
+    EXPECT_EQ(LastWritten(w.Ctl("cmdClose"), "Top"), 8000);
+    EXPECT_EQ(LastWritten(w.Ctl("cmdClose"), "Left"), c.buttonLeft);
+    EXPECT_EQ(w.Ctl("wbSplash").invocations.size(), 1u);
+    EXPECT_TRUE(run.host.messages.empty());
+  }
+}
+
+TEST(SplashLayout, BothBarsMakeTheBrowserAsLargeAsItsFrame) {
+  auto settings = SplashSettings("800", "600");
+  brand::SetSetting(settings, "Scrollbar", Value::Int16(1));
+  brand::SetSetting(settings, "Rightscroll", Value::Int16(1));
+  brand::SetSetting(settings, "Bottomscroll", Value::Int16(1));
+  SimRun run(settings);
+  run.Start();
+  SimWindow& w = run.StartupWindow();
+  EXPECT_EQ(w.Ctl("wbSplash").WidthTwips(), w.Ctl("picSplash").WidthTwips());
+  EXPECT_EQ(w.Ctl("wbSplash").HeightTwips(), w.Ctl("picSplash").HeightTwips());
+}
+
+TEST(SplashLayout, ScrollBarsWantedWithNeitherFlagKeepTheDesignPlaces) {
+  auto settings = SplashSettings("800", "600");
+  brand::SetSetting(settings, "Scrollbar", Value::Int16(1));
+  SimRun run(settings);
+  run.Start();
+  SimWindow& w = run.StartupWindow();
+  EXPECT_EQ(w.WidthTwips(), 12000);
+  EXPECT_EQ(w.HeightTwips(), 9000);
+  for (const char* name : {"picSplash", "wbSplash", "cmdClose"}) {
+    EXPECT_TRUE(w.Ctl(name).writes.empty()) << name;
+  }
+  EXPECT_EQ(w.Ctl("wbSplash").invocations.size(), 1u);
+}
+
+TEST(SplashLayout, ThePageAddressIsHandedOnExactlyAsStored) {
+  struct Case {
+    const char* what;
+    std::optional<Value> address;
+    Value expected;
+  };
+  const Case cases[] = {
+      {"a web address", Value::Text("https://example.com/a b?x=1&y=%20#top"),
+       Value::Text("https://example.com/a b?x=1&y=%20#top")},
+      {"blanks kept", Value::Text("  https://example.com  "),
+       Value::Text("  https://example.com  ")},
+      {"a number", Value::Int32(5), Value::Int32(5)},
+      {"absent", std::nullopt, Value()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto settings = SplashSettings();
+    sim::RemoveSetting(settings, "SplashURL");
+    if (c.address) brand::SetSetting(settings, "SplashURL", *c.address);
+    SimRun run(settings);
+    run.Start();
+    EXPECT_EQ(run.StartupWindow().Ctl("wbSplash").invocations,
+              (std::vector<sim::Invocation>{{500, {c.expected}}}));
+  }
+}
+
+TEST(SplashLayout, AFailureStopsTheLayoutWhereItHappens) {
+  struct Case {
+    const char* what;
+    const char* width;
+    const char* height;
+    std::optional<Value> scrollbar, right;
+    double windowWidth, windowHeight;
+    std::optional<double> pictureWidth;  // read back; nullopt: the design width
+  };
+  const double designWidth = 2085 + sim::kFrameWidthTwips;
+  const double designHeight = 1680 + sim::kFrameHeightTwips;
+  const Case cases[] = {
+      {"SplashWidth not a number", "abc", "600", {}, {}, designWidth, designHeight, {}},
+      {"SplashHeight not a number", "600", "six", {}, {}, designWidth, designHeight, {}},
+      // 1350 twips high: the picture box's height would be -150.
+      {"SplashHeight 90", "600", "90", {}, {}, 9000, 1350, 8205},
+      // 750 twips wide: the picture box's width would be -50.
+      {"SplashWidth 50", "50", "600", {}, {}, 750, 9000, {}},
+      {"Scrollbar not a number", "600", "600", Value::Text("yes"), {}, 9000, 9000, {}},
+      {"Rightscroll not a number",
+       "600",
+       "600",
+       Value::Int16(1),
+       Value::Text("on"),
+       9000,
+       9000,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto settings = SplashSettings(c.width, c.height);
+    if (c.scrollbar) brand::SetSetting(settings, "Scrollbar", *c.scrollbar);
+    if (c.right) brand::SetSetting(settings, "Rightscroll", *c.right);
+    brand::SetSetting(settings, "FormCaption", Value::Text("Welcome"));
+    SimRun run(settings);
+    run.Start();
+    SimWindow& w = run.StartupWindow();
+
+    EXPECT_TRUE(run.host.messages.empty());
+    EXPECT_FALSE(run.host.Ended());
+    EXPECT_TRUE(w.Visible());
+    EXPECT_EQ(w.CaptionWhenShown(), "Welcome");  // captioned before the layout
+    EXPECT_EQ(w.WidthTwips(), c.windowWidth);
+    EXPECT_EQ(w.HeightTwips(), c.windowHeight);
+    EXPECT_EQ(w.Ctl("picSplash").WidthTwips(), c.pictureWidth.value_or(1215));
+    EXPECT_EQ(w.Ctl("picSplash").HeightTwips(), 855);
+    EXPECT_TRUE(w.Ctl("wbSplash").writes.empty());
+    EXPECT_TRUE(w.Ctl("cmdClose").writes.empty());
+    EXPECT_TRUE(w.Ctl("wbSplash").invocations.empty());  // no page
+  }
+}
+
+TEST(SplashContinue, ShowsTheViewerBeforeTheSplashWindowGoes) {
+  SimRun run(SplashSettings());
+  run.Start();
+  ASSERT_TRUE(run.StartupWindow().Visible());
+  ASSERT_EQ(run.host.Find(run.program.viewer), nullptr);
+
+  ASSERT_TRUE(run.host.Click(run.program.startup, "cmdClose"));
+  const int shown = run.host.Position("shown frmPDF");
+  const int unload = run.host.Position("frmbrandedfile.Unload");
+  ASSERT_GE(shown, 0);
+  EXPECT_LT(run.host.Position("frmbrandedfile.cmdClose.Click"), run.host.Position("frmPDF.Load"));
+  EXPECT_LT(shown, unload);
+  EXPECT_LT(unload, run.host.Position("unloaded frmbrandedfile"));
+  EXPECT_FALSE(run.StartupWindow().Loaded());
+  EXPECT_TRUE(run.ViewerWindow().Visible());
+  EXPECT_FALSE(run.host.Ended());
+  EXPECT_TRUE(run.host.messages.empty());
+}
+
+TEST(SplashContinue, AViewerThatFailsToLoadIsTheProgramsUncaughtFailure) {
+  SimRun run(SplashSettings());
+  run.Start();
+  ASSERT_TRUE(run.StartupWindow().Visible());
+  std::remove(run.OwnFile().c_str());  // the viewer reloads the settings from it
+
+  EXPECT_FALSE(run.host.Click(run.program.startup, "cmdClose"));
+  EXPECT_EQ(run.host.report, (sim::Report{err::kFileNotFound, "File not found"}));
+  EXPECT_EQ(run.host.End(), sim::RunEnd::Failure);
+  EXPECT_TRUE(run.host.messages.empty());
+  EXPECT_EQ(run.host.Position("frmbrandedfile.Unload"), -1);      // nothing after the failure runs
+  EXPECT_FALSE(run.host.Click(run.program.startup, "cmdClose"));  // nor any later event
+}
+
+TEST(SplashWindow, CannotBeClosedMaximizedOrMinimizedByTheUser) {
+  SimRun run(SplashSettings());
+  run.Start();
+  EXPECT_FALSE(run.host.Close(run.program.startup));
+  EXPECT_FALSE(run.StartupWindow().Maximize());
+  EXPECT_FALSE(run.StartupWindow().Minimize());
+  EXPECT_TRUE(run.StartupWindow().Loaded());
+}
+
+}  // namespace
+}  // namespace zarqenta
