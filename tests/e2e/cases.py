@@ -8,14 +8,17 @@ Screenshots of every step are kept under DIR/CASE/.
 
 import argparse
 import os
+import re
 import struct
 import sys
 import time
 import traceback
 
-import harness as h
-from harness import TWIPS, CaseFailure, check, log
-import xlib
+sys.dont_write_bytecode = True  # keep the source tree clean
+
+import harness as h  # noqa: E402
+import xlib  # noqa: E402
+from harness import TWIPS, CaseFailure, check, log  # noqa: E402
 
 # ---------------------------------------------------------------------------------------------
 # The windows' designs, in twips: the viewer and the start-up (splash) window.
@@ -101,6 +104,12 @@ class Viewer:
         self.session.shot(self.window, label)
         return area
 
+    def step(self, label, action, timeout=15):
+        """Does action and returns the document area once it has changed and settled."""
+        before = self.pdf_area(h.Image.of_window(self.window))
+        action()
+        return self.settled(label, lambda a: a.difference(before) > 0.005, timeout)
+
     def close(self):
         log("close the viewer window (WM_DELETE_WINDOW)")
         xlib.close(self.window)
@@ -159,7 +168,7 @@ def brand_args(caption, working, *more):
 # Cases.
 
 def case_viewer(session):
-    """No splash: caption, first page, paging and zoom by button and key, close."""
+    """No splash: caption, first page, paging and zoom by the buttons, close."""
     caption, working = "E2E viewer", "e2e-viewer.pdf"
     exe = session.brand("Viewer", *brand_args(caption, working))
     app = session.start(exe)
@@ -180,56 +189,31 @@ def case_viewer(session):
     for caption_text in BUTTON_LEFT:
         h.expect_text(bar, caption_text, "button row")
 
-    viewer.click("Next Page")
-    page2 = viewer.settled("next-page", lambda a: a.difference(page1) > 0.005 and shows_page(a))
-    log(f"next page differs from the first in {page2.difference(page1):.1%} of the area")
+    page2 = viewer.step("next-page", lambda: viewer.click("Next Page"))
+    check(page2.same_view(page1) < 0.5, "Next Page shows the first page again")
     expect_page(page2, 2, "after Next Page")
 
-    viewer.click("Previous Page")
-    back = viewer.settled("previous-page", lambda a: a.difference(page2) > 0.005)
-    check(back.difference(page1) < 0.002, "Previous Page did not bring the first page back "
-          f"({back.difference(page1):.1%} differs)")
+    back = viewer.step("previous-page", lambda: viewer.click("Previous Page"))
+    check(back.same_view(page1) > 0.95, "Previous Page did not bring the first page back "
+          f"({back.same_view(page1):.0%} of it is the same)")
 
-    viewer.key("Next")
-    by_key = viewer.settled("page-down", lambda a: a.difference(page1) > 0.005)
-    check(by_key.difference(page2) < 0.002,
-          f"Page Down shows something else than Next Page ({by_key.difference(page2):.1%})")
-    viewer.key("Prior")
-    by_key = viewer.settled("page-up", lambda a: a.difference(page2) > 0.005)
-    check(by_key.difference(page1) < 0.002,
-          f"Page Up shows something else than Previous Page ({by_key.difference(page1):.1%})")
-
-    base = tallest_band(page1)
-    viewer.click("Zoom In")
-    zoomed = viewer.settled("zoom-in", lambda a: a.difference(page1) > 0.005)
+    base = tallest_band(back)
+    zoomed = viewer.step("zoom-in", lambda: viewer.click("Zoom In"))
     grown = tallest_band(zoomed)
-    log(f"heading height {base} px at 100 %, {grown} px after Zoom In")
-    check(1.05 <= grown / base <= 1.16, f"Zoom In changed the heading from {base} to {grown} px "
-          "(expected about 10 % taller)")
+    log(f"heading band {base} px at 100 %, {grown} px after Zoom In")
+    check(1.05 <= grown / base <= 1.16, f"Zoom In changed the heading band from {base} to "
+          f"{grown} px (expected about 10 % taller)")
 
-    viewer.click("Zoom Out")
-    unzoomed = viewer.settled("zoom-out", lambda a: a.difference(zoomed) > 0.005)
-    check(abs(tallest_band(unzoomed) - base) <= 1,
-          f"Zoom Out did not undo Zoom In: heading {tallest_band(unzoomed)} px, was {base} px")
-
-    viewer.key("ctrl+plus")
-    by_key = viewer.settled("ctrl-plus", lambda a: a.difference(unzoomed) > 0.005)
-    check(abs(tallest_band(by_key) - grown) <= 1,
-          f"Ctrl+Plus gives a {tallest_band(by_key)} px heading, Zoom In gave {grown} px")
-    viewer.key("ctrl+minus")
-    by_key = viewer.settled("ctrl-minus", lambda a: a.difference(zoomed) > 0.005)
-    check(abs(tallest_band(by_key) - base) <= 1,
-          f"Ctrl+Minus gives a {tallest_band(by_key)} px heading, Zoom Out gave {base} px")
+    unzoomed = viewer.step("zoom-out", lambda: viewer.click("Zoom Out"))
+    check(abs(tallest_band(unzoomed) - base) <= 1, "Zoom Out did not undo Zoom In: heading "
+          f"band {tallest_band(unzoomed)} px, was {base} px")
 
     # Past either end the buttons keep working and the page stays at the first or last.
-    for _ in range(6):
-        viewer.click("Next Page")
-    last = viewer.settled("past-the-end", lambda a: a.difference(unzoomed) > 0.005)
+    last = viewer.step("past-the-end", lambda: [viewer.click("Next Page") for _ in range(6)])
     expect_page(last, 4, "after more Next Page clicks than pages")
-    for _ in range(6):
-        viewer.click("Previous Page")
-    first = viewer.settled("before-the-start", lambda a: a.difference(last) > 0.005)
-    check(first.difference(page1) < 0.002, "more Previous Page clicks than pages do not end at "
+    first = viewer.step("before-the-start",
+                        lambda: [viewer.click("Previous Page") for _ in range(6)])
+    check(first.same_view(page1) > 0.95, "more Previous Page clicks than pages do not end at "
           "the first page")
     check(app.running(), "the viewer ended while paging")
 
@@ -239,6 +223,59 @@ def case_viewer(session):
     check(not os.path.exists(session.working_copy(working)),
           "the working copy is still there after the viewer closed")
     check(session.xdg_open_calls() == [], f"an address was opened: {session.xdg_open_calls()}")
+
+
+def case_viewer_keys(session):
+    """Keys and the wheel do what the buttons do: Page Down / Page Up, Ctrl+Plus / Ctrl+Minus
+    and Ctrl+wheel; the wheel alone scrolls."""
+    caption, working = "E2E keys", "e2e-keys.pdf"
+    exe = session.brand("Keys", *brand_args(caption, working))
+    app = session.start(exe)
+    viewer = open_viewer(session, app, caption)
+    page1 = viewer.settled("first-page", shows_page)
+    page2 = viewer.step("next-page", lambda: viewer.click("Next Page"))
+    page1 = viewer.step("previous-page", lambda: viewer.click("Previous Page"))
+    base = tallest_band(page1)
+    grown = tallest_band(viewer.step("zoom-in", lambda: viewer.click("Zoom In")))
+    viewer.step("zoom-out", lambda: viewer.click("Zoom Out"))
+
+    def band_after(label, action, want, what):
+        area = viewer.step(label, action)
+        check(abs(tallest_band(area) - want) <= 1,
+              f"{label}: the heading band is {tallest_band(area)} px, {what} gives {want} px")
+
+    by_key = viewer.step("page-down", lambda: viewer.key("Next"))
+    check(by_key.same_view(page2) > 0.95,
+          f"Page Down shows something else than Next Page ({by_key.same_view(page2):.0%} same)")
+    by_key = viewer.step("page-up", lambda: viewer.key("Prior"))
+    check(by_key.same_view(page1) > 0.95,
+          f"Page Up shows something else than Previous Page ({by_key.same_view(page1):.0%} same)")
+
+    band_after("ctrl-plus", lambda: viewer.key("ctrl+plus"), grown, "Zoom In")
+    band_after("ctrl-minus", lambda: viewer.key("ctrl+minus"), base, "Zoom Out")
+
+    x, y, w, hh = viewer.pdf_rect()
+    centre = (x + w // 2, y + hh // 2)
+
+    def wheel(button, ctrl):
+        def action():
+            log(f"{'ctrl+' if ctrl else ''}wheel {'up' if button == 4 else 'down'}")
+            h.focus(viewer.window)
+            h.run(["xdotool", "mousemove", "--window", str(viewer.window), *map(str, centre)])
+            if ctrl:
+                h.run(["xdotool", "keydown", "ctrl", "click", str(button), "keyup", "ctrl"])
+            else:
+                h.run(["xdotool", "click", str(button)])
+        return action
+    band_after("ctrl-wheel-up", wheel(4, True), grown, "Zoom In")
+    band_after("ctrl-wheel-down", wheel(5, True), base, "Zoom Out")
+    scrolled = viewer.step("wheel-down", wheel(5, False))
+    check(abs(tallest_band(scrolled) - base) <= 1 or tallest_band(scrolled) < base,
+          "the wheel alone changed the zoom")
+    check(scrolled.same_view(page1, max_shift=0) < 0.5, "the wheel did not scroll the page")
+
+    viewer.close()
+    check(app.wait_exit() == 0, "the viewer did not end normally")
 
 
 def locate_button_texts(image, y0, y1):
@@ -481,7 +518,7 @@ def case_second_instance(session):
           "the second start touched the working copy")
     expect_working_copy(session, working, h.Config.sample)
     still = viewer.settled("first-after-second", shows_page)
-    check(still.difference(page) < 0.002, "the first instance's page changed")
+    check(still.same_view(page) > 0.95, "the first instance's page changed")
     viewer.close()
     check(first.wait_exit() == 0, "the first instance did not end normally")
 
@@ -582,7 +619,7 @@ DAMAGE_CASES = [
 
 def case_damaged_settings(session):
     """A settings block that cannot be read: no message, the start-up window in its design
-    state, no working copy."""
+    state, no working copy; its button leads to the failure report of the viewer's load."""
     for n, (label, damage) in enumerate(DAMAGE_CASES):
         log(f"--- {label}")
         caption, working = f"E2E damaged {n}", f"e2e-damaged-{n}.pdf"
@@ -592,13 +629,29 @@ def case_damaged_settings(session):
         with open(exe, "wb") as f:
             f.write(damage(data))
         app = session.start(exe)
-        expect_design_startup_window(session, app, f"damaged-{n}")
+        window = expect_design_startup_window(session, app, f"damaged-{n}")
         check(not os.path.exists(session.working_copy(working)), "a working copy was written")
-        app.stop()
+
+        # Its button opens the viewer, whose own reading of the settings fails the same way:
+        # nothing catches that, so the failure is reported with its number and the process ends.
+        x, y, w, hh = (px(v) for v in CMD_CLOSE)
+        h.click(window, x + w // 2, y + hh // 2)
+        report = h.wait_for("the failure report", lambda: [
+            b for b in app.windows("^Zarqenta$") if b != window] or None)[0]
+        image = session.shot(report, f"damaged-{n}-report")
+        text = h.read_text(image)
+        check(re.search(r"\d{2,}", text), f"the failure report shows no number: {text!r}")
+        check(image.count(lambda r, g, b: r > 180 and g < 80 and b < 80) > 50,
+              "the failure report has no critical (red) icon")
+        check(not app.windows("^" + re.escape(caption) + "$"), "the viewer opened anyway")
+        h.key(report, "Return")
+        app.wait_exit(5)
+        expect_no_working_copy(session, label)
 
 
 CASES = {
     "viewer": case_viewer,
+    "viewer_keys": case_viewer_keys,
     "viewer_maximize": case_viewer_maximize,
     "exit_url": case_exit_url,
     "splash": case_splash,

@@ -164,17 +164,46 @@ class Image:
         d = self.data
         return {d[i:i + 3] for i in range(0, len(d), 3)}
 
+    def row(self, y):
+        return self.data[y * self.width * 3:(y + 1) * self.width * 3]
+
     def difference(self, other, tolerance=24):
         """The fraction of pixels whose channels differ by more than tolerance."""
         if (self.width, self.height) != (other.width, other.height):
             return 1.0
-        a, b = self.data, other.data
         changed = 0
-        for i in range(0, len(a), 3):
-            if (abs(a[i] - b[i]) > tolerance or abs(a[i + 1] - b[i + 1]) > tolerance
-                    or abs(a[i + 2] - b[i + 2]) > tolerance):
-                changed += 1
+        for y in range(self.height):
+            a, b = self.row(y), other.row(y)
+            if a == b:
+                continue
+            for i in range(0, len(a), 3):
+                if (abs(a[i] - b[i]) > tolerance or abs(a[i + 1] - b[i + 1]) > tolerance
+                        or abs(a[i + 2] - b[i + 2]) > tolerance):
+                    changed += 1
         return changed / max(1, self.width * self.height)
+
+    def same_view(self, other, max_shift=12):
+        """How much of this image's printed rows the other shows, allowing for a vertical shift
+        of up to max_shift pixels (a page scrolled a little): 1.0 is the same picture."""
+        if self.width != other.width:
+            return 0.0
+        # Rows with print on them; the edges, where the view's margins are, do not count.
+        edge = min(30, self.width // 4)
+
+        def printed(y):
+            row = self.row(y)
+            return len({row[i:i + 3] for i in range(edge * 3, (self.width - edge) * 3, 3)}) > 1
+        content = [y for y in range(self.height) if printed(y)]
+        if not content:
+            return 1.0 if self.data == other.data else 0.0
+        best = 0.0
+        for dy in range(-max_shift, max_shift + 1):
+            rows = [y for y in content if 0 <= y + dy < other.height]
+            if len(rows) < 0.8 * len(content):
+                continue
+            same = sum(self.row(y) == other.row(y + dy) for y in rows)
+            best = max(best, same / len(content))
+        return best
 
 
 def runs(flags, gap=0):

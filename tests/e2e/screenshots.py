@@ -14,8 +14,10 @@ import sys
 import tempfile
 import time
 
-import cases
-import harness as h
+sys.dont_write_bytecode = True  # keep the source tree clean
+
+import cases  # noqa: E402
+import harness as h  # noqa: E402
 
 
 def frame_shot(window, path, framed):
