@@ -55,7 +55,7 @@ void Wipe(QByteArray& bytes) {
 
 }  // namespace
 
-QtHost::QtHost() = default;
+QtHost::QtHost() : context_(std::make_unique<QObject>()) {}
 
 QtHost::~QtHost() {
   leaving_.clear();
@@ -184,7 +184,7 @@ void QtHost::Unload(Form& form) {
   // once control is back in the event loop.
   QtWindow* gone = window.get();
   leaving_.push_back(std::move(window));
-  QTimer::singleShot(0, qApp, [this, gone] {
+  QTimer::singleShot(0, context_.get(), [this, gone] {
     std::erase_if(leaving_, [gone](const auto& w) { return w.get() == gone; });
   });
   if (windows_.empty()) QCoreApplication::exit(0);

@@ -4,6 +4,7 @@
 // shell, all on the user-interface thread.
 
 #include <QMargins>
+#include <QObject>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -67,6 +68,8 @@ class QtHost : public Host {
   std::vector<std::unique_ptr<QtWindow>> leaving_;  // unloaded; their widgets go soon
   FirstPaintReport firstPaint_;
   QMargins frames_[2];
+  // The context of the host's queued calls: they go with the host.
+  std::unique_ptr<QObject> context_;
 };
 
 }  // namespace zarqenta::desktop

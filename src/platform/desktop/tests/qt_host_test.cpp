@@ -1,0 +1,559 @@
+// The Qt host on the offscreen platform: geometry in twips, late-bound members and their
+// failures, Resize events, keys, the PDF control's operations, unloading, the instance lock.
+
+#include "qt_host.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QTest>
+#include <QWheelEvent>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "late_bound.h"
+#include "pdf_view.h"
+#include "posix/posix_host.h"
+#include "qt_controls.h"
+#include "qt_window.h"
+
+namespace zarqenta::desktop {
+namespace {
+
+// A form whose handlers record what they were given and run what a test asks of them.
+class RecordingForm : public Form {
+ public:
+  explicit RecordingForm(WindowDesign design) : design_(std::move(design)) {}
+  const WindowDesign& Design() const override { return design_; }
+  void Load() override {
+    events.push_back("Load");
+    if (onLoad) onLoad();
+  }
+  void Resize() override {
+    events.push_back("Resize " + Me().Get("ScaleWidth").ToText() + "x" +
+                     Me().Get("ScaleHeight").ToText());
+  }
+  void Unload() override { events.push_back("Unload"); }
+  void Click(std::string_view control) override {
+    events.push_back("Click " + std::string(control));
+  }
+
+  std::vector<std::string> events;
+  std::function<void()> onLoad;
+
+ private:
+  WindowDesign design_;
+};
+
+WindowDesign ViewerLikeDesign() {
+  WindowDesign d;
+  d.name = "frmTest";
+  d.caption = "Test window";
+  d.clientWidth = 11910;
+  d.clientHeight = 8205;
+  d.controls = {
+      {"picFile", ControlKind::PictureBox, "", 220, 120, 11430, 7395, "", -1, {}},
+      {"AcroPDF1", ControlKind::PdfControl, "picFile", 0, 0, 12015, 8295, "", -1, {}},
+      {"cmdNext",
+       ControlKind::CommandButton,
+       "",
+       4755,
+       7680,
+       1215,
+       375,
+       "Next Page",
+       -1,
+       {"PgDown"}},
+      {"cmdZoom",
+       ControlKind::CommandButton,
+       "",
+       6525,
+       7680,
+       1215,
+       375,
+       "Zoom In",
+       -1,
+       {"Ctrl++", "Ctrl+WheelUp"}},
+      {"cmdZoomout",
+       ControlKind::CommandButton,
+       "",
+       8280,
+       7680,
+       1215,
+       375,
+       "Zoom Out",
+       -1,
+       {"Ctrl+-", "Ctrl+WheelDown"}},
+      {"wbPage", ControlKind::WebBrowser, "picFile", 0, 0, 300, 300, "", -1, {}},
+  };
+  return d;
+}
+
+// A small valid PDF of `pages` pages, its cross-reference table at the right offsets.
+std::string MakePdf(int pages) {
+  std::vector<std::string> objects;
+  std::string kids;
+  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
+  objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  for (int i = 0; i < pages; ++i) {
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+  }
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+class QtHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = ::testing::TempDir() + "zq_qt_host_" + std::to_string(getpid()) + "/";
+    std::string command = "mkdir -p '" + folder_ + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  void TearDown() override {
+    std::string command = "rm -rf '" + folder_ + "'";
+    (void)std::system(command.c_str());
+  }
+  std::string WriteFile(const std::string& name, const std::string& content) {
+    std::string path = folder_ + name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+  static Value Invoke(Object& o, int dispid, std::vector<Value> args = {}) {
+    return o.Invoke(dispid, args);
+  }
+  static int FailureOf(const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const Failure& f) {
+      return f.Number();
+    }
+    return 0;
+  }
+  static QtWindow& WindowOf(Form& form) { return static_cast<QtWindow&>(form.Me()); }
+
+  std::string folder_;
+  QtHost host_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Conversions
+
+TEST(LateBound, PixelsFromTwipsRoundsToTheNearestPixelHalfToEven) {
+  struct Case {
+    double twips;
+    int pixels;
+  } cases[] = {
+      {0, 0},    {15, 1},     {100, 7},     {7.5, 0},           {22.5, 2},           {-300, -20},
+      {-7.5, 0}, {-22.5, -2}, {11910, 794}, {1e12, kMaxPixels}, {-1e12, -kMaxPixels}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(PixelsFromTwips(c.twips), c.pixels) << c.twips;
+  }
+}
+
+TEST(LateBound, NonFiniteTwipsOverflow) {
+  EXPECT_THROW(PixelsFromTwips(std::numeric_limits<double>::infinity()), Failure);
+  EXPECT_THROW(PixelsFromTwips(std::numeric_limits<double>::quiet_NaN()), Failure);
+}
+
+TEST(LateBound, SizesRefuseNegativesAndNonNumbers) {
+  struct Case {
+    Value value;
+    int failure;  // 0: accepted
+  } cases[] = {{Value::Int32(150), 0},
+               {Value::Single(-1), err::kInvalidProperty},
+               {Value::Text("abc"), err::kTypeMismatch},
+               {Value::Text(" 30 "), 0},
+               {Value::Boolean(true), err::kInvalidProperty},
+               {Value(), 0}};
+  for (const Case& c : cases) {
+    int failure = 0;
+    try {
+      SizeFromValue(c.value);
+    } catch (const Failure& f) {
+      failure = f.Number();
+    }
+    EXPECT_EQ(failure, c.failure) << c.value.ToText();
+  }
+}
+
+TEST(LateBound, NamesMatchInAnyCase) {
+  EXPECT_TRUE(SameName("TOp", "Top"));
+  EXPECT_TRUE(SameName("scalewidth", "ScaleWidth"));
+  EXPECT_FALSE(SameName("Top", "Tops"));
+  EXPECT_FALSE(SameName("Left", "Lefu"));
+}
+
+TEST(PdfControlRules, ZoomIsShownWithinTenToEightHundredPercent) {
+  struct Case {
+    float percent;
+    double factor;
+  } cases[] = {{100, 1.0}, {110, 1.1}, {10, 0.1}, {0, 0.1}, {-10, 0.1}, {800, 8.0}, {5000, 8.0}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(PdfControl::ShownZoom(c.percent).has_value());
+    EXPECT_NEAR(*PdfControl::ShownZoom(c.percent), c.factor, 1e-6) << c.percent;
+  }
+  EXPECT_FALSE(PdfControl::ShownZoom(std::numeric_limits<float>::quiet_NaN()).has_value());
+}
+
+TEST(PdfControlRules, PagesAreHeldWithinTheDocument) {
+  struct Case {
+    int current, step, count, page;
+  } cases[] = {{0, 1, 3, 1}, {2, 1, 3, 2},  {0, -1, 3, 0}, {1, -1, 3, 0},
+               {0, 0, 3, 0}, {0, 1, 0, -1}, {5, 1, 3, 2},  {2147483647, 1, 3, 2}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(PdfControl::ClampedPage(c.current, c.step, c.count), c.page)
+        << c.current << " " << c.step << " " << c.count;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Windows and controls
+
+TEST_F(QtHostTest, WindowAndControlsStandAtTheirDesignPlaces) {
+  RecordingForm form(ViewerLikeDesign());
+  host_.Show(form);
+  Window& w = form.Me();
+  EXPECT_EQ(w.Get("ScaleWidth"), Value::Single(11910));
+  EXPECT_EQ(w.Get("ScaleHeight"), Value::Single(8205));
+  EXPECT_EQ(w.Get("Name"), Value::Text("frmTest"));
+  EXPECT_EQ(w.Get("Caption"), Value::Text("Test window"));
+  EXPECT_EQ(w.Get("Visible"), Value::Boolean(true));
+  EXPECT_EQ(w.Get("MDIChild"), Value::Boolean(false));
+  // 4755 twips is 317 pixels, read back as 4755; 7680 is 512 pixels exactly.
+  Object& next = w.Control("cmdNext");
+  EXPECT_EQ(next.Get("Left"), Value::Single(4755));
+  EXPECT_EQ(next.Get("tOp"), Value::Single(7680));
+  EXPECT_EQ(next.Get("Width"), Value::Single(1215));
+  EXPECT_EQ(next.Get("Caption"), Value::Text("Next Page"));
+  // Inside its container, relative to it.
+  Object& pdf = w.Control("acropdf1");
+  EXPECT_EQ(pdf.Get("Left"), Value::Single(0));
+  EXPECT_EQ(pdf.Get("Width"), Value::Single(12015));
+  QWidget* pdfWidget = static_cast<QtControl&>(pdf).Widget();
+  EXPECT_EQ(pdfWidget->parentWidget(), static_cast<QtControl&>(w.Control("picFile")).Widget());
+}
+
+TEST_F(QtHostTest, ControlsComeInDesignOrder) {
+  RecordingForm form(ViewerLikeDesign());
+  host_.Show(form);
+  std::vector<std::string> names;
+  for (Object* control : form.Me().Controls()) names.push_back(control->Get("name").ToText());
+  EXPECT_EQ(names, (std::vector<std::string>{"picFile", "AcroPDF1", "cmdNext", "cmdZoom",
+                                             "cmdZoomout", "wbPage"}));
+  EXPECT_EQ(FailureOf([&] { form.Me().Control("cmdMissing"); }), err::kNoSuchMember);
+}
+
+TEST_F(QtHostTest, ControlGeometryReadsBackAsAppliedInWholePixels) {
+  RecordingForm form(ViewerLikeDesign());
+  host_.Show(form);
+  Object& button = form.Me().Control("cmdZoom");
+  struct Case {
+    const char* property;
+    Value value;
+    float readBack;
+  } cases[] = {{"Left", Value::Int32(100), 105},  {"Left", Value::Single(-300), -300},
+               {"Top", Value::Text("22.5"), 30},  {"Width", Value::Int32(1000), 1005},
+               {"Height", Value::Double(7.5), 0}, {"HEIGHT", Value::Int16(375), 375}};
+  for (const Case& c : cases) {
+    button.Set(c.property, c.value);
+    EXPECT_EQ(button.Get(c.property), Value::Single(c.readBack)) << c.property;
+  }
+}
+
+TEST_F(QtHostTest, ControlMembersFailAsTheProgramExpects) {
+  RecordingForm form(ViewerLikeDesign());
+  host_.Show(form);
+  Object& button = form.Me().Control("cmdNext");
+  Object& picture = form.Me().Control("picFile");
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    int failure;
+  } cases[] = {
+      {"negative width", [&] { button.Set("Width", Value::Int32(-15)); }, err::kInvalidProperty},
+      {"negative height", [&] { button.Set("Height", Value::Int32(-1)); }, err::kInvalidProperty},
+      {"text width", [&] { button.Set("Width", Value::Text("wide")); }, err::kTypeMismatch},
+      {"index outside an array", [&] { button.Get("Index"); }, err::kNoSuchMember},
+      {"unknown property", [&] { button.Get("IntegralHeight"); }, err::kNoSuchMember},
+      {"unknown write", [&] { button.Set("IntegralHeight", Value::Boolean(false)); },
+       err::kNoSuchMember},
+      {"caption of a picture box", [&] { picture.Get("Caption"); }, err::kNoSuchMember},
+      {"unknown method", [&] { button.Call("Refresh", {}); }, err::kNoSuchMember},
+      {"move with one argument",
+       [&] {
+         Value a[] = {Value::Int32(0)};
+         button.Call("Move", a);
+       },
+       kWrongArgumentCount},
+      {"move with five arguments",
+       [&] {
+         Value a[] = {Value::Int32(0), Value::Int32(0), Value::Int32(0), Value::Int32(0),
+                      Value::Int32(0)};
+         button.Call("Move", a);
+       },
+       kWrongArgumentCount},
+      {"move to a negative width",
+       [&] {
+         Value a[] = {Value::Int32(0), Value::Int32(0), Value::Int32(-30)};
+         button.Call("move", a);
+       },
+       err::kInvalidProperty},
+      {"dispatch on a button", [&] { button.Invoke(6, {}); }, err::kNoSuchMember},
+      {"window method", [&] { form.Me().Call("Move", {}); }, err::kNoSuchMember},
+      {"window read-only", [&] { form.Me().Set("ScaleWidth", Value::Int32(10)); },
+       kReadOnlyProperty},
+      {"window negative width", [&] { form.Me().Set("Width", Value::Int32(-1)); },
+       err::kInvalidProperty},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FailureOf(c.call), c.failure) << c.what;
+}
+
+TEST_F(QtHostTest, MoveTakesTwoToFourArgumentsAndChecksThemAllFirst) {
+  RecordingForm form(ViewerLikeDesign());
+  host_.Show(form);
+  Object& button = form.Me().Control("cmdNext");
+  Value four[] = {Value::Int32(150), Value::Int32(300), Value::Int32(1500), Value::Int32(450)};
+  button.Call("Move", four);
+  EXPECT_EQ(button.Get("Left"), Value::Single(150));
+  EXPECT_EQ(button.Get("Top"), Value::Single(300));
+  EXPECT_EQ(button.Get("Width"), Value::Single(1500));
+  EXPECT_EQ(button.Get("Height"), Value::Single(450));
+  Value two[] = {Value::Int32(30), Value::Int32(45)};
+  button.Call("Move", two);
+  EXPECT_EQ(button.Get("Left"), Value::Single(30));
+  EXPECT_EQ(button.Get("Width"), Value::Single(1500));
+  // A refused height leaves the place alone too.
+  Value bad[] = {Value::Int32(600), Value::Int32(600), Value::Int32(600), Value::Int32(-15)};
+  EXPECT_EQ(FailureOf([&] { button.Call("Move", bad); }), err::kInvalidProperty);
+  EXPECT_EQ(button.Get("Left"), Value::Single(30));
+}
+
+TEST_F(QtHostTest, ShowRaisesLoadThenOneResize) {
+  RecordingForm form(ViewerLikeDesign());
+  host_.Show(form);
+  QApplication::processEvents();
+  EXPECT_EQ(form.events, (std::vector<std::string>{"Load", "Resize 11910x8205"}));
+  EXPECT_EQ(host_.WindowCount(), 1u);
+}
+
+TEST_F(QtHostTest, CodeWritingTheSizeRaisesResizeInsideTheWriteAndOnlyOnce) {
+  RecordingForm form(ViewerLikeDesign());
+  host_.Show(form);
+  Window& w = form.Me();
+  form.events.clear();
+  // The outer size is written; the client area is what is left inside the frame.
+  w.Set("Width", Value::Single(9000));
+  EXPECT_EQ(w.Get("Width"), Value::Single(9000));
+  std::string afterWidth = "Resize " + w.Get("ScaleWidth").ToText() + "x8205";
+  ASSERT_EQ(form.events, (std::vector<std::string>{afterWidth}));
+  EXPECT_LE(w.Get("ScaleWidth").AsSingle(), 9000);
+  w.Set("Height", Value::Int32(7500));
+  EXPECT_EQ(w.Get("Height"), Value::Single(7500));
+  std::string afterHeight =
+      "Resize " + w.Get("ScaleWidth").ToText() + "x" + w.Get("ScaleHeight").ToText();
+  EXPECT_EQ(form.events, (std::vector<std::string>{afterWidth, afterHeight}));
+  // The same size again changes nothing; Qt's own events for these sizes raise nothing more.
+  w.Set("Height", Value::Int32(7500));
+  QApplication::processEvents();
+  EXPECT_EQ(form.events.size(), 2u);
+}
+
+TEST_F(QtHostTest, AWindowUnloadedWithinItsLoadIsNeverShown) {
+  RecordingForm form(ViewerLikeDesign());
+  form.onLoad = [&] { host_.Unload(form); };
+  host_.Show(form);
+  EXPECT_FALSE(form.IsLoaded());
+  EXPECT_EQ(host_.WindowCount(), 0u);
+  EXPECT_EQ(form.events, (std::vector<std::string>{"Load", "Unload"}));
+}
+
+TEST_F(QtHostTest, ClosingAWindowWithAControlBoxUnloadsIt) {
+  RecordingForm form(ViewerLikeDesign());
+  host_.Show(form);
+  QWidget* widget = WindowOf(form).Widget();
+  widget->close();
+  EXPECT_FALSE(form.IsLoaded());
+  EXPECT_EQ(form.events.back(), "Unload");
+  EXPECT_EQ(host_.WindowCount(), 0u);
+}
+
+TEST_F(QtHostTest, AWindowWithoutAControlBoxRefusesToBeClosed) {
+  WindowDesign design = ViewerLikeDesign();
+  design.controlBox = false;
+  design.minButton = design.maxButton = false;
+  RecordingForm form(design);
+  host_.Show(form);
+  WindowOf(form).Widget()->close();
+  EXPECT_TRUE(form.IsLoaded());
+  EXPECT_TRUE(WindowOf(form).Widget()->isVisible());
+  // Nor can it be resized: its size is fixed.
+  EXPECT_EQ(WindowOf(form).Widget()->minimumSize(), WindowOf(form).Widget()->maximumSize());
+  host_.Unload(form);
+}
+
+TEST_F(QtHostTest, KeysAndTheCtrlWheelClickTheirControls) {
+  RecordingForm form(ViewerLikeDesign());
+  host_.Show(form);
+  QWidget* widget = WindowOf(form).Widget();
+  widget->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(widget));
+  auto& pdf = static_cast<PdfControl&>(form.Me().Control("AcroPDF1"));
+  pdf.View().setFocus();  // the page view has the focus, and must not take the keys
+  form.events.clear();
+  QTest::keyClick(&pdf.View(), Qt::Key_PageDown);
+  QTest::keyClick(&pdf.View(), Qt::Key_Plus, Qt::ControlModifier);
+  QTest::keyClick(&pdf.View(), Qt::Key_Minus, Qt::ControlModifier);
+  QWidget* viewport = pdf.View().viewport();
+  QPointF at(20, 20);
+  QWheelEvent up(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton,
+                 Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewport, &up);
+  QWheelEvent down(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                   Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewport, &down);
+  EXPECT_EQ(form.events,
+            (std::vector<std::string>{"Click cmdNext", "Click cmdZoom", "Click cmdZoomout",
+                                      "Click cmdZoom", "Click cmdZoom", "Click cmdZoomout"}));
+  // A hidden control takes no clicks from its keys.
+  form.Me().Control("cmdNext").Set("Visible", Value::Boolean(false));
+  form.events.clear();
+  QTest::keyClick(&pdf.View(), Qt::Key_PageDown);
+  EXPECT_TRUE(form.events.empty());
+}
+
+TEST_F(QtHostTest, TheWebEngineStartsOnlyAtTheFirstNavigation) {
+  RecordingForm form(ViewerLikeDesign());
+  host_.Show(form);
+  auto& browser = static_cast<WebBrowser&>(form.Me().Control("wbPage"));
+  EXPECT_EQ(browser.View(), nullptr);
+  EXPECT_EQ(FailureOf([&] { Invoke(browser, 500); }), kWrongArgumentCount);
+  EXPECT_EQ(FailureOf([&] { Invoke(browser, 2, {Value::Text("x")}); }), err::kNoSuchMember);
+  EXPECT_EQ(browser.View(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The PDF control
+
+TEST_F(QtHostTest, PdfControlLoadsAndPagesWithinTheDocument) {
+  std::string path = WriteFile("three.pdf", MakePdf(3));
+  RecordingForm form(ViewerLikeDesign());
+  host_.Show(form);
+  auto& pdf = static_cast<PdfControl&>(form.Me().Control("AcroPDF1"));
+  // Paging without a document does nothing.
+  Invoke(pdf, 4);
+  Invoke(pdf, 6);
+  EXPECT_EQ(Invoke(pdf, 2, {Value::Text(path)}), Value::Boolean(true));
+  Invoke(pdf, 3, {Value::Boolean(false)});
+  ASSERT_EQ(pdf.View().document()->pageCount(), 3);
+  QPdfPageNavigator* navigator = pdf.View().pageNavigator();
+  struct Step {
+    int dispid;
+    int page;
+  } steps[] = {{6, 1}, {6, 2}, {6, 2}, {6, 2}, {7, 1}, {7, 0}, {7, 0}, {6, 1}, {4, 0}};
+  for (const Step& s : steps) {
+    Invoke(pdf, s.dispid);
+    EXPECT_EQ(navigator->currentPage(), s.page) << "after " << s.dispid;
+  }
+}
+
+TEST_F(QtHostTest, PdfControlZoomsWithinItsRangeWhateverItIsSent) {
+  RecordingForm form(ViewerLikeDesign());
+  host_.Show(form);
+  auto& pdf = static_cast<PdfControl&>(form.Me().Control("AcroPDF1"));
+  struct Case {
+    Value percent;
+    double factor;
+  } cases[] = {{Value::Single(120), 1.2},
+               {Value::Single(-10), 0.1},
+               {Value::Int32(5000), 8.0},
+               {Value::Text("250"), 2.5}};
+  for (const Case& c : cases) {
+    Invoke(pdf, 16, {c.percent});
+    EXPECT_NEAR(pdf.View().zoomFactor(), c.factor, 1e-6) << c.percent.ToText();
+  }
+  EXPECT_EQ(FailureOf([&] { Invoke(pdf, 16, {Value::Text("big")}); }), err::kTypeMismatch);
+  EXPECT_EQ(FailureOf([&] { Invoke(pdf, 16); }), kWrongArgumentCount);
+  EXPECT_EQ(FailureOf([&] { Invoke(pdf, 99); }), err::kNoSuchMember);
+}
+
+TEST_F(QtHostTest, PdfControlLoadFailuresCarryTheirNumbers) {
+  RecordingForm form(ViewerLikeDesign());
+  host_.Show(form);
+  auto& pdf = static_cast<PdfControl&>(form.Me().Control("AcroPDF1"));
+  std::string notPdf = WriteFile("plain.txt", "just some text, no document here\n");
+  std::string held = WriteFile("held.pdf", MakePdf(1));
+  auto exclusive = posix::FileLock::TryAcquire(held, posix::FileLock::Kind::Exclusive, false);
+  ASSERT_TRUE(exclusive.has_value());
+  struct Case {
+    std::string path;
+    int failure;
+  } cases[] = {{folder_ + "missing.pdf", err::kFileNotFound},
+               {notPdf, err::kInvalidFormat},
+               {held, err::kPermissionDenied}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(FailureOf([&] { Invoke(pdf, 2, {Value::Text(c.path)}); }), c.failure) << c.path;
+    EXPECT_EQ(pdf.View().document()->pageCount(), 0) << c.path;  // nothing is shown
+  }
+}
+
+TEST_F(QtHostTest, ThePdfControlHoldsASharedLockWhileItShowsTheFile) {
+  std::string path = WriteFile("shown.pdf", MakePdf(2));
+  {
+    RecordingForm form(ViewerLikeDesign());
+    host_.Show(form);
+    Invoke(form.Me().Control("AcroPDF1"), 2, {Value::Text(path)});
+    EXPECT_FALSE(
+        posix::FileLock::TryAcquire(path, posix::FileLock::Kind::Exclusive, false).has_value());
+    EXPECT_TRUE(
+        posix::FileLock::TryAcquire(path, posix::FileLock::Kind::Shared, false).has_value());
+    host_.Unload(form);
+  }
+  // The unloaded window goes once control is back in the event loop, and the lock with it.
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
+  EXPECT_TRUE(
+      posix::FileLock::TryAcquire(path, posix::FileLock::Kind::Exclusive, false).has_value());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The instance lock
+
+TEST_F(QtHostTest, TheFirstInstanceHoldsTheLockAndASecondSeesIt) {
+  ASSERT_FALSE(host_.PreviousInstance());
+  EXPECT_FALSE(host_.PreviousInstance());  // asked again, the holder still says no
+  QtHost second;
+  EXPECT_TRUE(second.PreviousInstance());
+}
+
+}  // namespace
+}  // namespace zarqenta::desktop
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  app.setQuitOnLastWindowClosed(false);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
