@@ -440,10 +440,8 @@ bool SimWindow::SetClientSize(double widthTwips, double heightTwips) {
 SimHost::SimHost(std::string ownFilePath, std::string workingFolder)
     : ownFilePath_(std::move(ownFilePath)), workingFolder_(std::move(workingFolder)) {}
 
-SimHost::~SimHost() {
-  // The forms may outlive the host; none keeps a window that is gone.
-  for (auto& [form, window] : loaded_) window->form_.Attach(nullptr);
-}
+// The forms may die before or after the host; the host never touches them when it goes.
+SimHost::~SimHost() = default;
 
 bool SimHost::PreviousInstance() {
   Note("previous instance query");
