@@ -52,6 +52,11 @@ const WindowDesign& FrmPdfDesign() {
         Place("cmdZoom", ControlKind::CommandButton, "", 6525, 7680, 1215, 375, "Zoom In"),
         Place("cmdZoomout", ControlKind::CommandButton, "", 8280, 7680, 1215, 375, "Zoom Out"),
     };
+    // The keys a reader expects, each acting exactly as a click on its button.
+    d.controls[2].shortcuts = {"PgUp"};
+    d.controls[3].shortcuts = {"PgDown"};
+    d.controls[4].shortcuts = {"Ctrl++", "Ctrl+=", "Ctrl+WheelUp"};
+    d.controls[5].shortcuts = {"Ctrl+-", "Ctrl+WheelDown"};
     return d;
   }();
   return design;
