@@ -380,6 +380,21 @@ def case_exit_url(session):
         check(calls == expected, f"{label}: the desktop handler got {calls}, expected {expected}")
 
 
+def splash_button(outer_width, outer_height):
+    """Where the splash layout puts "Click Here To Continue" in a window of this outer size
+    (no scroll bars): top = page-area height + 500, left = browser width / 2 - 600."""
+    W, H = outer_width * TWIPS, outer_height * TWIPS
+    return px((W - 500) / 2 - 600), px(H - 1500 + 500), px(CMD_CLOSE[2]), px(CMD_CLOSE[3])
+
+
+def frame_extents(window):
+    """(left, right, top, bottom) of the window manager's frame."""
+    out = h.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"]).stdout.decode()
+    numbers = re.findall(r"\d+", out.split("=", 1)[-1]) if "=" in out else []
+    check(len(numbers) == 4, f"the window manager gives no frame extents: {out.strip()}")
+    return tuple(int(n) for n in numbers)
+
+
 def case_splash(session):
     """The splash window: configured size, the bundled page, and Continue to the viewer."""
     caption, working = "E2E splash", "e2e-splash.pdf"
@@ -414,9 +429,7 @@ def case_splash(session):
     log(f"splash page: {blue:.0%} page colour, {white:.1%} white text")
     h.expect_text(image.crop(*area), "Zarqenta sample", "splash page")
 
-    # The button: top = picSplash height + 500; left = browser width / 2 - 600 (no bars).
-    bx, by = px((W - 500) / 2 - 600), px(H - 1500 + 500)
-    bw, bh = px(CMD_CLOSE[2]), px(CMD_CLOSE[3])
+    bx, by, bw, bh = splash_button(640, 480)
     h.expect_text(image.crop(bx - 10, by - 2, bw + 20, bh + 4), CONTINUE, "splash button")
     log(f"click {CONTINUE!r}")
     h.click(splash, bx + bw // 2, by + bh // 2)
@@ -433,6 +446,44 @@ def case_splash(session):
           f"the viewer's client area is {viewer.client()}")
     viewer.settled("viewer-after-splash", shows_page)
     viewer.close()
+    check(app.wait_exit() == 0, "the viewer did not end normally")
+    check(not os.path.exists(session.working_copy(working)), "the working copy is left over")
+
+
+def case_splash_window_manager(session):
+    """Under a window manager: the configured size is the outer size, frame included, and the
+    splash can be neither closed nor minimized from its title bar; its button still works."""
+    wm = h.WindowManager(session)
+    caption, working = "E2E splash frame", "e2e-splash-frame.pdf"
+    url = "file://" + os.path.abspath(h.Config.splash_page)
+    exe = session.brand("SplashFrame", *brand_args(caption, working, "--splash", url,
+                                                   "--splash-size", "640x480"))
+    app = session.start(exe)
+    splash = app.wait_window(caption)
+    left, right, top, bottom = h.wait_for("the frame", lambda: frame_extents(splash))
+    g = h.geometry(splash)
+    outer = (g["WIDTH"] + left + right, g["HEIGHT"] + top + bottom)
+    log(f"client {g['WIDTH']}x{g['HEIGHT']}, frame {left},{right},{top},{bottom}")
+    check(top > 0, "the window manager gave the splash window no title bar")
+    check(outer == (640, 480), f"the splash window's outer size is {outer[0]}x{outer[1]}, "
+          "configured 640x480")
+    session.shot(splash, "splash-framed")
+
+    log("close and minimize from the title bar")
+    wm.close(splash)
+    h.run(["xdotool", "windowminimize", str(splash)])
+    time.sleep(1.5)
+    check(app.running() and h.is_viewable(splash),
+          "the splash window was closed or minimized from its title bar")
+
+    bx, by, bw, bh = splash_button(*outer)
+    image = session.shot(splash, "splash-still-there")
+    h.expect_text(image.crop(bx - 10, by - 2, bw + 20, bh + 4), CONTINUE, "splash button")
+    h.click(splash, bx + bw // 2, by + bh // 2)
+    viewer = open_viewer(session, app, caption)
+    h.wait_for("the splash window to go", lambda: not h.is_viewable(splash))
+    viewer.settled("viewer", shows_page)
+    wm.close(viewer.window)
     check(app.wait_exit() == 0, "the viewer did not end normally")
     check(not os.path.exists(session.working_copy(working)), "the working copy is left over")
 
@@ -655,6 +706,7 @@ CASES = {
     "viewer_maximize": case_viewer_maximize,
     "exit_url": case_exit_url,
     "splash": case_splash,
+    "splash_window_manager": case_splash_window_manager,
     "password": case_password,
     "second_instance": case_second_instance,
     "locked_working_copy": case_locked_working_copy,

@@ -468,13 +468,14 @@ class App:
         self.started = time.monotonic()
 
     def _child_pid(self):
+        if self.popen.poll() is not None:
+            raise CaseFailure(f"{self.exe} ended at once ({self.popen.returncode}); stderr:\n"
+                              f"{self.stderr()}")
         try:
             with open(f"/proc/{self.popen.pid}/task/{self.popen.pid}/children") as f:
                 children = f.read().split()
             return int(children[0]) if children else None
         except OSError:
-            if self.popen.poll() is not None:
-                raise CaseFailure(f"{self.exe} ended at once ({self.popen.returncode})")
             return None
 
     def stderr(self):

@@ -48,14 +48,12 @@ def main():
                             "--splash-size", "640x480")
         app = session.start(exe)
         splash = app.wait_window(caption)
-        g = h.geometry(splash)
         h.wait_for("the splash page", lambda: h.Image.of_window(splash).crop(
             40, 40, 200, 100).count(lambda r, g, b: b > 140 and r < 80) > 10000, timeout=30)
         time.sleep(1.0)
         frame_shot(splash, os.path.join(args.out, "splash.png"), framed)
-        bx = cases.px((g["WIDTH"] * 15 - 500) / 2 - 600) + cases.px(cases.CMD_CLOSE[2]) // 2
-        by = cases.px(g["HEIGHT"] * 15 - 1000) + cases.px(cases.CMD_CLOSE[3]) // 2
-        h.click(splash, bx, by)
+        bx, by, bw, bh = cases.splash_button(640, 480)
+        h.click(splash, bx + bw // 2, by + bh // 2)
         window = h.wait_for("the viewer", lambda: [w for w in app.windows() if w != splash])[0]
         viewer = cases.Viewer(session, app, window, caption)
         viewer.settled("viewer", cases.shows_page)
