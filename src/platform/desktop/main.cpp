@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
   // The program takes no command line: Qt sees only the program's name.
   int qtArgc = argc > 0 ? 1 : 0;
   char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
-  // The web engine, when a splash page needs it, shares OpenGL contexts with the widgets.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // Qt::AA_ShareOpenGLContexts is not set here: it would make an OpenGL context at every start.
+  // The web engine's shared context is made when a page is first shown (web_module.h).
   QApplication app(qtArgc, qtArgv);
   app.setQuitOnLastWindowClosed(false);
 

@@ -1,7 +1,5 @@
 #include "qt_controls.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
@@ -12,13 +10,13 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QUrl>
-#include <QWebEngineView>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "pdf_view.h"
+#include "web_module.h"
 
 namespace zarqenta::desktop {
 
@@ -387,18 +385,8 @@ class BrowserPlace : public QWidget {
 
 }  // namespace
 
-void PrepareWebEngine() {
-  if (geteuid() != 0) return;
-  const char* current = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  std::string flags = current != nullptr ? current : "";
-  if (flags.find("--no-sandbox") != std::string::npos) return;
-  if (!flags.empty()) flags += ' ';
-  flags += "--no-sandbox";
-  setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
-}
-
-WebBrowser::WebBrowser(const ControlDesign& design, QWidget* parent)
-    : QtControl(design, new BrowserPlace(parent)) {}
+WebBrowser::WebBrowser(const ControlDesign& design, QWidget* parent, WebModule& web)
+    : QtControl(design, new BrowserPlace(parent)), web_(web) {}
 
 Value WebBrowser::Invoke(std::int32_t id, std::span<const Value> args) {
   if (id != dispid::kNavigate2) FailNoSuchMember();
@@ -408,12 +396,11 @@ Value WebBrowser::Invoke(std::int32_t id, std::span<const Value> args) {
   QUrl url(address);
   if (url.isRelative()) url = QUrl::fromUserInput(address);
   if (view_ == nullptr) {
-    PrepareWebEngine();
-    view_ = new QWebEngineView(Widget());
+    view_ = web_.NewView(Widget());
     view_->setGeometry(Widget()->rect());
     view_->show();
   }
-  view_->setUrl(url);
+  view_->setProperty("url", url);
   return Value();
 }
 

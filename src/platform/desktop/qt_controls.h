@@ -19,12 +19,12 @@
 
 class QPdfDocument;
 class QPushButton;
-class QWebEngineView;
 
 namespace zarqenta::desktop {
 
 class PdfView;
 class FirstPaintReport;
+class WebModule;
 
 // A control: a widget at a place in its container. Geometry is in twips, relative to the
 // container's client area, and reads back as applied in whole pixels.
@@ -125,18 +125,15 @@ class PdfControl : public QtControl {
 // Navigate2(address).
 class WebBrowser : public QtControl {
  public:
-  WebBrowser(const ControlDesign& design, QWidget* parent);
+  WebBrowser(const ControlDesign& design, QWidget* parent, WebModule& web);
 
   Value Invoke(std::int32_t dispid, std::span<const Value> args) override;
   // The web view, once a page was navigated.
-  QWebEngineView* View() const { return view_; }
+  QWidget* View() const { return view_; }
 
  private:
-  QWebEngineView* view_ = nullptr;
+  WebModule& web_;
+  QWidget* view_ = nullptr;
 };
-
-// Sets what the web engine needs before its first view: --no-sandbox when the process runs as
-// root (the sandbox can't run then), and only then.
-void PrepareWebEngine();
 
 }  // namespace zarqenta::desktop

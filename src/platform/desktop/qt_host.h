@@ -14,6 +14,7 @@
 #include "launch/host.h"
 #include "pdf_view.h"
 #include "posix/posix_host.h"
+#include "web_module.h"
 
 namespace zarqenta::desktop {
 
@@ -55,6 +56,7 @@ class QtHost : public Host {
   QtWindow* Find(const Form& form) const;
 
   FirstPaintReport& FirstPaint() { return firstPaint_; }
+  WebModule& Web() { return web_; }
 
   // The frame the window manager last put around a window with (or without) a control box;
   // empty until one was seen.
@@ -62,6 +64,7 @@ class QtHost : public Host {
   void RememberFrame(bool controlBox, QMargins frame) { frames_[controlBox ? 1 : 0] = frame; }
 
  private:
+  WebModule web_;  // before the windows: their web views go first
   posix::PosixFiles files_;
   std::optional<posix::FileLock> instanceLock_;
   std::vector<std::unique_ptr<QtWindow>> windows_;  // loaded, in load order

@@ -137,7 +137,7 @@ void QtWindow::BuildControls() {
             design, widget_, [this, name = design.name] { ClickFromUser(name); });
         break;
       case ControlKind::WebBrowser:
-        control = std::make_unique<WebBrowser>(design, widget_);
+        control = std::make_unique<WebBrowser>(design, widget_, host_.Web());
         break;
       case ControlKind::PdfControl: {
         auto pdf = std::make_unique<PdfControl>(design, widget_, host_.FirstPaint());

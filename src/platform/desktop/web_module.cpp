@@ -1,0 +1,79 @@
+#include "web_module.h"
+
+#include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <QWidget>
+#include <cstdlib>
+#include <string>
+
+#include "launch/failure.h"
+
+// QtGui's global share context, which the web engine renders through. A program sets it up by
+// setting Qt::AA_ShareOpenGLContexts before QApplication; this program makes it only when a page
+// is first shown.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+
+namespace zarqenta::desktop {
+
+namespace {
+
+constexpr int kCantCreateObject = 429;
+
+[[noreturn]] void FailToLoad() {
+  throw Failure(kCantCreateObject, "ActiveX component can't create object");
+}
+
+}  // namespace
+
+void PrepareWebEngine() {
+  if (geteuid() != 0) return;
+  const char* current = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  std::string flags = current != nullptr ? current : "";
+  if (flags.find("--no-sandbox") != std::string::npos) return;
+  if (!flags.empty()) flags += ' ';
+  flags += "--no-sandbox";
+  setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
+}
+
+WebModule::WebModule() = default;
+
+// The module stays loaded: the web engine can't be unloaded from a running process.
+WebModule::~WebModule() = default;
+
+void WebModule::Load() {
+  PrepareWebEngine();
+  if (qt_gl_global_share_context() == nullptr) {
+    shareContext_ = std::make_unique<QOpenGLContext>();
+    if (!shareContext_->create()) FailToLoad();
+    qt_gl_set_global_share_context(shareContext_.get());
+  }
+  // The module goes through a memory file: the executable is the only file there is.
+  std::span<const unsigned char> bytes = EmbeddedWebModule();
+  int fd = memfd_create("zarqenta-web", MFD_CLOEXEC);
+  if (fd < 0) FailToLoad();
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+    if (n <= 0) {
+      close(fd);
+      FailToLoad();
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  std::string path = "/proc/self/fd/" + std::to_string(fd);
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  close(fd);
+  if (module == nullptr) FailToLoad();
+  factory_ = reinterpret_cast<Factory>(dlsym(module, "ZarqentaNewWebView"));
+  if (factory_ == nullptr) FailToLoad();
+}
+
+QWidget* WebModule::NewView(QWidget* parent) {
+  if (factory_ == nullptr) Load();
+  return factory_(parent);
+}
+
+}  // namespace zarqenta::desktop

@@ -1,0 +1,42 @@
+#pragma once
+
+// The web engine, loaded on demand. The viewer's executable is linked without QtWebEngine: a
+// process that never shows a web page neither loads nor starts it (linking it alone makes every
+// start create an OpenGL context, which is most of a plain start's time). The module that makes
+// web views is carried inside the executable and loaded from memory at the first page.
+
+#include <QOpenGLContext>
+#include <memory>
+#include <span>
+
+class QWidget;
+
+namespace zarqenta::desktop {
+
+// The bytes of the web engine module carried in the executable.
+std::span<const unsigned char> EmbeddedWebModule();
+
+class WebModule {
+ public:
+  WebModule();
+  ~WebModule();
+  WebModule(const WebModule&) = delete;
+  WebModule& operator=(const WebModule&) = delete;
+
+  // A new web view (a QWebEngineView) in `parent`; the first call loads the web engine. Its
+  // address is its "url" property. Fails with 429 when the engine can't be loaded.
+  QWidget* NewView(QWidget* parent);
+
+ private:
+  void Load();
+
+  using Factory = QWidget* (*)(QWidget*);
+  Factory factory_ = nullptr;
+  std::unique_ptr<QOpenGLContext> shareContext_;
+};
+
+// What the web engine needs in the environment before it starts: --no-sandbox when the process
+// runs as root (the sandbox can't run then), and only then.
+void PrepareWebEngine();
+
+}  // namespace zarqenta::desktop
