@@ -108,7 +108,9 @@ class Viewer:
         """Does action and returns the document area once it has changed and settled."""
         before = self.pdf_area(h.Image.of_window(self.window))
         action()
-        return self.settled(label, lambda a: a.difference(before) > 0.005, timeout)
+        # A page still being rendered shows blank: only a changed, printed page counts.
+        return self.settled(label, lambda a: a.difference(before) > 0.005 and shows_page(a),
+                            timeout)
 
     def close(self):
         log("close the viewer window (WM_DELETE_WINDOW)")
