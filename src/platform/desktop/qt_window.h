@@ -39,6 +39,11 @@ class FormWidget : public QWidget {
   int wheelRest_ = 0;
 };
 
+// Border styles on X11 and Wayland: a window manager offers maximize only on a window it may
+// resize, so a fixed window with a maximize button (the viewer) is left resizable to it, and a
+// size the user drags it to in its normal state is put back; its maximized, minimized and restored
+// sizes come and go as usual. A fixed window without one (the splash) gets one fixed size, and
+// refuses to be minimized, maximized or closed from its title bar.
 class QtWindow : public Window {
  public:
   QtWindow(QtHost& host, Form& form);
