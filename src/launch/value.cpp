@@ -159,7 +159,7 @@ std::string DateText(Date date) {
   unsigned m, d;
   // 1899-12-30 is day -25569 relative to 1970-01-01.
   CivilFromDays(static_cast<long long>(whole) - 25569, y, m, d);
-  char buf[48];
+  char buf[128];
   if (seconds == 0) {
     std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", y, m, d);
   } else {
