@@ -23,7 +23,7 @@ namespace {
 constexpr int kCantCreateObject = 429;
 
 [[noreturn]] void FailToLoad() {
-  throw Failure(kCantCreateObject, "ActiveX component can't create object");
+  throw Failure(kCantCreateObject, "The web browser component cannot be started");
 }
 
 }  // namespace
