@@ -10,5 +10,4 @@ zq_install build e2e bench
 
 cmake --preset release
 cmake --build --preset release
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-  python3 tools/bench/bench.py --build build/release "$@"
+python3 tools/bench/bench.py --build build/release --xvfb "$@"

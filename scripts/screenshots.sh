@@ -11,5 +11,4 @@ zq_install build e2e frames
 
 cmake --preset default
 cmake --build --preset default
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-  python3 tests/e2e/screenshots.py --build build/default --out docs
+python3 tests/e2e/screenshots.py --build build/default --out docs --xvfb

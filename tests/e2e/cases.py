@@ -1,6 +1,6 @@
 """The end-to-end cases: real branded executables, driven under an X server as a person would.
 
-    python3 cases.py --brand B --viewer V --sample S --splash-page P --artifacts DIR CASE
+    python3 cases.py --brand B --viewer V --sample S --splash-page P --artifacts DIR [--xvfb] CASE
 
 Each case prints what it does and fails with the first thing that is not as a person expects.
 Screenshots of every step are kept under DIR/CASE/.
@@ -723,26 +723,28 @@ def main():
     parser.add_argument("--sample", required=True)
     parser.add_argument("--splash-page", required=True)
     parser.add_argument("--artifacts", required=True)
+    parser.add_argument("--xvfb", action="store_true",
+                        help="run the case on an X server of its own (Xvfb)")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
     h.Config.brand, h.Config.viewer, h.Config.sample = args.brand, args.viewer, args.sample
     h.Config.splash_page, h.Config.artifacts = args.splash_page, args.artifacts
-    if "DISPLAY" not in os.environ:
-        print("no X display: run the cases under xvfb-run", file=sys.stderr)
+    if not args.xvfb and "DISPLAY" not in os.environ:
+        print("no X display: give --xvfb, or run under an X server", file=sys.stderr)
         return 2
     for path in (args.brand, args.viewer, args.sample, args.splash_page):
         if not os.path.exists(path):
             print(f"missing: {path} (build first)", file=sys.stderr)
             return 2
     started = time.monotonic()
-    session = None
+    session = display = None
     try:
-        h.need_tool("xdotool", "xwininfo", "import", "convert", "tesseract", "timeout")
+        h.need_tool("xdotool", "xwininfo", "xprop", "import", "convert", "tesseract", "timeout")
+        if args.xvfb:
+            display = h.VirtualDisplay()
+            log(f"X server {display.display}")
         session = h.Session(args.case)
         CASES[args.case](session)
-    except h.Skip as e:
-        print(f"SKIPPED: {e}")
-        return h.SKIP_CODE
     except CaseFailure as e:
         print(f"FAILED: {e}")
         for app in session.apps if session else []:
@@ -757,6 +759,8 @@ def main():
     finally:
         if session:
             session.close()
+        if display:
+            display.close()
     log(f"passed in {time.monotonic() - started:.1f} s")
     return 0
 

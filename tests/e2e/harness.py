@@ -6,13 +6,14 @@ which holds the working copies and the instance lock, and a PATH whose `xdg-open
 its arguments), and drives it as a person would: xdotool for keys and clicks, screenshots read
 back as pixels, and OCR (tesseract) for the texts of dialogs and buttons.
 
-Standard library only. Needs: xdotool, xwininfo (x11-utils), ImageMagick's import/convert,
-tesseract, and for the window-manager cases openbox and wmctrl.
+Standard library only. Needs: Xvfb and xauth, xdotool, xwininfo (x11-utils), ImageMagick's
+import/convert, tesseract, and for the window-manager cases openbox and wmctrl.
 """
 
 import difflib
 import os
 import re
+import select
 import shutil
 import signal
 import stat
@@ -33,13 +34,6 @@ class CaseFailure(AssertionError):
     pass
 
 
-class Skip(Exception):
-    """A case that cannot run here (a tool missing); the runner exits with SKIP_CODE."""
-
-
-SKIP_CODE = 77
-
-
 def check(condition, message):
     if not condition:
         raise CaseFailure(message)
@@ -49,10 +43,18 @@ def log(message):
     print(f"[{time.strftime('%H:%M:%S')}] {message}", flush=True)
 
 
+# The Debian package of each outside tool, for the message when one is missing.
+PACKAGES = {"Xvfb": "xvfb", "xauth": "xauth", "xdotool": "xdotool", "xwininfo": "x11-utils",
+            "xprop": "x11-utils", "import": "imagemagick", "convert": "imagemagick",
+            "tesseract": "tesseract-ocr", "openbox": "openbox", "wmctrl": "wmctrl",
+            "flock": "util-linux", "timeout": "coreutils"}
+
+
 def need_tool(*names):
     for name in names:
         if shutil.which(name) is None:
-            raise Skip(f"{name} is not installed")
+            raise CaseFailure(f"{name} is not installed (Debian package "
+                              f"{PACKAGES.get(name, name)})")
 
 
 def run(cmd, timeout=30, check_rc=True, input=None, env=None):
@@ -308,6 +310,58 @@ def type_text(window, text):
 def screen_size():
     out = run(["xdotool", "getdisplaygeometry"]).stdout.split()
     return int(out[0]), int(out[1])
+
+
+# ---------------------------------------------------------------------------------------------
+# An X server of the case's own.
+
+class VirtualDisplay:
+    """An Xvfb for one case, with its own authorization cookie, on a display number that the
+    server picks itself (-displayfd), so any number of cases can start at the same moment
+    without two of them taking the same display (xvfb-run -a can race there). Sets DISPLAY
+    and XAUTHORITY for everything the case starts."""
+
+    def __init__(self, screen="1280x1024x24"):
+        need_tool("Xvfb", "xauth")
+        self.folder = tempfile.mkdtemp(prefix="zq-e2e-x-")
+        self.auth = os.path.join(self.folder, "Xauthority")
+        cookie = os.urandom(16).hex()
+        # The server takes every cookie in its file, whatever display the entry names.
+        run(["xauth", "-q", "-f", self.auth, "add", ":0", "MIT-MAGIC-COOKIE-1", cookie])
+        read_end, write_end = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp",
+             "-auth", self.auth], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+            stderr=open(os.path.join(self.folder, "Xvfb.log"), "wb"), start_new_session=True)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 20
+        try:
+            while not number.endswith(b"\n"):
+                if time.monotonic() > deadline or self.proc.poll() is not None:
+                    raise RuntimeError("Xvfb did not start: " + open(os.path.join(
+                        self.folder, "Xvfb.log"), errors="replace").read()[-2000:])
+                if select.select([read_end], [], [], 0.2)[0]:
+                    chunk = os.read(read_end, 32)
+                    if not chunk:
+                        raise RuntimeError("Xvfb closed its display pipe")
+                    number += chunk
+        finally:
+            os.close(read_end)
+        self.display = f":{int(number)}"
+        run(["xauth", "-q", "-f", self.auth, "add", self.display, "MIT-MAGIC-COOKIE-1", cookie])
+        os.environ["DISPLAY"] = self.display
+        os.environ["XAUTHORITY"] = self.auth
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
 
 
 # ---------------------------------------------------------------------------------------------

@@ -1,8 +1,8 @@
 """Makes the README's screenshots from the real program: the splash window and the viewer.
 
-    python3 tests/e2e/screenshots.py --build build/default --out docs
+    python3 tests/e2e/screenshots.py --build build/default --out docs [--xvfb]
 
-Run under an X server (scripts/screenshots.sh starts one). Brands the bundled sample with the
+Run under an X server, or give --xvfb for one of its own (as scripts/screenshots.sh does). Brands the bundled sample with the
 bundled splash page, photographs the splash window, clicks "Click Here To Continue" and
 photographs the viewer, each with its window-manager frame when openbox is installed.
 """
@@ -29,6 +29,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build/default")
     parser.add_argument("--out", default="docs")
+    parser.add_argument("--xvfb", action="store_true", help="on an X server of its own (Xvfb)")
     args = parser.parse_args()
     root = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
     h.Config.brand = os.path.join(args.build, "tools/brand/zarqenta-brand")
@@ -37,6 +38,7 @@ def main():
     h.Config.splash_page = os.path.join(root, "samples/splash.html")
     h.Config.artifacts = tempfile.mkdtemp(prefix="zq-shots-")
     os.makedirs(args.out, exist_ok=True)
+    display = h.VirtualDisplay() if args.xvfb else None
     session = h.Session("screenshots")
     try:
         framed = shutil.which("openbox") is not None and shutil.which("wmctrl") is not None
@@ -63,6 +65,8 @@ def main():
     finally:
         session.close()
         shutil.rmtree(h.Config.artifacts, ignore_errors=True)
+        if display:
+            display.close()
     return 0
 
 

@@ -1,9 +1,9 @@
 """Start-up benchmark: time to the first painted page and peak memory, branded executable
 against the plain QtPdf view (zarqenta-plainview) on the same PDF.
 
-    python3 tools/bench/bench.py --build build/release [--runs 10] [--large-mib 200]
+    python3 tools/bench/bench.py --build build/release [--runs 10] [--large-mib 200] [--xvfb]
 
-Runs under the current X display (use xvfb-run). For the bundled sample and for a large
+Runs under the current X display, or with --xvfb on an X server of its own. For the bundled sample and for a large
 document that it writes to a temporary folder (the sample's first page, then pages that each
 carry a big incompressible image, a valid PDF of about --large-mib MiB), it starts each program
 --runs times, alternating, and takes:
@@ -28,7 +28,9 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
+import harness  # noqa: E402
 import xlib  # noqa: E402
 
 FIRST_PAINT = re.compile(rb"first-paint\s+([0-9.]+)")
@@ -200,9 +202,10 @@ def main():
     parser.add_argument("--sample", help="default: BUILD/samples/sample.pdf")
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--large-mib", type=int, default=200)
+    parser.add_argument("--xvfb", action="store_true", help="on an X server of its own (Xvfb)")
     args = parser.parse_args()
-    if "DISPLAY" not in os.environ:
-        sys.exit("no X display: run under xvfb-run -a -s '-screen 0 1280x1024x24'")
+    if not args.xvfb and "DISPLAY" not in os.environ:
+        sys.exit("no X display: give --xvfb, or run under an X server")
     tool = os.path.join(args.build, "tools/brand/zarqenta-brand")
     viewer = os.path.join(args.build, "src/platform/zarqenta")
     plain = os.path.join(args.build, "src/platform/zarqenta-plainview")
@@ -211,6 +214,7 @@ def main():
         if not os.path.exists(path):
             sys.exit(f"missing: {path} (build first)")
 
+    display = harness.VirtualDisplay() if args.xvfb else None
     work = tempfile.mkdtemp(prefix="zq-bench-")
     try:
         docs = [("sample", os.path.abspath(sample))]
@@ -254,6 +258,8 @@ def main():
                   f"{grow['branded']:+.1f} MiB, plain {grow['plain']:+.1f} MiB")
     finally:
         shutil.rmtree(work, ignore_errors=True)
+        if display:
+            display.close()
 
 
 if __name__ == "__main__":
