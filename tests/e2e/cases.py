@@ -280,15 +280,26 @@ def case_viewer_keys(session):
     check(app.wait_exit() == 0, "the viewer did not end normally")
 
 
-def locate_button_texts(image, y0, y1):
-    """Centres of the caption texts in the rows y0..y1, left to right."""
+def locate_buttons(image, y0, y1):
+    """The buttons in the rows y0..y1, left to right, found by their captions' dark print:
+    (caption centre x, caption centre y, left edge, right edge) where the edges are the
+    buttons' frames left and right of the captions, on the captions' middle row."""
     band = image.crop(0, y0, image.width, y1 - y0)
     mask = band.dark_mask(90)
     columns = h.runs(band.columns_with(mask), gap=12)
     rows = h.runs(band.rows_with(mask))
     check(rows, "no button captions found")
-    cy = y0 + (rows[0][0] + rows[-1][1]) / 2
-    return [((a + b) / 2, cy) for a, b in columns]
+    cy = y0 + (rows[0][0] + rows[-1][1]) // 2
+
+    def frame(x):
+        r, g, b = image.pixel(x, cy)
+        return 110 <= (r * 299 + g * 587 + b * 114) // 1000 <= 215
+    found = []
+    for a, b in columns:
+        left = next((x for x in range(a - 3, -1, -1) if frame(x)), None)
+        right = next((x for x in range(b + 2, image.width) if frame(x)), None)
+        found.append(((a + b) / 2, cy, left, right))
+    return found
 
 
 def case_viewer_maximize(session):
@@ -305,30 +316,52 @@ def case_viewer_maximize(session):
         xf, yf = viewer.factors()
         top = px(scaled(yf, BUTTON_TOP))
         height = px(scaled(yf, BUTTON_SIZE[1]))
-        found = locate_button_texts(image, top - 2, top + height + 2)
+        found = locate_buttons(image, top - 2, top + height + 2)
         want = [viewer.button_center(c) for c in BUTTON_LEFT]
-        log(f"{label}: client {viewer.client()}, factors {xf} x {yf}; captions at "
-            f"{[(round(x), round(y)) for x, y in found]}, layout {want}")
+        log(f"{label}: client {viewer.client()}, factors {xf} x {yf}; buttons at "
+            f"{[(round(x), y, left, right) for x, y, left, right in found]}, layout centres "
+            f"{want}")
         check(len(found) == 4, f"{label}: found {len(found)} button captions, expected 4")
-        for (fx, fy), (wx, wy), name in zip(found, want, BUTTON_LEFT):
+        for (fx, fy, left, right), (wx, wy), name in zip(found, want, BUTTON_LEFT):
             check(abs(fx - wx) <= 3 and abs(fy - wy) <= 3,
                   f"{label}: {name!r} is centred at ({fx:.0f}, {fy:.0f}), the layout puts it at "
                   f"({wx}, {wy})")
+            x, _, w, _ = viewer.control_rect(BUTTON_LEFT[name], BUTTON_TOP, *BUTTON_SIZE)
+            check(left is not None and right is not None and abs(left - x) <= 2
+                  and abs(right + 1 - left - w) <= 2,
+                  f"{label}: {name!r} spans {left}..{right}, the layout gives {x}..{x + w - 1}")
         return found
 
+    def document_area_at_layout(label):
+        """The document's picture box, measured where it meets the window's background."""
+        image = h.Image.of_window(viewer.window)
+        want = viewer.pdf_rect(inset=0)
+        background = image.pixel(2, 2)
+
+        def other(p):
+            return max(abs(a - b) for a, b in zip(p, background)) > 8
+        cy = want[1] + want[3] // 2
+        cx = want[0] + want[2] // 2
+        xs = [x for x in range(image.width) if other(image.pixel(x, cy))]
+        ys = [y for y in range(want[1] + want[3] + 4) if other(image.pixel(cx, y))]
+        check(xs and ys, f"{label}: no document area found")
+        found = (xs[0], ys[0], xs[-1] + 1 - xs[0], ys[-1] + 1 - ys[0])
+        log(f"{label}: document area {found}, layout {want}")
+        check(all(abs(a - b) <= 3 for a, b in zip(found, want)),
+              f"{label}: the document area is at {found}, the layout puts it at {want}")
+
     before = buttons_at_layout("before-maximize")
+    document_area_at_layout("before-maximize")
     design = viewer.client()
     wm.maximize(viewer.window)
     sw, sh = h.screen_size()
     h.wait_for("the window to be maximized",
                lambda: viewer.client()[0] > sw * 0.9 and viewer.client()[1] > sh * 0.8)
     time.sleep(0.5)
-    page = viewer.settled("maximized", shows_page)
+    viewer.settled("maximized", shows_page)
     after = buttons_at_layout("maximized")
     check(after[0][0] > before[0][0] * 1.3, "the buttons did not move with the window")
-    x, y, w, hh = viewer.pdf_rect(inset=0)
-    check(w > px(PIC_FILE[2]) * 1.3, f"the document area did not grow ({w} px wide)")
-    check(page.width == viewer.pdf_rect()[2], "document area measured at the wrong size")
+    document_area_at_layout("maximized")
 
     wm.restore(viewer.window)
     h.wait_for("the window to be restored", lambda: viewer.client() == design)
@@ -348,7 +381,8 @@ EXIT_CASES = [
     # (label, brand options, the calls the desktop handler should get)
     ("http address", ["--exit-url", "http://example.invalid/bye"],
      [["http://example.invalid/bye"]]),
-    ("https address a shell would expand", ["--exit-url", "https://example.invalid/p?a=1&b=$HOME;c"],
+    ("https address a shell would expand",
+     ["--exit-url", "https://example.invalid/p?a=1&b=$HOME;c"],
      [["https://example.invalid/p?a=1&b=$HOME;c"]]),
     ("file address", ["--exit-url", "file:///etc/passwd"], []),
     ("file address set by hand", ["--set", "exiturl=text:file:///etc/passwd",

@@ -16,13 +16,10 @@ import re
 import select
 import shutil
 import signal
-import stat
 import subprocess
-import sys
 import tempfile
 import time
 
-import xlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 

@@ -2,9 +2,10 @@
 
     python3 tests/e2e/screenshots.py --build build/default --out docs [--xvfb]
 
-Run under an X server, or give --xvfb for one of its own (as scripts/screenshots.sh does). Brands the bundled sample with the
-bundled splash page, photographs the splash window, clicks "Click Here To Continue" and
-photographs the viewer, each with its window-manager frame when openbox is installed.
+Run under an X server, or give --xvfb for one of its own (as scripts/screenshots.sh does).
+Brands the bundled sample with the bundled splash page, photographs the splash window, clicks
+"Click Here To Continue" and photographs the viewer, each with its window-manager frame when
+openbox is installed.
 """
 
 import argparse

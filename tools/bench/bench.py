@@ -3,10 +3,10 @@ against the plain QtPdf view (zarqenta-plainview) on the same PDF.
 
     python3 tools/bench/bench.py --build build/release [--runs 10] [--large-mib 200] [--xvfb]
 
-Runs under the current X display, or with --xvfb on an X server of its own. For the bundled sample and for a large
-document that it writes to a temporary folder (the sample's first page, then pages that each
-carry a big incompressible image, a valid PDF of about --large-mib MiB), it starts each program
---runs times, alternating, and takes:
+Runs under the current X display, or with --xvfb on an X server of its own. For the bundled
+sample and for a large document that it writes to a temporary folder (a plain text first page,
+then pages that each carry a big incompressible image: a valid PDF of about --large-mib MiB),
+it starts each program --runs times, alternating, and takes:
 
 - first paint: wall time from spawning the process to its "first-paint <ms>" line on stderr
   (both programs print it when ZARQENTA_REPORT_FIRST_PAINT is set), and the program's own
