@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zarqenta {
@@ -30,6 +31,24 @@ struct ControlDesign {
   // "Ctrl++"), plus "Ctrl+WheelUp" and "Ctrl+WheelDown" for the mouse wheel.
   std::vector<std::string> shortcuts;
 };
+
+// A control of that kind placed in its container (empty: the window itself), outside any
+// control array and without shortcuts.
+inline ControlDesign PlaceControl(std::string name, ControlKind kind, std::string container,
+                                  int left, int top, int width, int height,
+                                  std::string caption = {}, int index = -1) {
+  ControlDesign c;
+  c.name = std::move(name);
+  c.kind = kind;
+  c.container = std::move(container);
+  c.left = left;
+  c.top = top;
+  c.width = width;
+  c.height = height;
+  c.caption = std::move(caption);
+  c.index = index;
+  return c;
+}
 
 enum class BorderStyle {
   FixedSingle,  // the user cannot drag the edges

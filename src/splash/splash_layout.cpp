@@ -7,24 +7,6 @@
 
 namespace zarqenta {
 
-namespace {
-
-ControlDesign Place(const char* name, ControlKind kind, const char* container, int left, int top,
-                    int width, int height, const char* caption = "") {
-  ControlDesign c;
-  c.name = name;
-  c.kind = kind;
-  c.container = container;
-  c.left = left;
-  c.top = top;
-  c.width = width;
-  c.height = height;
-  c.caption = caption;
-  return c;
-}
-
-}  // namespace
-
 const WindowDesign& FrmBrandedFileDesign() {
   static const WindowDesign design = [] {
     WindowDesign d;
@@ -38,10 +20,10 @@ const WindowDesign& FrmBrandedFileDesign() {
     d.clientWidth = 2085;
     d.clientHeight = 1680;
     d.controls = {
-        Place("picSplash", ControlKind::PictureBox, "", 360, 360, 1215, 855),
-        Place("wbSplash", ControlKind::WebBrowser, "picSplash", 0, 0, 1455, 1095),
-        Place("cmdClose", ControlKind::CommandButton, "", 240, 1200, 1815, 375,
-              "Click Here To Continue"),
+        PlaceControl("picSplash", ControlKind::PictureBox, "", 360, 360, 1215, 855),
+        PlaceControl("wbSplash", ControlKind::WebBrowser, "picSplash", 0, 0, 1455, 1095),
+        PlaceControl("cmdClose", ControlKind::CommandButton, "", 240, 1200, 1815, 375,
+                     "Click Here To Continue"),
     };
     return d;
   }();

@@ -13,24 +13,6 @@
 
 namespace zarqenta {
 
-namespace {
-
-ControlDesign Place(const char* name, ControlKind kind, const char* container, int left, int top,
-                    int width, int height, const char* caption = "") {
-  ControlDesign c;
-  c.name = name;
-  c.kind = kind;
-  c.container = container;
-  c.left = left;
-  c.top = top;
-  c.width = width;
-  c.height = height;
-  c.caption = caption;
-  return c;
-}
-
-}  // namespace
-
 const WindowDesign& FrmPdfDesign() {
   static const WindowDesign design = [] {
     WindowDesign d;
@@ -44,13 +26,14 @@ const WindowDesign& FrmPdfDesign() {
     d.clientWidth = 11910;
     d.clientHeight = 8205;
     d.controls = {
-        Place("picFile", ControlKind::PictureBox, "", 220, 120, 11430, 7395),
-        Place("AcroPDF1", ControlKind::PdfControl, "picFile", 0, 0, 12015, 8295),
-        Place("CmdPrevious", ControlKind::CommandButton, "", 3000, 7680, 1215, 375,
-              "Previous Page"),
-        Place("cmdNext", ControlKind::CommandButton, "", 4755, 7680, 1215, 375, "Next Page"),
-        Place("cmdZoom", ControlKind::CommandButton, "", 6525, 7680, 1215, 375, "Zoom In"),
-        Place("cmdZoomout", ControlKind::CommandButton, "", 8280, 7680, 1215, 375, "Zoom Out"),
+        PlaceControl("picFile", ControlKind::PictureBox, "", 220, 120, 11430, 7395),
+        PlaceControl("AcroPDF1", ControlKind::PdfControl, "picFile", 0, 0, 12015, 8295),
+        PlaceControl("CmdPrevious", ControlKind::CommandButton, "", 3000, 7680, 1215, 375,
+                     "Previous Page"),
+        PlaceControl("cmdNext", ControlKind::CommandButton, "", 4755, 7680, 1215, 375, "Next Page"),
+        PlaceControl("cmdZoom", ControlKind::CommandButton, "", 6525, 7680, 1215, 375, "Zoom In"),
+        PlaceControl("cmdZoomout", ControlKind::CommandButton, "", 8280, 7680, 1215, 375,
+                     "Zoom Out"),
     };
     // The keys a reader expects, each acting exactly as a click on its button.
     d.controls[2].shortcuts = {"PgUp"};

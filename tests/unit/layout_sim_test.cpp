@@ -35,21 +35,12 @@ class DesignForm : public Form {
 };
 
 ControlDesign Button(std::string name, int left, int top, int width, int height, int index = -1) {
-  ControlDesign c;
-  c.name = std::move(name);
-  c.kind = ControlKind::CommandButton;
-  c.left = left;
-  c.top = top;
-  c.width = width;
-  c.height = height;
-  c.index = index;
-  return c;
+  return PlaceControl(std::move(name), ControlKind::CommandButton, "", left, top, width, height, "",
+                      index);
 }
 
 ControlDesign Line(std::string name, int x1, int y1, int x2, int y2) {
-  ControlDesign c = Button(std::move(name), x1, y1, x2, y2);
-  c.kind = ControlKind::Line;
-  return c;
+  return PlaceControl(std::move(name), ControlKind::Line, "", x1, y1, x2, y2);
 }
 
 WindowDesign Design(int clientWidth, int clientHeight, std::vector<ControlDesign> controls) {

@@ -47,15 +47,7 @@ class TestForm : public Form {
 
 ControlDesign Control(std::string name, ControlKind kind, int left, int top, int width, int height,
                       int index = -1) {
-  ControlDesign c;
-  c.name = std::move(name);
-  c.kind = kind;
-  c.left = left;
-  c.top = top;
-  c.width = width;
-  c.height = height;
-  c.index = index;
-  return c;
+  return PlaceControl(std::move(name), kind, "", left, top, width, height, "", index);
 }
 
 WindowDesign TestDesign() {
