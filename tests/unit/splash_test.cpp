@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "brand/writer.h"
+#include "design_check.h"
 #include "launch/failure.h"
 #include "sim/sim_host.h"
 #include "sim/sim_run.h"
@@ -24,6 +25,8 @@ namespace {
 using sim::SimControl;
 using sim::SimRun;
 using sim::SimWindow;
+using testing_support::ExpectControls;
+using testing_support::ExpectedControl;
 
 std::vector<brand::Setting> SplashSettings(const char* width = "600", const char* height = "600") {
   auto settings = sim::Settings();
@@ -65,31 +68,12 @@ TEST(SplashDesign, IsTheFixedStartupWindow) {
   EXPECT_EQ(d.clientWidth, 2085);
   EXPECT_EQ(d.clientHeight, 1680);
 
-  struct Expected {
-    const char* name;
-    ControlKind kind;
-    const char* container;
-    int left, top, width, height;
-    const char* caption;
-  };
-  const Expected expected[] = {
+  const ExpectedControl expected[] = {
       {"picSplash", ControlKind::PictureBox, "", 360, 360, 1215, 855, ""},
       {"wbSplash", ControlKind::WebBrowser, "picSplash", 0, 0, 1455, 1095, ""},
       {"cmdClose", ControlKind::CommandButton, "", 240, 1200, 1815, 375, "Click Here To Continue"},
   };
-  ASSERT_EQ(d.controls.size(), std::size(expected));
-  for (std::size_t i = 0; i < d.controls.size(); ++i) {
-    const ControlDesign& c = d.controls[i];
-    const Expected& e = expected[i];
-    SCOPED_TRACE(e.name);
-    EXPECT_EQ(c.name, e.name);
-    EXPECT_EQ(c.kind, e.kind);
-    EXPECT_EQ(c.container, e.container);
-    EXPECT_EQ((std::vector<int>{c.left, c.top, c.width, c.height}),
-              (std::vector<int>{e.left, e.top, e.width, e.height}));
-    EXPECT_EQ(c.caption, e.caption);
-    EXPECT_EQ(c.index, -1);
-  }
+  ExpectControls(d, expected);
 }
 
 TEST(SplashLayout, TheWorkedExample) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "brand/writer.h"
+#include "design_check.h"
 #include "launch/failure.h"
 #include "sim/sim_host.h"
 #include "sim/sim_run.h"
@@ -21,6 +22,8 @@ namespace {
 using sim::Invocation;
 using sim::SimRun;
 using sim::SimWindow;
+using testing_support::ExpectControls;
+using testing_support::ExpectedControl;
 
 // A run whose viewer is up: no splash, so the start shows the viewer at once.
 struct Viewer {
@@ -48,14 +51,7 @@ TEST(ViewerDesign, IsTheDocumentWindowWithItsFourButtons) {
   EXPECT_EQ(d.clientWidth, 11910);
   EXPECT_EQ(d.clientHeight, 8205);
 
-  struct Expected {
-    const char* name;
-    ControlKind kind;
-    const char* container;
-    int left, top, width, height;
-    const char* caption;
-  };
-  const Expected expected[] = {
+  const ExpectedControl expected[] = {
       {"picFile", ControlKind::PictureBox, "", 220, 120, 11430, 7395, ""},
       {"AcroPDF1", ControlKind::PdfControl, "picFile", 0, 0, 12015, 8295, ""},
       {"CmdPrevious", ControlKind::CommandButton, "", 3000, 7680, 1215, 375, "Previous Page"},
@@ -63,19 +59,7 @@ TEST(ViewerDesign, IsTheDocumentWindowWithItsFourButtons) {
       {"cmdZoom", ControlKind::CommandButton, "", 6525, 7680, 1215, 375, "Zoom In"},
       {"cmdZoomout", ControlKind::CommandButton, "", 8280, 7680, 1215, 375, "Zoom Out"},
   };
-  ASSERT_EQ(d.controls.size(), std::size(expected));
-  for (std::size_t i = 0; i < d.controls.size(); ++i) {
-    const ControlDesign& c = d.controls[i];
-    const Expected& e = expected[i];
-    SCOPED_TRACE(e.name);
-    EXPECT_EQ(c.name, e.name);
-    EXPECT_EQ(c.kind, e.kind);
-    EXPECT_EQ(c.container, e.container);
-    EXPECT_EQ((std::vector<int>{c.left, c.top, c.width, c.height}),
-              (std::vector<int>{e.left, e.top, e.width, e.height}));
-    EXPECT_EQ(c.caption, e.caption);
-    EXPECT_EQ(c.index, -1);
-  }
+  ExpectControls(d, expected);
 }
 
 TEST(ViewerLoad, ZoomsFirstThenLoadsTheWorkingCopyWithTheToolbarHidden) {
