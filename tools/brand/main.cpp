@@ -258,17 +258,17 @@ std::optional<Int> ParseInteger(std::string_view s) {
 }
 
 // NAME=TYPE:VALUE.
-zb::Setting ParseSet(const std::string& spec) {
-  const auto eq = spec.find('=');
-  const auto colon = eq == std::string::npos ? std::string::npos : spec.find(':', eq + 1);
+zb::Setting ParseSet(const std::string& assignment) {
+  const auto eq = assignment.find('=');
+  const auto colon = eq == std::string::npos ? std::string::npos : assignment.find(':', eq + 1);
   if (eq == std::string::npos || eq == 0 || colon == std::string::npos) {
-    throw UsageError("--set " + spec + ": expected NAME=TYPE:VALUE");
+    throw UsageError("--set " + assignment + ": expected NAME=TYPE:VALUE");
   }
-  const std::string name = spec.substr(0, eq);
-  const std::string type = spec.substr(eq + 1, colon - eq - 1);
-  const std::string text = spec.substr(colon + 1);
+  const std::string name = assignment.substr(0, eq);
+  const std::string type = assignment.substr(eq + 1, colon - eq - 1);
+  const std::string text = assignment.substr(colon + 1);
   auto bad = [&](std::string_view why) {
-    return UsageError("--set " + spec + ": " + std::string(why));
+    return UsageError("--set " + assignment + ": " + std::string(why));
   };
   if (type == "int16") {
     auto v = ParseInteger<std::int16_t>(text);
@@ -351,8 +351,8 @@ std::vector<zb::Setting> SettingsFor(const BuildOptions& o, std::int64_t imageSi
   } catch (const std::length_error& e) {
     throw ToolError(e.what());
   }
-  for (const std::string& spec : o.sets) {
-    zb::Setting s = ParseSet(spec);
+  for (const std::string& assignment : o.sets) {
+    zb::Setting s = ParseSet(assignment);
     zb::SetSetting(settings, s.name, std::move(s.value));
   }
   return settings;
@@ -365,7 +365,7 @@ int RunBuild(const BuildOptions& o) {
                      ": must be a plain file name (no '/', '\\', \".\" or \"..\")");
   }
   if (o.splashSize) (void)ParseSplashSize(*o.splashSize);
-  for (const std::string& spec : o.sets) (void)ParseSet(spec);
+  for (const std::string& assignment : o.sets) (void)ParseSet(assignment);
 
   InputFile viewer;
   OpenInput(viewer, o.viewer);
