@@ -1,22 +1,19 @@
 #include "sim/sim_host.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <limits>
 #include <ostream>
 #include <stdexcept>
 #include <utility>
 
+#include "sim/test_helpers.h"
+
 namespace zarqenta::sim {
 
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+using testing_support::Lower;
 
 bool SameName(std::string_view a, std::string_view b) {
   return Lower(a) == Lower(b);

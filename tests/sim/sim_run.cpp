@@ -1,40 +1,14 @@
 #include "sim/sim_run.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <stdexcept>
 
 namespace zarqenta::sim {
 
-namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-}  // namespace
-
-TempFolder::TempFolder() {
-  std::string pattern = ::testing::TempDir();
-  if (pattern.empty() || pattern.back() != '/') pattern += '/';
-  pattern += "zarqenta-sim-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
+using testing_support::Lower;
 
 std::vector<std::uint8_t> SmallImage() {
   const std::string_view image =
@@ -69,7 +43,7 @@ SimRun::SimRun(const std::vector<std::uint8_t>& ownFile)
       workFolder_(folder_.Path() + "/work"),
       host(ownFile_, workFolder_),
       program(host) {
-  WriteWholeFile(ownFile_, ownFile);
+  testing_support::WriteFile(ownFile_, ownFile);
 }
 
 ::testing::AssertionResult AtDesign(const SimWindow& window) {
@@ -98,24 +72,6 @@ SimRun::SimRun(const std::vector<std::uint8_t>& ownFile)
     }
   }
   return ::testing::AssertionSuccess();
-}
-
-bool FileExists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-}
-
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace zarqenta::sim

@@ -12,21 +12,9 @@
 #include "brand/writer.h"
 #include "launch/program.h"
 #include "sim/sim_host.h"
+#include "sim/test_helpers.h"
 
 namespace zarqenta::sim {
-
-// A fresh folder under the test's temporary directory, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // The small stand-ins a branded file is made of.
 std::vector<std::uint8_t> SmallImage();     // a few bytes standing for the program image
@@ -67,7 +55,7 @@ class SimRun {
   SimWindow& ViewerWindow() { return host.WindowOf(program.viewer); }
 
  private:
-  TempFolder folder_;
+  testing_support::TempFolder folder_;
   std::string ownFile_;
   std::string workFolder_;
 
@@ -79,11 +67,5 @@ class SimRun {
 // Whether the window and every control stand at their design geometry (in whole pixels): the
 // window's client area and, for each control, its place and size (a Line: its end points).
 ::testing::AssertionResult AtDesign(const SimWindow& window);
-
-// Whether a file exists at the path.
-bool FileExists(const std::string& path);
-// The whole content of a file.
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
-void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace zarqenta::sim

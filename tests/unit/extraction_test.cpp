@@ -19,23 +19,11 @@ namespace {
 using testing_support::BlockBuilder;
 using testing_support::BrandedFile;
 using testing_support::Bytes;
+using testing_support::FailureOf;
+using testing_support::FileExists;
 using testing_support::ReadFile;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
-
-int FailureOf(const auto& action) {
-  try {
-    action();
-  } catch (const Failure& f) {
-    return f.Number();
-  }
-  return 0;
-}
-
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
 
 // The file services of the platform on real files; everything else is out of reach here.
 class FileHost : public Host {
@@ -137,7 +125,7 @@ TEST_F(Extraction, TheNameIsUsedExactlyAsStored) {
 TEST_F(Extraction, EmptyDocumentMakesAnEmptyCopy) {
   Brand(Bytes{});
   ExtractDocument(host_, state_);
-  ASSERT_TRUE(Exists(WorkingCopy()));
+  ASSERT_TRUE(FileExists(WorkingCopy()));
   EXPECT_TRUE(ReadFile(WorkingCopy()).empty());
 }
 
@@ -164,7 +152,7 @@ TEST_F(Extraction, ARegionPastTheEndFailsBeforeTheCopyIsTouched) {
         false);
   EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kInputPastEnd);
   EXPECT_EQ(state_.workingCopyName, "manual.pdf");
-  EXPECT_FALSE(Exists(WorkingCopy()));
+  EXPECT_FALSE(FileExists(WorkingCopy()));
   ExpectFilesClosed();
 
   posix::PrepareWorkingFolder(folder_ / "work");
@@ -263,8 +251,8 @@ TEST_F(Extraction, ANameThatIsNotAPlainFileNameWritesNothing) {
   }
   // Nothing was written anywhere, and the folder was not even prepared.
   EXPECT_EQ(host_.workingFolderCalls, 0);
-  EXPECT_FALSE(Exists(folder_ / "x"));
-  EXPECT_FALSE(Exists(folder_ / "work"));
+  EXPECT_FALSE(FileExists(folder_ / "x"));
+  EXPECT_FALSE(FileExists(folder_ / "work"));
   std::vector<std::string> left;
   for (const auto& e : std::filesystem::directory_iterator(folder_.Path())) {
     left.push_back(e.path().filename());
@@ -295,7 +283,7 @@ TEST_F(Extraction, ASymbolicLinkAtTheWorkingCopyIsNotFollowed) {
   std::filesystem::remove(WorkingCopy());
   ASSERT_EQ(::symlink((folder_ / "planted").c_str(), WorkingCopy().c_str()), 0);
   EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kPermissionDenied);
-  EXPECT_FALSE(Exists(folder_ / "planted"));
+  EXPECT_FALSE(FileExists(folder_ / "planted"));
 }
 
 TEST_F(Extraction, TheNameIsSetWhenTheOwnFileIsMissing) {
@@ -371,7 +359,7 @@ TEST_F(WorkingFolder, UnsafeFoldersFailWith70) {
                             .Build()));
   LoadSettingsBlock(host, state);
   EXPECT_EQ(FailureOf([&] { ExtractDocument(host, state); }), err::kPermissionDenied);
-  EXPECT_FALSE(Exists(real + "/manual.pdf"));
+  EXPECT_FALSE(FileExists(real + "/manual.pdf"));
 }
 
 TEST_F(WorkingFolder, AFolderOfSomeoneElseFailsWith70) {

@@ -1,59 +1,16 @@
 #pragma once
 
-// Helpers of the tests that work on real files: a private temporary folder, whole-file reads
-// and writes, and a small hand-written encoder of settings blocks and branded files that does
-// not share code with the program's own reader or with the packaging tool.
-
-#include <gtest/gtest.h>
-#include <stdlib.h>
+// A small hand-written encoder of settings blocks and branded files for the tests that work on
+// real files; it shares no code with the program's own reader or with the packaging tool. The
+// folder and file helpers come from sim/test_helpers.h.
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
 #include <string_view>
 #include <vector>
 
+#include "sim/test_helpers.h"
+
 namespace zarqenta::testing_support {
-
-using Bytes = std::vector<std::uint8_t>;
-
-// A fresh folder under the test's temporary directory, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = ::testing::TempDir();
-    if (pattern.empty() || pattern.back() != '/') pattern += '/';
-    pattern += "zarqenta-test-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& Path() const { return path_; }
-  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-
- private:
-  std::string path_;
-};
-
-inline void WriteFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-inline Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline void Append(Bytes& to, const Bytes& more) {
   to.insert(to.end(), more.begin(), more.end());

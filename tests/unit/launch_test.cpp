@@ -15,6 +15,7 @@
 #include "platform/posix/posix_host.h"
 #include "sim/sim_host.h"
 #include "sim/sim_run.h"
+#include "sim/test_helpers.h"
 
 namespace zarqenta {
 namespace {
@@ -23,6 +24,8 @@ using sim::MessageRecord;
 using sim::PromptRecord;
 using sim::RunEnd;
 using sim::SimRun;
+using testing_support::FileExists;
+using testing_support::ReadFile;
 
 const MessageRecord kInvalidPassword{"Invalid Password", 16, "Sorry!"};
 const PromptRecord kPasswordPrompt{"Enter password:", "Password Required", true};
@@ -34,7 +37,7 @@ void ExpectViewerShownAlone(SimRun& run) {
   EXPECT_TRUE(run.ViewerWindow().Visible());
   EXPECT_FALSE(run.StartupWindow().Loaded());
   EXPECT_FALSE(run.StartupWindow().Shown());
-  EXPECT_EQ(sim::ReadWholeFile(run.WorkingCopyOf("manual.pdf")), sim::SmallDocument());
+  EXPECT_EQ(ReadFile(run.WorkingCopyOf("manual.pdf")), sim::SmallDocument());
 }
 
 TEST(Launch, ASecondInstanceIsRefusedBeforeAnythingIsRead) {
@@ -53,7 +56,7 @@ TEST(Launch, ASecondInstanceIsRefusedBeforeAnythingIsRead) {
   EXPECT_FALSE(run.host.report.has_value());
   EXPECT_TRUE(run.host.prompts.empty());
   EXPECT_TRUE(run.program.modURL.settings.Entries().empty());
-  EXPECT_FALSE(sim::FileExists(run.WorkingCopyOf("manual.pdf")));
+  EXPECT_FALSE(FileExists(run.WorkingCopyOf("manual.pdf")));
   EXPECT_FALSE(run.StartupWindow().Shown());
   EXPECT_EQ(run.host.Position("frmPDF.Load"), -1);
   EXPECT_EQ(run.host.Position("frmbrandedfile.Unload"), -1);  // no unload handling
@@ -115,7 +118,7 @@ TEST(Launch, WithTheSplashTheStartupWindowIsShownCaptionedAndTheViewerWaits) {
     EXPECT_EQ(splash.CaptionWhenShown(), "Annual Report 2024");
     EXPECT_EQ(run.host.Find(run.program.viewer), nullptr);
     EXPECT_EQ(splash.Ctl("wbSplash").invocations.size(), 1u);  // the page is loading
-    EXPECT_EQ(sim::ReadWholeFile(run.WorkingCopyOf("manual.pdf")), sim::SmallDocument());
+    EXPECT_EQ(ReadFile(run.WorkingCopyOf("manual.pdf")), sim::SmallDocument());
   }
 }
 
@@ -196,8 +199,8 @@ TEST(Launch, ThePasswordGateComparesTheEntryExactly) {
       EXPECT_EQ(run.host.messages, std::vector<MessageRecord>{kInvalidPassword});
       EXPECT_EQ(run.host.End(), RunEnd::EndProcess);
       // Refused before the working copy is written; nothing else runs, no unload handling.
-      EXPECT_FALSE(sim::FileExists(run.WorkingCopyOf("manual.pdf")));
-      EXPECT_FALSE(sim::FileExists(run.WorkFolder()));
+      EXPECT_FALSE(FileExists(run.WorkingCopyOf("manual.pdf")));
+      EXPECT_FALSE(FileExists(run.WorkFolder()));
       EXPECT_FALSE(run.StartupWindow().Shown());
       EXPECT_EQ(run.host.Position("frmPDF.Load"), -1);
       EXPECT_EQ(run.host.Position("frmbrandedfile.Unload"), -1);

@@ -3,7 +3,6 @@
 // every access. Properties hold whatever is put in; names match in any case.
 #pragma once
 
-#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,14 +16,11 @@
 #include "launch/failure.h"
 #include "launch/host.h"
 #include "launch/value.h"
+#include "sim/test_helpers.h"
 
 namespace zarqenta::testing {
 
-inline std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+using testing_support::Lower;
 
 class LayoutDouble : public Window {
  public:

@@ -67,7 +67,7 @@ struct SimScene {
 
   zarqenta::Resize engine;
   DesignForm form;
-  sim::TempFolder folder;
+  testing_support::TempFolder folder;
   sim::SimHost host{folder.Path() + "/own", folder.Path() + "/work"};
 };
 

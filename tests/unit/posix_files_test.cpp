@@ -20,18 +20,10 @@ namespace {
 using posix::FileLock;
 using posix::PosixFiles;
 using testing_support::Bytes;
+using testing_support::FailureOf;
 using testing_support::ReadFile;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
-
-int FailureOf(const auto& action) {
-  try {
-    action();
-  } catch (const Failure& f) {
-    return f.Number();
-  }
-  return 0;
-}
 
 Bytes Random(std::size_t size, unsigned seed) {
   std::mt19937 gen(seed);

@@ -17,6 +17,7 @@ using testing_support::BlockBuilder;
 using testing_support::BlockOf;
 using testing_support::Bytes;
 using testing_support::Entry;
+using testing_support::FailureOf;
 using testing_support::Le16;
 using testing_support::Le32;
 using testing_support::TempFolder;
@@ -24,15 +25,6 @@ using testing_support::TextValue;
 using testing_support::Utf16;
 using testing_support::WrapArray;
 using testing_support::WriteFile;
-
-int FailureOf(const auto& action) {
-  try {
-    action();
-  } catch (const Failure& f) {
-    return f.Number();
-  }
-  return 0;
-}
 
 // The two entries shown byte by byte for the example block.
 const Bytes kFileSizeEntry = {

@@ -13,12 +13,14 @@
 
 #include "launch/failure.h"
 #include "sim/sim_run.h"
+#include "sim/test_helpers.h"
 
 namespace zarqenta {
 namespace {
 
 using sim::SimControl;
 using sim::SimWindow;
+using testing_support::FailureOf;
 
 // A window of any design with handlers the test gives.
 class TestForm : public Form {
@@ -72,7 +74,7 @@ struct Scene {
     host.Show(form);
     return host.WindowOf(form);
   }
-  sim::TempFolder folder;
+  testing_support::TempFolder folder;
   sim::SimHost host{folder.Path() + "/own", folder.Path() + "/work"};
   TestForm form;
 };
@@ -177,23 +179,15 @@ TEST(SimControls, MoveLinesArraysAndMissingMembers) {
   Scene s;
   SimWindow& w = s.Show();
   SimControl& go = w.Ctl("cmdGo");
-  auto number = [](auto&& call) {
-    try {
-      call();
-    } catch (const Failure& f) {
-      return f.Number();
-    }
-    return 0;
-  };
   const Value args[] = {Value::Int32(30), Value::Int32(45), Value::Int32(60), Value::Int32(75),
                         Value::Int32(90)};
   const std::span<const Value> all(args);
-  EXPECT_EQ(number([&] { go.Call("move", all.first(1)); }), err::kInvalidCall);
-  EXPECT_EQ(number([&] { go.Call("Move", all.first(5)); }), err::kInvalidCall);
+  EXPECT_EQ(FailureOf([&] { go.Call("move", all.first(1)); }), err::kInvalidCall);
+  EXPECT_EQ(FailureOf([&] { go.Call("Move", all.first(5)); }), err::kInvalidCall);
   go.RefuseMove(4);
-  EXPECT_EQ(number([&] { go.Call("Move", all.first(4)); }), err::kInvalidProperty);
+  EXPECT_EQ(FailureOf([&] { go.Call("Move", all.first(4)); }), err::kInvalidProperty);
   EXPECT_EQ(go.WidthTwips(), 1200);
-  EXPECT_EQ(number([&] { go.Call("MOVE", all.first(3)); }), 0);
+  EXPECT_EQ(FailureOf([&] { go.Call("MOVE", all.first(3)); }), 0);
   EXPECT_EQ((std::vector<double>{go.LeftTwips(), go.TopTwips(), go.WidthTwips(), go.HeightTwips()}),
             (std::vector<double>{30, 45, 60, 375}));
 
@@ -202,18 +196,18 @@ TEST(SimControls, MoveLinesArraysAndMissingMembers) {
   EXPECT_FALSE(go.IsLine());
   EXPECT_EQ(line.Get("X1"), Value::Single(-150));
   EXPECT_EQ(line.Get("y2"), Value::Single(60));
-  EXPECT_EQ(number([&] { line.Get("Left"); }), err::kNoSuchMember);
-  EXPECT_EQ(number([&] { line.Call("Move", all.first(2)); }), err::kNoSuchMember);
+  EXPECT_EQ(FailureOf([&] { line.Get("Left"); }), err::kNoSuchMember);
+  EXPECT_EQ(FailureOf([&] { line.Call("Move", all.first(2)); }), err::kNoSuchMember);
 
-  EXPECT_EQ(number([&] { go.Get("Index"); }), err::kNoSuchMember);
+  EXPECT_EQ(FailureOf([&] { go.Get("Index"); }), err::kNoSuchMember);
   EXPECT_EQ(w.Ctl("cmdItem", 3).Get("Index"), Value::Int16(3));
   EXPECT_EQ(w.Ctl("cmdItem", 0).Get("name"), Value::Text("cmdItem"));
-  EXPECT_EQ(number([&] { go.Get("IntegralHeight"); }), err::kNoSuchMember);
+  EXPECT_EQ(FailureOf([&] { go.Get("IntegralHeight"); }), err::kNoSuchMember);
   go.AddProperty("IntegralHeight", Value::Boolean(true));
   go.Set("IntegralHeight", Value::Boolean(false));
   EXPECT_EQ(go.Get("integralheight"), Value::Boolean(false));
   go.FailGet("Top", 70);
-  EXPECT_EQ(number([&] { go.Get("top"); }), 70);
+  EXPECT_EQ(FailureOf([&] { go.Get("top"); }), 70);
 
   // Enumeration in design order, a control added later coming last.
   w.AddControl(Control("cmdLate", ControlKind::CommandButton, 0, 0, 15, 15));

@@ -8,18 +8,12 @@
 #include <vector>
 
 #include "launch/failure.h"
+#include "sim/test_helpers.h"
 
 namespace zarqenta {
 namespace {
 
-int FailureOf(const auto& action) {
-  try {
-    action();
-  } catch (const Failure& f) {
-    return f.Number();
-  }
-  return 0;
-}
+using testing_support::FailureOf;
 
 TEST(ValueText, EachTypeHasItsTextForm) {
   struct Case {

@@ -14,6 +14,7 @@
 #include "launch/failure.h"
 #include "sim/sim_host.h"
 #include "sim/sim_run.h"
+#include "sim/test_helpers.h"
 #include "viewer/frm_pdf.h"
 
 namespace zarqenta {
@@ -24,6 +25,9 @@ using sim::SimRun;
 using sim::SimWindow;
 using testing_support::ExpectControls;
 using testing_support::ExpectedControl;
+using testing_support::FileExists;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 
 // A run whose viewer is up: no splash, so the start shows the viewer at once.
 struct Viewer {
@@ -71,7 +75,7 @@ TEST(ViewerLoad, ZoomsFirstThenLoadsTheWorkingCopyWithTheToolbarHidden) {
                            {2, {Value::Text(path)}},
                            {3, {Value::Boolean(false)}},
                        }));
-  EXPECT_EQ(sim::ReadWholeFile(path), sim::SmallDocument());
+  EXPECT_EQ(ReadFile(path), sim::SmallDocument());
   EXPECT_EQ(v.run.program.modURL.zoom, Value::Int16(100));
 }
 
@@ -108,7 +112,7 @@ TEST(ViewerLoad, ReloadsTheSettingsFromTheOwnFile) {
   ASSERT_EQ(run.StartupWindow().CaptionText(), "First");
 
   brand::SetSetting(settings, "FormCaption", Value::Text("Second"));
-  sim::WriteWholeFile(run.OwnFile(), sim::BrandedBytes(settings));
+  WriteFile(run.OwnFile(), sim::BrandedBytes(settings));
   ASSERT_TRUE(run.host.Click(run.program.startup, "cmdClose"));
   EXPECT_EQ(run.ViewerWindow().CaptionWhenShown(), "Second");
 }
@@ -243,7 +247,7 @@ TEST(ViewerUnload, OpensTheExitAddressOnlyWhenAskedAndDeletesTheWorkingCopy) {
     brand::SetSetting(settings, "ExitURL", Value::Text(c.address));
     Viewer v(settings);
     const std::string copy = v.run.WorkingCopyOf("manual.pdf");
-    ASSERT_TRUE(sim::FileExists(copy));
+    ASSERT_TRUE(FileExists(copy));
     const std::int64_t handle = v.Window().Handle();
 
     ASSERT_TRUE(v.run.host.Close(v.run.program.viewer));
@@ -256,7 +260,7 @@ TEST(ViewerUnload, OpensTheExitAddressOnlyWhenAskedAndDeletesTheWorkingCopy) {
       EXPECT_TRUE(v.run.host.shellOpens.empty());
     }
     // The deletion always follows, and the window always goes: no window is left.
-    EXPECT_FALSE(sim::FileExists(copy));
+    EXPECT_FALSE(FileExists(copy));
     EXPECT_FALSE(v.Window().Loaded());
     EXPECT_EQ(v.run.host.End(), sim::RunEnd::NoWindowLeft);
     EXPECT_FALSE(v.run.host.report.has_value());
