@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "launch/failure.h"
@@ -29,6 +30,18 @@ LayoutDouble WindowNamed(std::string name) {
   return w;
 }
 
+// A record with these geometry fields and name; every other field as a fresh record has it.
+LayoutRecord Record(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height,
+                    std::string name = {}) {
+  LayoutRecord r;
+  r.Name = std::move(name);
+  r.Left = left;
+  r.Top = top;
+  r.Width = width;
+  r.Height = height;
+  return r;
+}
+
 TEST(ShiftNegative, AddsTheOffsetBelowZeroOnly) {
   struct Case {
     std::int32_t in, out;
@@ -45,23 +58,15 @@ TEST(RegisterControl, StoresGeometryRoundedAndShiftedWhereHorizontalAndNegative)
     double left, top, width, height;
     LayoutRecord expected;  // geometry fields only
   };
-  auto rec = [](std::int32_t l, std::int32_t t, std::int32_t w, std::int32_t h) {
-    LayoutRecord r;
-    r.Left = l;
-    r.Top = t;
-    r.Width = w;
-    r.Height = h;
-    return r;
-  };
   const Case cases[] = {
-      {"as read", 3000, 7500, 1215, 375, rec(3000, 7500, 1215, 375)},
-      {"Left -300 shifted", -300, 10, 20, 30, rec(74700, 10, 20, 30)},
-      {"Left -75000 shifted to 0", -75000, 10, 20, 30, rec(0, 10, 20, 30)},
-      {"Left -80000 stays negative", -80000, 10, 20, 30, rec(-5000, 10, 20, 30)},
-      {"Top never shifted", 10, -300, 20, 30, rec(10, -300, 20, 30)},
-      {"Width never shifted", 10, 20, -300, 30, rec(10, 20, -300, 30)},
-      {"halves to even", 1234.5, 1235.5, 2.5, 3.5, rec(1234, 1236, 2, 4)},
-      {"negative half to even before the shift", -2.5, -2.5, 0.4, 0.6, rec(74998, -2, 0, 1)},
+      {"as read", 3000, 7500, 1215, 375, Record(3000, 7500, 1215, 375)},
+      {"Left -300 shifted", -300, 10, 20, 30, Record(74700, 10, 20, 30)},
+      {"Left -75000 shifted to 0", -75000, 10, 20, 30, Record(0, 10, 20, 30)},
+      {"Left -80000 stays negative", -80000, 10, 20, 30, Record(-5000, 10, 20, 30)},
+      {"Top never shifted", 10, -300, 20, 30, Record(10, -300, 20, 30)},
+      {"Width never shifted", 10, 20, -300, 30, Record(10, 20, -300, 30)},
+      {"halves to even", 1234.5, 1235.5, 2.5, 3.5, Record(1234, 1236, 2, 4)},
+      {"negative half to even before the shift", -2.5, -2.5, 0.4, 0.6, Record(74998, -2, 0, 1)},
   };
   for (const Case& c : cases) {
     Resize engine;
@@ -120,19 +125,13 @@ TEST(RegisterControl, APropertyThatFailsLeavesItsFieldFreshAndTheRecordIsStillCo
     const char* failing;
     LayoutRecord expected;
   };
-  auto rec = [](std::string name, std::int32_t l, std::int32_t t, std::int32_t w, std::int32_t h) {
-    LayoutRecord r;
-    r.Name = std::move(name);
-    r.Left = l;
-    r.Top = t;
-    r.Width = w;
-    r.Height = h;
-    return r;
-  };
   const Case cases[] = {
-      {"left", rec("cmdNext", 0, 20, 30, 40)},  {"top", rec("cmdNext", 10, 0, 30, 40)},
-      {"width", rec("cmdNext", 10, 20, 0, 40)}, {"height", rec("cmdNext", 10, 20, 30, 0)},
-      {"name", rec("", 10, 20, 30, 40)},        {"integralheight", rec("cmdNext", 10, 20, 30, 40)},
+      {"left", Record(0, 20, 30, 40, "cmdNext")},
+      {"top", Record(10, 0, 30, 40, "cmdNext")},
+      {"width", Record(10, 20, 0, 40, "cmdNext")},
+      {"height", Record(10, 20, 30, 0, "cmdNext")},
+      {"name", Record(10, 20, 30, 40, "")},
+      {"integralheight", Record(10, 20, 30, 40, "cmdNext")},
   };
   for (const Case& c : cases) {
     Resize engine;
