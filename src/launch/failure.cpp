@@ -36,6 +36,8 @@ std::string StandardDescription(int number) {
       return "Invalid property value";
     case err::kNoSuchMember:
       return "Object doesn't support this property or method";
+    case err::kWrongArgumentCount:
+      return "Wrong number of arguments or invalid property assignment";
     default:
       return "Application-defined or object-defined error";
   }

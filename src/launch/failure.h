@@ -7,21 +7,22 @@ namespace zarqenta {
 
 // The run-time error numbers the program raises and reports.
 namespace err {
-inline constexpr int kInvalidCall = 5;        // invalid procedure call or argument
-inline constexpr int kOverflow = 6;           // overflow
-inline constexpr int kTypeMismatch = 13;      // type mismatch
-inline constexpr int kBadFileName = 52;       // bad file name or number
-inline constexpr int kFileNotFound = 53;      // file not found
-inline constexpr int kFileAlreadyOpen = 55;   // file already open
-inline constexpr int kInputPastEnd = 62;      // input past end of file
-inline constexpr int kBadRecordNumber = 63;   // bad record number (a position below 1)
-inline constexpr int kPermissionDenied = 70;  // permission denied
-inline constexpr int kPathFileAccess = 75;    // path/file access error
-inline constexpr int kPathNotFound = 76;      // path not found
-inline constexpr int kObjectNotSet = 91;      // object variable not set
-inline constexpr int kInvalidFormat = 321;    // invalid file format
-inline constexpr int kInvalidProperty = 380;  // invalid property value
-inline constexpr int kNoSuchMember = 438;     // object doesn't support this property or method
+inline constexpr int kInvalidCall = 5;           // invalid procedure call or argument
+inline constexpr int kOverflow = 6;              // overflow
+inline constexpr int kTypeMismatch = 13;         // type mismatch
+inline constexpr int kBadFileName = 52;          // bad file name or number
+inline constexpr int kFileNotFound = 53;         // file not found
+inline constexpr int kFileAlreadyOpen = 55;      // file already open
+inline constexpr int kInputPastEnd = 62;         // input past end of file
+inline constexpr int kBadRecordNumber = 63;      // bad record number (a position below 1)
+inline constexpr int kPermissionDenied = 70;     // permission denied
+inline constexpr int kPathFileAccess = 75;       // path/file access error
+inline constexpr int kPathNotFound = 76;         // path not found
+inline constexpr int kObjectNotSet = 91;         // object variable not set
+inline constexpr int kInvalidFormat = 321;       // invalid file format
+inline constexpr int kInvalidProperty = 380;     // invalid property value
+inline constexpr int kNoSuchMember = 438;        // object doesn't support this property or method
+inline constexpr int kWrongArgumentCount = 450;  // wrong number of arguments
 }  // namespace err
 
 // The standard description of a run-time error number ("Permission denied" for 70).

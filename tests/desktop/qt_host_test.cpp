@@ -306,14 +306,14 @@ TEST_F(QtHostTest, ControlMembersFailAsTheProgramExpects) {
          Value a[] = {Value::Int32(0)};
          button.Call("Move", a);
        },
-       kWrongArgumentCount},
+       err::kWrongArgumentCount},
       {"move with five arguments",
        [&] {
          Value a[] = {Value::Int32(0), Value::Int32(0), Value::Int32(0), Value::Int32(0),
                       Value::Int32(0)};
          button.Call("Move", a);
        },
-       kWrongArgumentCount},
+       err::kWrongArgumentCount},
       {"move to a negative width",
        [&] {
          Value a[] = {Value::Int32(0), Value::Int32(0), Value::Int32(-30)};
@@ -448,7 +448,7 @@ TEST_F(QtHostTest, TheWebEngineStartsOnlyAtTheFirstNavigation) {
   host_.Show(form);
   auto& browser = static_cast<WebBrowser&>(form.Me().Control("wbPage"));
   EXPECT_EQ(browser.View(), nullptr);
-  EXPECT_EQ(FailureOf([&] { Invoke(browser, 500); }), kWrongArgumentCount);
+  EXPECT_EQ(FailureOf([&] { Invoke(browser, 500); }), err::kWrongArgumentCount);
   EXPECT_EQ(FailureOf([&] { Invoke(browser, 2, {Value::Text("x")}); }), err::kNoSuchMember);
   EXPECT_EQ(browser.View(), nullptr);
 }
@@ -494,7 +494,7 @@ TEST_F(QtHostTest, PdfControlZoomsWithinItsRangeWhateverItIsSent) {
     EXPECT_NEAR(pdf.View().zoomFactor(), c.factor, 1e-6) << c.percent.ToText();
   }
   EXPECT_EQ(FailureOf([&] { Invoke(pdf, 16, {Value::Text("big")}); }), err::kTypeMismatch);
-  EXPECT_EQ(FailureOf([&] { Invoke(pdf, 16); }), kWrongArgumentCount);
+  EXPECT_EQ(FailureOf([&] { Invoke(pdf, 16); }), err::kWrongArgumentCount);
   EXPECT_EQ(FailureOf([&] { Invoke(pdf, 99); }), err::kNoSuchMember);
 }
 

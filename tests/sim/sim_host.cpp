@@ -189,7 +189,7 @@ Value SimControl::Call(std::string_view method, std::span<const Value> args) {
     return Invoke(*dispid, args);
   }
   if (!SameName(method, "Move") || IsLine()) throw Failure(err::kNoSuchMember);
-  if (args.size() < 2 || args.size() > 4) throw Failure(err::kInvalidCall);
+  if (args.size() < 2 || args.size() > 4) throw Failure(err::kWrongArgumentCount);
   if (auto it = refuseMove_.find(args.size()); it != refuseMove_.end()) {
     throw Failure(it->second);
   }

@@ -182,8 +182,8 @@ TEST(SimControls, MoveLinesArraysAndMissingMembers) {
   const Value args[] = {Value::Int32(30), Value::Int32(45), Value::Int32(60), Value::Int32(75),
                         Value::Int32(90)};
   const std::span<const Value> all(args);
-  EXPECT_EQ(FailureOf([&] { go.Call("move", all.first(1)); }), err::kInvalidCall);
-  EXPECT_EQ(FailureOf([&] { go.Call("Move", all.first(5)); }), err::kInvalidCall);
+  EXPECT_EQ(FailureOf([&] { go.Call("move", all.first(1)); }), err::kWrongArgumentCount);
+  EXPECT_EQ(FailureOf([&] { go.Call("Move", all.first(5)); }), err::kWrongArgumentCount);
   go.RefuseMove(4);
   EXPECT_EQ(FailureOf([&] { go.Call("Move", all.first(4)); }), err::kInvalidProperty);
   EXPECT_EQ(go.WidthTwips(), 1200);

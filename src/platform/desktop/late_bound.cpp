@@ -45,7 +45,7 @@ void FailReadOnly() {
 }
 
 void FailArgumentCount() {
-  throw Failure(kWrongArgumentCount, "Wrong number of arguments or invalid property assignment");
+  throw Failure(err::kWrongArgumentCount);
 }
 
 }  // namespace zarqenta::desktop

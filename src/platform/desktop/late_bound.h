@@ -19,7 +19,6 @@ inline constexpr int kMaxPixels = 16777215;
 // Error numbers the host raises besides those of failure.h.
 inline constexpr int kReadOnlyProperty = 383;
 inline constexpr int kCantSizeMinimized = 384;
-inline constexpr int kWrongArgumentCount = 450;
 inline constexpr int kOutOfMemory = 7;
 inline constexpr int kInternalError = 51;
 
