@@ -270,11 +270,9 @@ void Resize::LayoutWindow(Window& window) {
     Tolerant([&] { noticedWidth = window.Get("Width"); });
     double right = 0;
     std::int32_t bottom = 0;
-    // Fitting ignores failures throughout, even a failing enumeration (which then leaves the
-    // extents at 0); the placing below enumerates again and passes that failure on.
-    std::vector<Object*> controls;
-    Tolerant([&] { controls = window.Controls(); });
-    for (Object* control : controls) {
+    // Each comparison with its assignment is tolerant; a failing enumeration is not, and passes
+    // to the caller before the window is sized.
+    for (Object* control : window.Controls()) {
       Object& c = *control;
       auto number = [&c](std::string_view property) { return c.Get(property).ToNumber(); };
       Tolerant([&] {

@@ -585,7 +585,7 @@ TEST(LayoutWindow, AFailingFitWriteOfAnMdiChildPassesToTheCaller) {
   }
 }
 
-TEST(LayoutWindow, AFailingEnumerationOfAnMdiChildPassesToTheCallerFromThePlacing) {
+TEST(LayoutWindow, AFailingEnumerationOfAnMdiChildPassesToTheCallerFromTheFitting) {
   MdiScene s;
   s.window.failControls = true;
   s.window.failNumber = 9;
@@ -595,8 +595,11 @@ TEST(LayoutWindow, AFailingEnumerationOfAnMdiChildPassesToTheCallerFromThePlacin
   } catch (const Failure& f) {
     EXPECT_EQ(f.Number(), 9);
   }
-  // Fitting went on without controls, to empty extents.
-  EXPECT_EQ(s.sizes, (std::vector<std::vector<double>>{{6000, 0}, {0, 0}}));
+  // The failure left the fitting before the window was sized: nothing was written to it.
+  EXPECT_TRUE(s.sizes.empty());
+  EXPECT_TRUE(s.window.writes.empty());
+  EXPECT_EQ(s.window.Number("Width"), 6000);
+  EXPECT_EQ(s.window.Number("Height"), 4500);
   EXPECT_FALSE(s.engine.LayoutBusy);
 }
 
