@@ -122,14 +122,6 @@ char32_t Fold(char32_t c) {
   return c;
 }
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  std::size_t i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    if (Fold(NextCodePoint(a, i)) != Fold(NextCodePoint(b, j))) return false;
-  }
-  return i == a.size() && j == b.size();
-}
-
 // Which parts of the block the entries read so far cover: start → end.
 class Extents {
  public:
@@ -150,6 +142,14 @@ constexpr std::int64_t kHeaderLength = 8;
 constexpr std::int64_t kEntryHeadLength = 12;
 
 }  // namespace
+
+bool SameSettingName(std::string_view a, std::string_view b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (Fold(NextCodePoint(a, i)) != Fold(NextCodePoint(b, j))) return false;
+  }
+  return i == a.size() && j == b.size();
+}
 
 std::vector<SettingsEntry> DecodeSettingsBlock(std::span<const std::uint8_t> block) {
   // Every offset and length below is a 64-bit signed number built from at most 32-bit fields,
@@ -248,7 +248,7 @@ Value PropertyBag::ReadProperty(std::string_view name,
                                 const std::optional<Value>& byDefault) const {
   // The first entry in ring order wins when a name occurs more than once.
   for (const SettingsEntry& entry : entries_) {
-    if (SameNameIgnoringCase(entry.name, name)) return entry.value;
+    if (SameSettingName(entry.name, name)) return entry.value;
   }
   return byDefault.value_or(Value());
 }

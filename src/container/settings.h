@@ -34,6 +34,10 @@ struct SettingsEntry {
 // rules). The entries come in ring order.
 std::vector<SettingsEntry> DecodeSettingsBlock(std::span<const std::uint8_t> block);
 
+// Whether two setting names are the same, letters compared without regard to case: the rule
+// every lookup in the store follows.
+bool SameSettingName(std::string_view a, std::string_view b);
+
 // The settings store: names match without regard to letter case.
 class PropertyBag {
  public:

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -607,6 +608,60 @@ TEST_F(BrandTool, PasswordIsStoredButNeverPrinted) {
   }
 }
 
+TEST_F(BrandTool, AnEmptyPasswordIsRefused) {
+  // Cancelling the viewer's prompt gives the empty text, so an empty password would let
+  // anyone in.
+  struct Case {
+    const char* label;
+    const char* fileContent;  // null: from standard input
+    const char* stdinContent;
+  };
+  const Case cases[] = {
+      {"empty file", "", ""},
+      {"file with a newline only", "\n", ""},
+      {"empty standard input", nullptr, ""},
+      {"standard input with CR LF only", nullptr, "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<std::string> more = {"--password-stdin"};
+    if (c.fileContent != nullptr) {
+      WriteFile(Path("password"), std::string_view(c.fileContent));
+      more = {"--password-file", Path("password")};
+    }
+    const ToolRun run = Tool(BuildArgs(more), c.stdinContent);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("password is empty"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("Branded")));
+  }
+}
+
+TEST_F(BrandTool, InspectHidesEveryNameTheViewerTakesForThePassword) {
+  // The viewer's lookup folds case beyond ASCII: U+017F LONG S folds to "s".
+  for (const char* name : {"PASSWORD", "Password", "pa\xC5\xBF\xC5\xBFword"}) {
+    SCOPED_TRACE(name);
+    std::vector<Setting> settings = DefaultSettings("manual.pdf");
+    settings.erase(std::remove_if(settings.begin(), settings.end(),
+                                  [](const Setting& s) { return s.name == "password"; }),
+                   settings.end());
+    settings.push_back({name, Value::Text("Zq-secret-7")});
+    WriteFile(Path("Branded"), Assemble(SampleImage(), SampleDocument(), settings));
+    PropertyBag store;
+    posix::PosixFiles files;
+    LoadSettingsBlock(files, Path("Branded"), store);
+    ASSERT_EQ(store.ReadProperty("Password"), Value::Text("Zq-secret-7"));
+
+    const ToolRun text = Tool({"inspect", Path("Branded")});
+    const ToolRun js = Tool({"inspect", "--json", Path("Branded")});
+    ASSERT_EQ(text.status, 0) << text.err;
+    ASSERT_EQ(js.status, 0) << js.err;
+    EXPECT_NE(text.out.find("\ttext\t(hidden)\n"), std::string::npos) << text.out;
+    for (const ToolRun* r : {&text, &js}) {
+      EXPECT_EQ((r->out + r->err).find("secret"), std::string::npos) << r->out;
+    }
+  }
+}
+
 TEST_F(BrandTool, TextListingIsOneLinePerSettingThenTheDocument) {
   const ToolRun build =
       Tool(BuildArgs({"--set", "opened=date:45292.75", "--set", "note=text:tab\there\\x"}));
@@ -674,6 +729,8 @@ TEST_F(BrandTool, WrongUsageExitsTwoWithAOneLineHint) {
       {"build", "--viewer", Path("viewer"), "--document", Path("manual.pdf")},
       BuildArgs({"--password", "on-the-command-line"}),
       BuildArgs({"--password-file", Path("password"), "--password-stdin"}),
+      BuildArgs({"--set", "password=text:Zq-secret"}),
+      BuildArgs({"--set", "PassWord=text:Zq-secret"}),
       BuildArgs({"--scrollbars", "left"}),
       BuildArgs({"--splash-size", "0x480"}),
       BuildArgs({"--splash-size", "640"}),

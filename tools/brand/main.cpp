@@ -245,6 +245,8 @@ std::string ReadPassword(const BuildOptions& o) {
     text.pop_back();
     if (!text.empty() && text.back() == '\r') text.pop_back();
   }
+  // An empty password would let anyone in by cancelling the prompt.
+  if (text.empty()) throw ToolError(name + ": the password is empty");
   return text;
 }
 
@@ -265,6 +267,10 @@ zb::Setting ParseSet(const std::string& assignment) {
     throw UsageError("--set " + assignment + ": expected NAME=TYPE:VALUE");
   }
   const std::string name = assignment.substr(0, eq);
+  if (zarqenta::SameSettingName(name, "Password")) {
+    // A command line shows in the process list and the shell's history.
+    throw UsageError("--set cannot write the password: use --password-file or --password-stdin");
+  }
   const std::string type = assignment.substr(eq + 1, colon - eq - 1);
   const std::string text = assignment.substr(colon + 1);
   auto bad = [&](std::string_view why) {
@@ -428,15 +434,10 @@ const char* TypeName(ValueType t) {
   return "unknown";
 }
 
+// The viewer finds its password under any name its store takes for "Password", so that is the
+// rule for what never shows.
 bool IsPasswordName(std::string_view name) {
-  constexpr std::string_view kPassword = "password";
-  if (name.size() != kPassword.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kPassword[i]) return false;
-  }
-  return true;
+  return zarqenta::SameSettingName(name, "Password");
 }
 
 // The text form of a setting for one line of output: a backslash doubled, control characters
