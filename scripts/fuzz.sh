@@ -12,6 +12,9 @@ cmake --build --preset fuzz
 
 build=build/fuzz
 seconds=${ZQ_FUZZ_SECONDS:-30}
+# Any undefined-behaviour report stops the run as a crash would.
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export ASAN_OPTIONS=detect_leaks=1
 bash scripts/make-fuzz-corpus.sh "$build" "$build/corpus/seed"
 mkdir -p "$build/fuzz-artifacts"
 
@@ -25,6 +28,11 @@ for target in settings_block branded_file; do
       "$build/corpus/run/$target" "$build/corpus/seed/$target" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "fuzz_$target failed; the input is in $build/fuzz-artifacts/" >&2
+    exit 1
+  fi
+  if grep -q "runtime error:" "$log"; then
+    grep -m 5 "runtime error:" "$log"
+    echo "fuzz_$target found undefined behaviour" >&2
     exit 1
   fi
   grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 || true
