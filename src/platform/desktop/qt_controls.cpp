@@ -393,8 +393,8 @@ Value WebBrowser::Invoke(std::int32_t id, std::span<const Value> args) {
   // Navigate2(URL, Flags, TargetFrameName, PostData, Headers): only the address is used.
   if (args.empty() || args.size() > 5) FailArgumentCount();
   QString address = QString::fromStdString(args[0].ToText());
-  QUrl url(address);
-  if (url.isRelative()) url = QUrl::fromUserInput(address);
+  // The address goes to the browser as it is; one it cannot load is the browser's affair.
+  const QUrl url(address);
   if (view_ == nullptr) {
     view_ = web_.NewView(Widget());
     view_->setGeometry(Widget()->rect());
