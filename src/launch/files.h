@@ -21,7 +21,7 @@ enum class FileMode {
 // Failures: a number that is still open fails with 55 on Open; a number that is not open fails
 // with 52; reading past the end fails with 62; a position below 1 fails with 63; errors of the
 // system map to their numbers (70 permission denied or locked, 53 not found, 76 path not
-// found, 75 a directory opened as a file).
+// found, 75 anything opened as a file that is not a regular file: a folder, a FIFO, a device).
 class Files {
  public:
   virtual ~Files() = default;

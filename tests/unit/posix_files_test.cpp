@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <random>
 #include <string>
 #include <vector>
@@ -133,6 +135,7 @@ TEST_F(PosixFilesTest, OpenFailuresMapToTheirNumbers) {
       {"a folder with a slash", folder_.Path() + "/", FileMode::Write, err::kPathFileAccess},
       {"a symbolic link written", folder_ / "link", FileMode::Write, err::kPermissionDenied},
       {"a FIFO written", folder_ / "fifo", FileMode::Write, err::kPathFileAccess},
+      {"a device read", "/dev/null", FileMode::Read, err::kPathFileAccess},
       {"a running program written", self, FileMode::Write, err::kPermissionDenied},
   };
   for (const Case& c : cases) {
@@ -144,6 +147,23 @@ TEST_F(PosixFilesTest, OpenFailuresMapToTheirNumbers) {
   files_.Open(1, folder_ / "link", FileMode::Read);
   EXPECT_EQ(files_.ReadBytes(1, 1), (Bytes{1}));
   EXPECT_EQ(ReadFile(file), (Bytes{1}));
+}
+
+TEST_F(PosixFilesTest, AFifoReadFailsWith75WithoutWaitingForAWriter) {
+  const std::string fifo = folder_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A blocking open of a FIFO waits until someone opens its other end.
+  std::future<int> failure = std::async(std::launch::async, [&] {
+    PosixFiles files;
+    return FailureOf([&] { files.Open(1, fifo, FileMode::Read); });
+  });
+  if (failure.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    // Opening the writing end lets a waiting open go on, so the test can end.
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ADD_FAILURE() << "opening a FIFO for reading waited for a writer";
+    if (writer >= 0) ::close(writer);
+  }
+  EXPECT_EQ(failure.get(), err::kPathFileAccess);
 }
 
 TEST_F(PosixFilesTest, ErrnoValuesMapToNumbers) {

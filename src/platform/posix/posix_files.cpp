@@ -161,26 +161,13 @@ PosixFiles::~PosixFiles() = default;
 
 namespace {
 
-int OpenDescriptor(const std::string& path, FileMode mode) {
-  if (mode == FileMode::Read) {
-    int fd;
-    do {
-      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) throw Failure(OpenFailureNumber(errno, path));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-      ::close(fd);
-      throw Failure(err::kPathFileAccess);
-    }
-    return fd;
-  }
-  // Never truncated here: the bytes change only once the lock is held. O_NONBLOCK keeps a
-  // FIFO at the path from stalling the open; it is refused below like anything that is not a
-  // regular file.
+// Opens with O_NONBLOCK, so a FIFO or a device at the path cannot stall the open, refuses
+// anything that is not a regular file (a folder, a FIFO, a device, a socket) with 75, then
+// makes the descriptor blocking again for the reads and writes.
+int OpenRegularFile(const std::string& path, int flags) {
   int fd;
   do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0600);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw Failure(OpenFailureNumber(errno, path));
   struct stat st {};
@@ -188,8 +175,20 @@ int OpenDescriptor(const std::string& path, FileMode mode) {
     ::close(fd);
     throw Failure(err::kPathFileAccess);
   }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    ::close(fd);
+    FailFromErrno(error);
+  }
+  return fd;
+}
+
+int OpenDescriptor(const std::string& path, FileMode mode) {
+  // Reading follows a symbolic link (the program's own file is reached through one).
+  if (mode == FileMode::Read) return OpenRegularFile(path, O_RDONLY);
+  // Never truncated here: the bytes change only once the lock is held.
+  const int fd = OpenRegularFile(path, O_WRONLY | O_CREAT | O_NOFOLLOW);
   int locked;
   do {
     locked = ::flock(fd, LOCK_EX | LOCK_NB);
