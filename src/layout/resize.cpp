@@ -48,11 +48,17 @@ std::int32_t ToInt32Checked(std::int64_t v) {
   return static_cast<std::int32_t>(v);
 }
 
-// A geometry property as the host delivers it, read as a Single and rounded to the nearest
-// integer, a half going to the even neighbour.
-std::int32_t ReadRounded(Object& object, std::string_view property) {
-  const float single = object.Get(property).ToSingle();
+// A window's geometry property, read as a Single and rounded to the nearest integer, a half
+// going to the even neighbour.
+std::int32_t ReadWindowRounded(Window& window, std::string_view property) {
+  const float single = window.Get(property).ToSingle();
   return RoundToInt32(static_cast<double>(single));
+}
+
+// A control's geometry property, rounded straight from its number (no Single in between), a
+// half going to the even neighbour.
+std::int32_t ReadControlRounded(Object& control, std::string_view property) {
+  return RoundToInt32(control.Get(property).ToNumber());
 }
 
 // (factor x value) / 100, the product in 64 bits, the quotient truncated toward zero.
@@ -64,7 +70,7 @@ std::int32_t Scale(std::int32_t factor, std::int32_t value) {
 // placed coordinate goes back 75000 to the left of the unshifted place.
 bool CurrentlyShifted(Object& control, std::string_view property) {
   try {
-    return control.Get(property).ToSingle() < 0.0f;
+    return control.Get(property).ToNumber() < 0.0;
   } catch (const Failure&) {
     return true;
   }
@@ -118,12 +124,12 @@ std::int32_t Resize::RegisterWindow(Window& window) {
   // later call registers the window afresh into the same place.
   LayoutRecord record;
   record.Name = WindowName(window);
-  record.Top = ReadRounded(window, "Top");
-  record.Left = ReadRounded(window, "Left");
-  record.Height = ReadRounded(window, "Height");
-  record.Width = ReadRounded(window, "Width");
-  record.ScaleHeight = ReadRounded(window, "ScaleHeight");
-  record.ScaleWidth = ReadRounded(window, "ScaleWidth");
+  record.Top = ReadWindowRounded(window, "Top");
+  record.Left = ReadWindowRounded(window, "Left");
+  record.Height = ReadWindowRounded(window, "Height");
+  record.Width = ReadWindowRounded(window, "Width");
+  record.ScaleHeight = ReadWindowRounded(window, "ScaleHeight");
+  record.ScaleWidth = ReadWindowRounded(window, "ScaleWidth");
   const auto index = static_cast<std::int32_t>(WindowTable.size());
   const std::string name = record.Name;
   WindowTable.push_back(std::move(record));
@@ -156,15 +162,15 @@ std::int32_t Resize::RegisterControl(Object& control, const std::string& windowN
   Tolerant([&] { record.Index = control.Get("Index").ToInt32(); });
   record.WindowName = windowName;
   if (control.IsLine()) {
-    Tolerant([&] { record.Top = ReadRounded(control, "Y1"); });
-    Tolerant([&] { record.Left = ShiftNegative(ReadRounded(control, "X1")); });
-    Tolerant([&] { record.Height = ReadRounded(control, "Y2"); });
-    Tolerant([&] { record.Width = ShiftNegative(ReadRounded(control, "X2")); });
+    Tolerant([&] { record.Top = ReadControlRounded(control, "Y1"); });
+    Tolerant([&] { record.Left = ShiftNegative(ReadControlRounded(control, "X1")); });
+    Tolerant([&] { record.Height = ReadControlRounded(control, "Y2"); });
+    Tolerant([&] { record.Width = ShiftNegative(ReadControlRounded(control, "X2")); });
   } else {
-    Tolerant([&] { record.Top = ReadRounded(control, "TOp"); });
-    Tolerant([&] { record.Left = ShiftNegative(ReadRounded(control, "Left")); });
-    Tolerant([&] { record.Height = ReadRounded(control, "Height"); });
-    Tolerant([&] { record.Width = ReadRounded(control, "Width"); });
+    Tolerant([&] { record.Top = ReadControlRounded(control, "TOp"); });
+    Tolerant([&] { record.Left = ShiftNegative(ReadControlRounded(control, "Left")); });
+    Tolerant([&] { record.Height = ReadControlRounded(control, "Height"); });
+    Tolerant([&] { record.Width = ReadControlRounded(control, "Width"); });
   }
   // A list box would otherwise snap its height to whole lines and not follow the layout.
   Tolerant([&] { control.Set("IntegralHeight", Value::Boolean(false)); });

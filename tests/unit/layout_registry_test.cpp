@@ -84,6 +84,42 @@ TEST(RegisterControl, StoresGeometryRoundedAndShiftedWhereHorizontalAndNegative)
   }
 }
 
+TEST(RegisterControl, RoundsADoubleStraightFromItsNumberWithoutASingleInBetween) {
+  struct Case {
+    const char* property;
+    double value;
+    LayoutRecord expected;  // geometry fields only
+  };
+  // Each value is one that a Single would change: 16777217 becomes 16777216, 2.50000001 becomes
+  // 2.5 and then 2, -2.50000001 becomes -2.5 and then -2.
+  const Case cases[] = {
+      {"Left", 16777217.0, Record(16777217, 20, 30, 40)},
+      {"TOp", 2.50000001, Record(10, 3, 30, 40)},
+      {"Width", -2.50000001, Record(10, 20, -3, 40)},
+      {"Height", 16777217.0, Record(10, 20, 30, 16777217)},
+      {"Left", -2.50000001, Record(75000 - 3, 20, 30, 40)},
+  };
+  for (const Case& c : cases) {
+    Resize engine;
+    LayoutDouble control = Button("cmdNext", 10, 20, 30, 40);
+    control.Put(c.property, Value::Double(c.value));
+    ASSERT_EQ(engine.RegisterControl(control, "frmPDF"), 0) << c.property << ' ' << c.value;
+    const LayoutRecord& r = engine.ControlTable.at(0);
+    EXPECT_EQ(r.Left, c.expected.Left) << c.property << ' ' << c.value;
+    EXPECT_EQ(r.Top, c.expected.Top) << c.property << ' ' << c.value;
+    EXPECT_EQ(r.Width, c.expected.Width) << c.property << ' ' << c.value;
+    EXPECT_EQ(r.Height, c.expected.Height) << c.property << ' ' << c.value;
+  }
+
+  LayoutDouble line("linRule");
+  line.Ends(10, 20, 30, 40);
+  line.Put("X2", Value::Double(16777217.0)).Put("Y1", Value::Double(2.50000001));
+  Resize engine;
+  engine.RegisterControl(line, "frmPDF");
+  EXPECT_EQ(engine.ControlTable.at(0).Width, 16777217);
+  EXPECT_EQ(engine.ControlTable.at(0).Top, 3);
+}
+
 TEST(RegisterControl, StoresALineByItsEndPoints) {
   Resize engine;
   LayoutDouble line("linRule");
@@ -168,6 +204,28 @@ TEST(RegisterWindow, StoresTheWindowAsReadAndNeverShifted) {
   EXPECT_EQ(r.ScaleHeight, 7650);
   EXPECT_EQ(r.Index, 0);
   EXPECT_EQ(r.WindowName, "");
+}
+
+TEST(RegisterWindow, ReadsTheWindowsValuesAsSingles) {
+  // A window's values pass through a Single: 16777217 becomes 16777216, 2.50000001 becomes 2.5
+  // and then 2.
+  Resize engine;
+  LayoutDouble window("frmPDF");
+  window.Geometry(0, 0, 6000, 4500)
+      .Put("Left", Value::Double(16777217.0))
+      .Put("Top", Value::Double(2.50000001))
+      .Put("Width", Value::Double(-2.50000001))
+      .Put("Height", Value::Double(16777217.0))
+      .Put("ScaleWidth", Value::Double(16777217.0))
+      .Put("ScaleHeight", Value::Double(2.50000001));
+  engine.RegisterWindow(window);
+  const LayoutRecord& r = engine.WindowTable.at(0);
+  EXPECT_EQ(r.Left, 16777216);
+  EXPECT_EQ(r.Top, 2);
+  EXPECT_EQ(r.Width, -2);
+  EXPECT_EQ(r.Height, 16777216);
+  EXPECT_EQ(r.ScaleWidth, 16777216);
+  EXPECT_EQ(r.ScaleHeight, 2);
 }
 
 TEST(RegisterWindow, RegistersEveryControlInEnumerationOrder) {

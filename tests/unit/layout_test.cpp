@@ -143,19 +143,26 @@ TEST(PlaceControl, ANegativeLeftIsScaledAtTheUnshiftedPlaceWhileTheControlIsStil
     double currentLeft;
     bool leftUnreadable;
     std::int32_t placedLeft;
+    bool asDouble = false;  // the current Left delivered as a Double rather than a Single
   };
   const Case cases[] = {
       {"still off to the left", -74780, false, 440 - 75000},
       {"brought back to 220", 220, false, 440},
       {"brought to 0", 0, false, 440},
       {"current Left unreadable", 220, true, 440 - 75000},
+      // A Single would make this -0, which is not below 0; the number itself is.
+      {"a Double just below 0", -1e-50, false, 440 - 75000, true},
   };
   for (const Case& c : cases) {
     Scene s(12000, 8000);
     LayoutDouble& hidden = s.Add("picHidden", -74780, 100, 500, 300);
     s.engine.RegisterWindow(s.window);
     ASSERT_EQ(s.engine.ControlTable[0].Left, 220) << c.what;
-    hidden.Put("Left", c.currentLeft);
+    if (c.asDouble) {
+      hidden.Put("Left", Value::Double(c.currentLeft));
+    } else {
+      hidden.Put("Left", c.currentLeft);
+    }
     if (c.leftUnreadable) hidden.failGet.insert("left");
     s.Client(24000, 8000);
     s.engine.PlaceControl(hidden, s.window);
