@@ -73,10 +73,9 @@ void ApplyRule(Window& window, const Rule& rule) {
 }  // namespace
 
 void SplashLayout(Window& window, const PropertyBag& settings) {
-  const float width = SplashTwips(settings.ReadProperty("SplashWidth"));
-  const float height = SplashTwips(settings.ReadProperty("SplashHeight"));
-  window.Set("Width", Value::Single(width));
-  window.Set("Height", Value::Single(height));
+  // Width first, then height: a height that fails leaves the new width in place.
+  window.Set("Width", Value::Single(SplashTwips(settings.ReadProperty("SplashWidth"))));
+  window.Set("Height", Value::Single(SplashTwips(settings.ReadProperty("SplashHeight"))));
 
   if (settings.ReadProperty("Scrollbar").EqualsOne()) {
     if (settings.ReadProperty("Rightscroll").EqualsOne()) ApplyRule(window, kRightBar);

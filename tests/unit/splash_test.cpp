@@ -249,7 +249,8 @@ TEST(SplashLayout, AFailureStopsTheLayoutWhereItHappens) {
   const double designHeight = 1680 + sim::kFrameHeightTwips;
   const Case cases[] = {
       {"SplashWidth not a number", "abc", "600", {}, {}, designWidth, designHeight, {}},
-      {"SplashHeight not a number", "600", "six", {}, {}, designWidth, designHeight, {}},
+      // The width is set before the height is converted, and stays.
+      {"SplashHeight not a number", "600", "six", {}, {}, 9000, designHeight, {}},
       // 1350 twips high: the picture box's height would be -150.
       {"SplashHeight 90", "600", "90", {}, {}, 9000, 1350, 8205},
       // 750 twips wide: the picture box's width would be -50.
