@@ -4,7 +4,6 @@
 #include "qt_host.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QPdfDocument>
@@ -12,7 +11,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -23,6 +22,7 @@
 #include "posix/posix_host.h"
 #include "qt_controls.h"
 #include "qt_window.h"
+#include "sim/test_helpers.h"
 
 namespace zarqenta::desktop {
 namespace {
@@ -126,18 +126,9 @@ std::string MakePdf(int pages) {
 
 class QtHostTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = ::testing::TempDir() + "zq_qt_host_" + std::to_string(getpid()) + "/";
-    std::string command = "mkdir -p '" + folder_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-  void TearDown() override {
-    std::string command = "rm -rf '" + folder_ + "'";
-    (void)std::system(command.c_str());
-  }
   std::string WriteFile(const std::string& name, const std::string& content) {
-    std::string path = folder_ + name;
-    std::ofstream(path, std::ios::binary) << content;
+    std::string path = folder_ / name;
+    testing_support::WriteFile(path, content);
     return path;
   }
   static Value Invoke(Object& o, int dispid, std::vector<Value> args = {}) {
@@ -153,7 +144,7 @@ class QtHostTest : public ::testing::Test {
   }
   static QtWindow& WindowOf(Form& form) { return static_cast<QtWindow&>(form.Me()); }
 
-  std::string folder_;
+  testing_support::TempFolder folder_;  // goes after the host
   QtHost host_;
 };
 
@@ -509,7 +500,7 @@ TEST_F(QtHostTest, PdfControlLoadFailuresCarryTheirNumbers) {
   struct Case {
     std::string path;
     int failure;
-  } cases[] = {{folder_ + "missing.pdf", err::kFileNotFound},
+  } cases[] = {{folder_ / "missing.pdf", err::kFileNotFound},
                {notPdf, err::kInvalidFormat},
                {held, err::kPermissionDenied}};
   for (const Case& c : cases) {
@@ -541,8 +532,18 @@ TEST_F(QtHostTest, ThePdfControlHoldsASharedLockWhileItShowsTheFile) {
 // The instance lock
 
 TEST_F(QtHostTest, TheFirstInstanceHoldsTheLockAndASecondSeesIt) {
+  // The lock goes to a runtime folder of the test's own, never the user's.
+  const std::string runtime = folder_ / "run";
+  ASSERT_TRUE(std::filesystem::create_directory(runtime));
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  testing_support::ScopedEnvironment env("XDG_RUNTIME_DIR", runtime);
+
   ASSERT_FALSE(host_.PreviousInstance());
   EXPECT_FALSE(host_.PreviousInstance());  // asked again, the holder still says no
+  const std::string lock = runtime + "/zarqenta/zarqenta_desktop_tests.lock";
+  ASSERT_TRUE(testing_support::FileExists(lock));
+  EXPECT_FALSE(
+      posix::FileLock::TryAcquire(lock, posix::FileLock::Kind::Exclusive, false).has_value());
   QtHost second;
   EXPECT_TRUE(second.PreviousInstance());
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// Helpers every test shares: a private temporary folder, whole-file reads and writes, names
-// compared in any case, and the failure number an action ends with.
+// Helpers every test shares: a private temporary folder, an environment variable set for a
+// while, whole-file reads and writes, names compared in any case, and the failure number an
+// action ends with.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,10 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "launch/failure.h"
@@ -44,6 +47,31 @@ class TempFolder {
 
  private:
   std::string path_;
+};
+
+// Sets an environment variable (or removes it, given nullopt) for the life of the object and
+// puts back what was there before.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(std::string name, const std::optional<std::string>& value)
+      : name_(std::move(name)) {
+    if (const char* old = ::getenv(name_.c_str())) saved_ = old;
+    Apply(value);
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+  ~ScopedEnvironment() { Apply(saved_); }
+
+ private:
+  void Apply(const std::optional<std::string>& value) {
+    if (value) {
+      ::setenv(name_.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name_.c_str());
+    }
+  }
+  std::string name_;
+  std::optional<std::string> saved_;
 };
 
 inline void WriteFile(const std::string& path, std::string_view bytes) {
