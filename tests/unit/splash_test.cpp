@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "sim/sim_host.h"
 #include "sim/sim_run.h"
 #include "splash/splash_layout.h"
+#include "unit/layout_double.h"
 
 namespace zarqenta {
 namespace {
@@ -120,6 +124,82 @@ TEST(SplashLayout, TheWorkedExampleWithABrowserThatReportsItsWidthAsGiven) {
   SimWindow& w = run.StartupWindow();
   EXPECT_EQ(w.Ctl("wbSplash").WidthTwips(), 8500);
   EXPECT_EQ(Written(w.Ctl("cmdClose"), "Left"), std::vector<float>{3650});  // 8500 / 2 - 600
+}
+
+TEST(SplashLayout, FractionalPixelsAreLaidOutFromTheSizeTheWindowReports) {
+  struct Case {
+    const char* width;
+    const char* height;
+    double windowWidth, windowHeight;  // as read back, in whole pixels
+    float pictureWidth, pictureHeight, browserWidth, browserHeight;  // as written
+    float buttonTop, buttonLeft;
+  };
+  // The products are not whole pixels; the window applies the nearest and the rules work from
+  // what it reports. The button's top comes from the picture box's height and its left from
+  // the browser's width, both as read back.
+  const Case cases[] = {
+      // 9007.5 x 9499.5 twips applied as 601 x 633 pixels; the browser's 8515 reads back 8520.
+      {"600.5", "633.3", 9015, 9495, 8215, 7995, 8515, 8495, 8495, 3660},
+      // 9007.5 x 9007.5 applied as 601 x 601 pixels.
+      {"600.5", "600.5", 9015, 9015, 8215, 7515, 8515, 8015, 8015, 3660},
+      // 8994 x 9006 applied as 600 x 600 pixels; the browser's 8500 reads back 8505.
+      {"599.6", "600.4", 9000, 9000, 8200, 7500, 8500, 8000, 8000, 3652.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.width) + " x " + c.height);
+    SimRun run(SplashSettings(c.width, c.height));
+    run.Start();
+    SimWindow& w = run.StartupWindow();
+    EXPECT_EQ(w.WidthTwips(), c.windowWidth);
+    EXPECT_EQ(w.HeightTwips(), c.windowHeight);
+    EXPECT_EQ(Written(w.Ctl("picSplash"), "Width"), std::vector<float>{c.pictureWidth});
+    EXPECT_EQ(Written(w.Ctl("picSplash"), "Height"), std::vector<float>{c.pictureHeight});
+    EXPECT_EQ(Written(w.Ctl("wbSplash"), "Width"), std::vector<float>{c.browserWidth});
+    EXPECT_EQ(Written(w.Ctl("wbSplash"), "Height"), std::vector<float>{c.browserHeight});
+    EXPECT_EQ(Written(w.Ctl("cmdClose"), "Top"), std::vector<float>{c.buttonTop});
+    EXPECT_EQ(Written(w.Ctl("cmdClose"), "Left"), std::vector<float>{c.buttonLeft});
+  }
+}
+
+// A browser stand-in that takes the page address.
+class BrowserDouble : public testing::LayoutDouble {
+ public:
+  using LayoutDouble::LayoutDouble;
+  Value Invoke(std::int32_t dispid, std::span<const Value> args) override {
+    invocations.push_back({dispid, std::vector<Value>(args.begin(), args.end())});
+    return {};
+  }
+  std::vector<sim::Invocation> invocations;
+};
+
+TEST(SplashLayout, TheButtonsTopFollowsThePictureBoxsHeightAsItReportsIt) {
+  // A host that keeps the window's size as given but applies a picture box's height in whole
+  // pixels: the picture box reports another height than the rule gave it.
+  testing::LayoutDouble window("frmbrandedfile");
+  window.Put("Width", 2325.0).Put("Height", 2250.0);
+  testing::LayoutDouble picture("picSplash");
+  BrowserDouble browser("wbSplash");
+  testing::LayoutDouble button("cmdClose");
+  picture.Geometry(360, 360, 1215, 855);
+  browser.Geometry(0, 0, 1455, 1095);
+  button.Geometry(240, 1200, 1815, 375);
+  picture.onSet = [&picture](const std::string& property) {
+    if (property == "height") {
+      picture.Put("Height", std::round(picture.Number("Height") / kTwipsPerPixel) * kTwipsPerPixel);
+    }
+  };
+  window.controls = {&picture, &browser, &button};
+  PropertyBag settings;
+  settings.Contents(brand::EncodeSettingsBlock(SplashSettings("600.5", "633.3")));
+
+  SplashLayout(window, settings);
+  EXPECT_EQ(window.Number("Width"), 9007.5);
+  EXPECT_EQ(window.Number("Height"), 9499.5);
+  EXPECT_EQ(picture.Number("Height"), 7995);  // given 9499.5 - 1500 = 7999.5
+  EXPECT_EQ(button.Number("Top"), 8495);      // 7995 + 500, not 7999.5 + 500
+  EXPECT_EQ(browser.Number("Width"), 8507.5);
+  EXPECT_EQ(button.Number("Left"), 3653.75);  // 8507.5 / 2 - 600
+  EXPECT_EQ(browser.invocations.size(), 1u);
 }
 
 TEST(SplashLayout, TheScrollBarRules) {
