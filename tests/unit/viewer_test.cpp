@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -115,6 +116,34 @@ TEST(ViewerLoad, ReloadsTheSettingsFromTheOwnFile) {
   WriteFile(run.OwnFile(), sim::BrandedBytes(settings));
   ASSERT_TRUE(run.host.Click(run.program.startup, "cmdClose"));
   EXPECT_EQ(run.ViewerWindow().CaptionWhenShown(), "Second");
+}
+
+TEST(ViewerLoad, ZoomsBeforeItReloadsTheSettings) {
+  // Shown from the splash window after the own file's settings block was damaged: the reload
+  // fails, and by then the zoom has gone to the control but nothing of the document has.
+  auto settings = sim::Settings();
+  brand::SetSetting(settings, "Splashscreen", Value::Boolean(true));
+  SimRun run(settings);
+  run.Start();
+  ASSERT_TRUE(run.StartupWindow().Visible());
+
+  std::vector<std::uint8_t> bytes = sim::BrandedBytes(settings);
+  const std::size_t n = bytes.size();
+  // The trailing position (1-based) of the serialized byte array; its 12-byte head is followed
+  // by the block, whose first byte belongs to the format word.
+  const std::uint32_t at = std::uint32_t{bytes[n - 4]} | std::uint32_t{bytes[n - 3]} << 8 |
+                           std::uint32_t{bytes[n - 2]} << 16 | std::uint32_t{bytes[n - 1]} << 24;
+  ASSERT_LT(at - 1 + 12, n);
+  bytes[at - 1 + 12] ^= 0xFF;
+  WriteFile(run.OwnFile(), bytes);
+
+  EXPECT_FALSE(run.host.Click(run.program.startup, "cmdClose"));
+  EXPECT_EQ(run.ViewerWindow().Ctl("AcroPDF1").invocations,
+            (std::vector<Invocation>{{16, {Value::Single(100)}}}));
+  ASSERT_TRUE(run.host.report.has_value());
+  EXPECT_EQ(run.host.report->number, err::kInvalidFormat);
+  EXPECT_EQ(run.host.End(), sim::RunEnd::Failure);
+  EXPECT_TRUE(run.host.messages.empty());
 }
 
 TEST(ViewerButtons, PageButtonsSendTheirCallsEveryTime) {
