@@ -531,21 +531,40 @@ TEST_F(QtHostTest, ThePdfControlHoldsASharedLockWhileItShowsTheFile) {
 // ---------------------------------------------------------------------------------------------
 // The instance lock
 
-TEST_F(QtHostTest, TheFirstInstanceHoldsTheLockAndASecondSeesIt) {
-  // The lock goes to a runtime folder of the test's own, never the user's.
-  const std::string runtime = folder_ / "run";
-  ASSERT_TRUE(std::filesystem::create_directory(runtime));
-  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-  testing_support::ScopedEnvironment env("XDG_RUNTIME_DIR", runtime);
+// The lock goes to a runtime folder of the test's own, never the user's.
+class QtHostInstanceTest : public QtHostTest {
+ protected:
+  static std::string MakePrivate(const std::string& path) {
+    std::filesystem::create_directory(path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+  }
+  const std::string runtime_ = MakePrivate(folder_ / "run");
+  testing_support::ScopedEnvironment env_{"XDG_RUNTIME_DIR", runtime_};
+};
 
+TEST_F(QtHostInstanceTest, TheFirstInstanceHoldsTheLockAndASecondSeesIt) {
   ASSERT_FALSE(host_.PreviousInstance());
   EXPECT_FALSE(host_.PreviousInstance());  // asked again, the holder still says no
-  const std::string lock = runtime + "/zarqenta/zarqenta_desktop_tests.lock";
+  // The lock has a private folder of its own beside the working folder.
+  const std::string lock = runtime_ + "/zarqenta-instances/zarqenta_desktop_tests.lock";
   ASSERT_TRUE(testing_support::FileExists(lock));
+  EXPECT_EQ(std::filesystem::status(runtime_ + "/zarqenta-instances").permissions(),
+            std::filesystem::perms::owner_all);
   EXPECT_FALSE(
       posix::FileLock::TryAcquire(lock, posix::FileLock::Kind::Exclusive, false).has_value());
   QtHost second;
   EXPECT_TRUE(second.PreviousInstance());
+}
+
+TEST_F(QtHostInstanceTest, AWorkingCopyNamedLikeTheInstanceLockCanBeWritten) {
+  ASSERT_FALSE(host_.PreviousInstance());
+  const std::string copy = host_.WorkingFolder() + posix::OwnFileName() + ".lock";
+  // Opened for writing, a working copy is locked exclusively: the instance lock must not
+  // already hold that file.
+  EXPECT_EQ(FailureOf([&] { host_.FileTable().Open(kWorkingCopy, copy, FileMode::Write); }), 0);
+  host_.FileTable().Close(kWorkingCopy);
+  EXPECT_TRUE(testing_support::FileExists(copy));
 }
 
 }  // namespace

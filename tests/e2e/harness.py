@@ -2,9 +2,10 @@
 
 A case makes its branded executables with the real zarqenta-brand from the built viewer, runs
 each as a separate process in a private environment (its own HOME, its own XDG_RUNTIME_DIR,
-which holds the working copies and the instance lock, and a PATH whose `xdg-open` only records
-its arguments), and drives it as a person would: xdotool for keys and clicks, screenshots read
-back as pixels, and OCR (tesseract) for the texts of dialogs and buttons.
+which holds the working copies and, in a folder of their own, the instance locks, and a PATH
+whose `xdg-open` only records its arguments), and drives it as a person would: xdotool for
+keys and clicks, screenshots read back as pixels, and OCR (tesseract) for the texts of dialogs
+and buttons.
 
 Standard library only. Needs: Xvfb and xauth, xdotool, xwininfo (x11-utils), ImageMagick's
 import/convert, tesseract, and for the window-manager cases openbox and wmctrl.
@@ -440,13 +441,10 @@ class Session:
         return os.path.join(self.working_folder, name)
 
     def working_files(self):
-        """Files in the working-copy folder, less the instance locks (named after the programs
-        this session started, which never share a name with a working copy)."""
+        """Files in the working-copy folder (the instance locks have a folder of their own)."""
         if not os.path.isdir(self.working_folder):
             return []
-        programs = {os.path.basename(a.exe) for a in self.apps}
-        return sorted(f for f in os.listdir(self.working_folder)
-                      if not any(f.startswith(p) for p in programs))
+        return sorted(os.listdir(self.working_folder))
 
     def brand(self, output, *options, document=None):
         """Makes a branded executable with zarqenta-brand; returns its path."""

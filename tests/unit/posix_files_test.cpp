@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -356,19 +357,45 @@ TEST(PosixHost, OwnFile) {
   EXPECT_EQ(files.ReadBytes(1, 4), (Bytes{0x7F, 'E', 'L', 'F'}));
 }
 
-TEST(PosixHost, DefaultWorkingFolder) {
-  const char* saved = std::getenv("XDG_RUNTIME_DIR");
-  const std::string keep = saved ? saved : "";
-  ::setenv("XDG_RUNTIME_DIR", "/run/user/1234", 1);
-  EXPECT_EQ(posix::DefaultWorkingFolder(), "/run/user/1234/zarqenta/");
-  ::setenv("XDG_RUNTIME_DIR", "/run/user/1234/", 1);
-  EXPECT_EQ(posix::DefaultWorkingFolder(), "/run/user/1234/zarqenta/");
-  const std::string fallback = "/tmp/zarqenta-" + std::to_string(::geteuid()) + "/";
-  ::setenv("XDG_RUNTIME_DIR", "relative", 1);
-  EXPECT_EQ(posix::DefaultWorkingFolder(), fallback);
-  ::unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(posix::DefaultWorkingFolder(), fallback);
-  if (saved) ::setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
+TEST(PosixHost, DefaultWorkingAndInstanceFolders) {
+  const std::string tmp = "/tmp/zarqenta-" + std::to_string(::geteuid());
+  struct Case {
+    std::optional<std::string> runtime;  // XDG_RUNTIME_DIR; nullopt: not set
+    std::string working;
+    std::string instances;
+  };
+  const std::vector<Case> cases = {
+      {"/run/user/1234", "/run/user/1234/zarqenta/", "/run/user/1234/zarqenta-instances/"},
+      {"/run/user/1234/", "/run/user/1234/zarqenta/", "/run/user/1234/zarqenta-instances/"},
+      {"relative", tmp + "/", tmp + "-instances/"},
+      {std::nullopt, tmp + "/", tmp + "-instances/"},
+  };
+  for (const Case& c : cases) {
+    testing_support::ScopedEnvironment env("XDG_RUNTIME_DIR", c.runtime);
+    const std::string what = c.runtime.value_or("(not set)");
+    EXPECT_EQ(posix::DefaultWorkingFolder(), c.working) << what;
+    EXPECT_EQ(posix::DefaultInstanceFolder(), c.instances) << what;
+  }
+}
+
+TEST(PosixHost, TheInstanceFolderIsPreparedPrivateBesideTheWorkingFolder) {
+  TempFolder runtime;
+  testing_support::ScopedEnvironment env("XDG_RUNTIME_DIR", runtime.Path());
+  const std::string instances = posix::PrepareWorkingFolder(posix::DefaultInstanceFolder());
+  const std::string working = posix::PrepareWorkingFolder(posix::DefaultWorkingFolder());
+  EXPECT_EQ(instances, runtime / "zarqenta-instances/");
+  EXPECT_NE(instances, working);
+  struct stat st {};
+  ASSERT_EQ(::lstat(instances.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // Something planted at its place is refused like at the working folder's.
+  TempFolder other;
+  testing_support::ScopedEnvironment planted("XDG_RUNTIME_DIR", other.Path());
+  ASSERT_EQ(::symlink(runtime.Path().c_str(), (other / "zarqenta-instances").c_str()), 0);
+  EXPECT_EQ(FailureOf([] { posix::PrepareWorkingFolder(posix::DefaultInstanceFolder()); }),
+            err::kPermissionDenied);
 }
 
 TEST(PosixHost, FileLocks) {

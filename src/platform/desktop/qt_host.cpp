@@ -95,7 +95,9 @@ void QtHost::ReportUncaught(int number, const std::string& description) {
 bool QtHost::PreviousInstance() {
   if (instanceLock_) return false;
   // Held until the process ends, however it ends: the system lets go of it with the process.
-  std::string path = WorkingFolder() + posix::OwnFileName() + ".lock";
+  // The locks have a folder of their own: a working copy may bear any name, this one too.
+  const std::string path =
+      posix::PrepareWorkingFolder(posix::DefaultInstanceFolder()) + posix::OwnFileName() + ".lock";
   instanceLock_ = posix::FileLock::TryAcquire(path, posix::FileLock::Kind::Exclusive, true);
   return !instanceLock_.has_value();
 }

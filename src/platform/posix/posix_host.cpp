@@ -1,4 +1,5 @@
-// The working-copy folder, file deletion, the program's own file and advisory locks on POSIX.
+// The working-copy and instance folders, file deletion, the program's own file and advisory
+// locks on POSIX.
 
 #include "posix/posix_host.h"
 
@@ -27,13 +28,23 @@ std::string WithoutSlash(std::string path) {
   return path;
 }
 
+// A folder of the program's own in the user's runtime folder: $XDG_RUNTIME_DIR/zarqenta<tail>/
+// when XDG_RUNTIME_DIR is set, else /tmp/zarqenta-<uid><tail>/.
+std::string RuntimeFolder(const std::string& tail) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  // Only an absolute path counts; a relative one is not a runtime folder.
+  if (runtime != nullptr && runtime[0] == '/') return WithSlash(runtime) + "zarqenta" + tail + "/";
+  return "/tmp/zarqenta-" + std::to_string(::geteuid()) + tail + "/";
+}
+
 }  // namespace
 
 std::string DefaultWorkingFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  // Only an absolute path counts; a relative one is not a runtime folder.
-  if (runtime != nullptr && runtime[0] == '/') return WithSlash(runtime) + "zarqenta/";
-  return "/tmp/zarqenta-" + std::to_string(::geteuid()) + "/";
+  return RuntimeFolder("");
+}
+
+std::string DefaultInstanceFolder() {
+  return RuntimeFolder("-instances");
 }
 
 std::string PrepareWorkingFolder(const std::string& folder) {
