@@ -230,7 +230,7 @@ Value SimControl::Invoke(std::int32_t dispid, std::span<const Value> args) {
   } else {
     throw Failure(err::kNoSuchMember);
   }
-  if (args.size() < least || args.size() > most) throw Failure(err::kInvalidCall);
+  if (args.size() < least || args.size() > most) throw Failure(err::kWrongArgumentCount);
   if (auto it = failInvoke_.find(dispid); it != failInvoke_.end()) throw Failure(it->second);
   invocations.push_back({dispid, std::vector<Value>(args.begin(), args.end())});
   window_.Platform().Note("invoke " + design_.name + " " + std::to_string(dispid));

@@ -12,10 +12,10 @@
 //   halves away from zero (1000 twips read back as 1005, 7 as 0, 7.5 as 15). Values read back
 //   as Singles. A negative size fails with 380, a text that is not a number with 13.
 // - Controls: "Move" takes 2, 3 or 4 arguments (left, top, width, height); any other count
-//   fails with 5. A Line has X1, Y1, X2, Y2 and no Left, Top, Width, Height or Move (438).
+//   fails with 450. A Line has X1, Y1, X2, Y2 and no Left, Top, Width, Height or Move (438).
 //   "Index" fails with 438 outside a control array; "IntegralHeight" is absent (438) unless a
 //   test adds it. Hosted components answer their dispatch identifiers (the PDF control 2, 3, 4,
-//   6, 7, 16; the browser 500) and fail others with 438, a wrong argument count with 5.
+//   6, 7, 16; the browser 500) and fail others with 438, a wrong argument count with 450.
 // - The simulated screen is 1920 x 1080 px. A window designed to start centred is centred on
 //   it (whole pixels, halves dropped) when it is first shown; before that it stands at 0, 0.
 // - A code write of a window's `Width` or `Height` raises the window's Resize event inside the

@@ -224,8 +224,10 @@ TEST(SimControls, HostedComponentsRecordTypedCallsAndRefuseUnknownOnes) {
   pdf.Invoke(16, std::span<const Value>(&zoom, 1));
   pdf.Call("gotoNextPage", {});
   EXPECT_EQ(pdf.invocations, (std::vector<sim::Invocation>{{16, {zoom}}, {6, {}}}));
-  EXPECT_THROW(pdf.Invoke(99, {}), Failure);
-  EXPECT_THROW(pdf.Invoke(16, {}), Failure);  // setZoom takes one argument
+  EXPECT_EQ(FailureOf([&] { pdf.Invoke(99, {}); }), err::kNoSuchMember);
+  // setZoom takes one argument.
+  EXPECT_EQ(FailureOf([&] { pdf.Invoke(16, {}); }), err::kWrongArgumentCount);
+  EXPECT_EQ(FailureOf([&] { pdf.Call("setZoom", {}); }), err::kWrongArgumentCount);
   EXPECT_EQ(pdf.invocations.size(), 2u);
 }
 
