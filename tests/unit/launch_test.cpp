@@ -138,6 +138,13 @@ TEST(Launch, ThePasswordGateComparesTheEntryExactly) {
       {"Protected text abc", Value::Text("abc"), "Secret", {}, false, true},
       {"Protected boolean True", Value::Boolean(true), "Secret", {}, false, true},
       {"Protected text 2", Value::Text("2"), "Secret", {"Secret"}, true, true},
+      {"Protected text 0.5: above 0", Value::Text("0.5"), "Secret", {"Secret"}, true, true},
+      {"Protected text with a blank and letters after the number",
+       Value::Text(" 2abc"),
+       "Secret",
+       {"Secret"},
+       true,
+       true},
       {"Protected text with a leading number",
        Value::Text(" 3 locks"),
        "Secret",
@@ -346,7 +353,11 @@ TEST(Launch, TheViewerLoadingInsideTheStartIsCoveredByTheHandler) {
     };
     run.Start();
 
-    EXPECT_EQ(run.host.messages.size(), number == err::kPermissionDenied ? 1u : 0u);
+    const std::vector<MessageRecord> expected =
+        number == err::kPermissionDenied
+            ? std::vector<MessageRecord>{{"File already exist", 64, "Zarqenta"}}
+            : std::vector<MessageRecord>{};
+    EXPECT_EQ(run.host.messages, expected);
     EXPECT_FALSE(run.host.report.has_value());
     EXPECT_TRUE(run.StartupWindow().Visible());
     EXPECT_EQ(run.StartupWindow().CaptionWhenShown(), "Branded");
