@@ -610,6 +610,93 @@ def case_second_instance(session):
     check(first.wait_exit() == 0, "the first instance did not end normally")
 
 
+CROWD = 20
+
+
+def case_crowd(session):
+    """Twenty starts at the same moment: one viewer, nineteen "Exe already running" messages,
+    each of which ends its process after OK; the one viewer and its working copy stay."""
+    caption, working = "E2E crowd", "e2e-crowd.pdf"
+    exe = session.brand("Crowd", *brand_args(caption, working))
+    gate = session.path("gate")
+    apps = [session.start(exe, gate=gate) for _ in range(CROWD)]
+    log(f"{CROWD} processes wait at the gate: {[a.pid for a in apps]}")
+    h.open_gate(gate)
+    started = time.monotonic()
+
+    def settled():
+        """(the app with the viewer, its window, {app: its message box}) once every process
+        shows its window; fails at once when one ends early."""
+        for app in apps:
+            if not app.running():
+                raise CaseFailure(f"pid {app.pid} ended ({app.popen.returncode}) before OK; "
+                                  f"stderr:\n{app.stderr()}")
+        viewers = h.visible_windows("^" + re.escape(caption) + "$")
+        boxes = h.visible_windows("^Zarqenta$")
+        check(len(viewers) <= 1, f"{len(viewers)} viewer windows are up at once")
+        state["shown"] = (len(viewers), len(boxes))
+        if len(viewers) != 1 or len(boxes) != CROWD - 1:
+            return None
+        by_pid = {a.pid: a for a in apps}
+        first = by_pid.get(h.window_pid(viewers[0]))
+        owners = [by_pid.get(h.window_pid(b)) for b in boxes]
+        check(first is not None and None not in owners, "a window of an unknown process")
+        check(len(set(owners)) == CROWD - 1 and first not in owners,
+              f"the message boxes belong to {[o.pid for o in owners]}, the viewer to "
+              f"{first.pid}: expected one box for every process but the viewer's")
+        return first, viewers[0], dict(zip(owners, boxes))
+    state = {"shown": (0, 0)}
+    try:
+        first, window, boxes = h.wait_for("one viewer and the messages of the others", settled,
+                                          timeout=60, interval=0.25)
+    except CaseFailure as e:
+        raise CaseFailure(f"{e}; last seen {state['shown'][0]} viewer windows and "
+                          f"{state['shown'][1]} message boxes")
+    log(f"after {time.monotonic() - started:.1f} s: the viewer of pid {first.pid}, "
+        f"{len(boxes)} message boxes")
+    viewer = Viewer(session, first, window, caption)
+    page = viewer.settled("crowd-viewer", shows_page)
+    for app in apps:
+        shown = app.windows()
+        check(len(shown) == 1, f"pid {app.pid} shows {len(shown)} windows, expected one")
+    check(session.working_files() == [working],
+          f"the working-copy folder holds {session.working_files()}, expected only {working}")
+    expect_working_copy(session, working, h.Config.sample)
+    copy = session.working_copy(working)
+    before = os.stat(copy)
+
+    # Each box, raised above the others, is read as a person would read it, then answered.
+    sizes = set()
+    for n, (app, box) in enumerate(boxes.items()):
+        h.run(["xdotool", "windowraise", str(box)])
+        time.sleep(0.2)
+        image = session.shot(box, f"already-running-{n:02d}")
+        sizes.add((image.width, image.height))
+        h.expect_text(image, "Exe already running", f"message of pid {app.pid}")
+        red = image.count(lambda r, g, b: r > 180 and g < 80 and b < 80)
+        check(red < 20, f"the message of pid {app.pid} carries a critical icon")
+        h.key(box, "Return")
+    check(len(sizes) == 1, f"the messages differ in size: {sizes}")
+    for app in boxes:
+        rc = app.wait_exit(10)
+        check(rc == 0, f"pid {app.pid} ended with status {rc} after OK")
+    log(f"{len(boxes)} processes ended after OK")
+
+    check(first.running(), "the viewer's process ended")
+    check(h.is_viewable(window), "the viewer's window is gone")
+    check(h.visible_windows("^Zarqenta$") == [], "a message box is still shown")
+    after = os.stat(copy)
+    check((after.st_ino, after.st_mtime_ns, after.st_size) ==
+          (before.st_ino, before.st_mtime_ns, before.st_size),
+          "the working copy changed while the others ended")
+    expect_working_copy(session, working, h.Config.sample)
+    still = viewer.settled("crowd-viewer-after", shows_page)
+    check(still.same_view(page) > 0.95, "the viewer's page changed")
+    viewer.close()
+    check(first.wait_exit() == 0, "the viewer did not end normally")
+    check(not os.path.exists(copy), "the working copy is still there after the viewer closed")
+
+
 def expect_design_startup_window(session, app, label):
     """The start-up window as designed: caption "Zarqenta", small, no page, its button."""
     size = (px(START_CLIENT[0]), px(START_CLIENT[1]))
@@ -745,6 +832,7 @@ CASES = {
     "splash_window_manager": case_splash_window_manager,
     "password": case_password,
     "second_instance": case_second_instance,
+    "crowd": case_crowd,
     "locked_working_copy": case_locked_working_copy,
     "damaged_settings": case_damaged_settings,
 }

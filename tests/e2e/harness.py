@@ -456,8 +456,10 @@ class Session:
         check(os.access(out, os.X_OK), "the branded executable is not executable")
         return out
 
-    def start(self, exe, limit=120):
-        app = App(self, exe, limit)
+    def start(self, exe, limit=120, gate=None):
+        """Starts exe; with a gate, the process waits until a file of that path exists and only
+        then becomes exe, so that many can be let go at the same moment (open_gate)."""
+        app = App(self, exe, limit, gate)
         self.apps.append(app)
         return app
 
@@ -505,12 +507,17 @@ class Session:
 class App:
     """One start of a branded executable, bounded by `timeout`."""
 
-    def __init__(self, session, exe, limit):
+    def __init__(self, session, exe, limit, gate=None):
         self.session = session
         self.exe = exe
         self.log_base = session.path(f"app{len(session.apps) + 1}-{os.path.basename(exe)}")
+        command = [exe]
+        if gate is not None:
+            # The shell waits for the gate, then replaces itself with the program: same pid.
+            command = ["sh", "-c", 'while [ ! -e "$1" ]; do sleep 0.01; done; exec "$2"', "sh",
+                       gate, exe]
         self.popen = subprocess.Popen(
-            ["timeout", "-k", "5", str(limit), exe], env=session.env, cwd=session.root,
+            ["timeout", "-k", "5", str(limit), *command], env=session.env, cwd=session.root,
             stdin=subprocess.DEVNULL, stdout=open(self.log_base + ".stdout", "wb"),
             stderr=open(self.log_base + ".stderr", "wb"), start_new_session=True)
         self.pid = wait_for("the program to start", self._child_pid, timeout=10, interval=0.02)
@@ -571,6 +578,12 @@ class App:
             except subprocess.TimeoutExpired:
                 os.killpg(self.popen.pid, signal.SIGKILL)
                 self.popen.wait()
+
+
+def open_gate(gate):
+    """Lets every program started with this gate go."""
+    with open(gate, "w"):
+        pass
 
 
 def hold_lock(session, path):
