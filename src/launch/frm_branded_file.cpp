@@ -45,7 +45,7 @@ bool PasswordAccepted(Host& host, const PropertyBag& settings) {
   const Value protection = settings.ReadProperty("Protected", Value::Text("0"));
   if (!(LeadingNumber(protection.ToText()) > 0)) return true;
 
-  std::string entry = host.InputPrompt("Enter password:", "Password Required");
+  std::string entry = host.InputPrompt("Enter password:", "Password Required", Echo::Masked);
   Value stored = settings.ReadProperty("Password");
   std::string expected = stored.ToText();
   const bool match = SameTextConstantTime(entry, expected);

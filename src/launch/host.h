@@ -22,6 +22,9 @@ inline constexpr int kCritical = 16;
 
 inline constexpr std::string_view kApplicationTitle = "Zarqenta";
 
+// How an input prompt's field shows what is typed: as typed, or masked.
+enum class Echo { Normal, Masked };
+
 // A window or a control, reached late-bound. Member names match in any case. A missing
 // member fails with 438.
 //
@@ -89,8 +92,9 @@ class Host {
   // Modal, one OK button; untitled shows the application title.
   virtual void MessageBox(std::string_view text, int style,
                           std::optional<std::string_view> title = std::nullopt) = 0;
-  // Modal, masked field, OK and Cancel; Cancel or closing gives empty text.
-  virtual std::string InputPrompt(std::string_view prompt, std::string_view title) = 0;
+  // Modal, one text field shown as `echo` asks, OK and Cancel; Cancel or closing gives empty
+  // text.
+  virtual std::string InputPrompt(std::string_view prompt, std::string_view title, Echo echo) = 0;
   // Ends the process at once; no unload handling runs and nothing after the call runs.
   [[noreturn]] virtual void EndProcess() = 0;
 

@@ -98,7 +98,7 @@ void PrintTo(const MessageRecord& message, std::ostream* out) {
 
 void PrintTo(const PromptRecord& prompt, std::ostream* out) {
   *out << "{\"" << prompt.prompt << "\", \"" << prompt.title << "\", "
-       << (prompt.masked ? "masked" : "not masked") << "}";
+       << (prompt.echo == Echo::Masked ? "masked" : "not masked") << "}";
 }
 
 void PrintTo(const ShellRecord& open, std::ostream* out) {
@@ -450,8 +450,8 @@ void SimHost::MessageBox(std::string_view text, int style, std::optional<std::st
   Note("message " + std::string(text));
 }
 
-std::string SimHost::InputPrompt(std::string_view prompt, std::string_view title) {
-  prompts.push_back({std::string(prompt), std::string(title), true});
+std::string SimHost::InputPrompt(std::string_view prompt, std::string_view title, Echo echo) {
+  prompts.push_back({std::string(prompt), std::string(title), echo});
   Note("prompt " + std::string(prompt));
   if (answers_.empty()) throw std::logic_error("an input prompt with no scripted answer");
   std::optional<std::string> answer = std::move(answers_.front());

@@ -92,7 +92,7 @@ struct MessageRecord {
 struct PromptRecord {
   std::string prompt;
   std::string title;
-  bool masked = false;
+  Echo echo = Echo::Normal;  // as the program asked for it
   bool operator==(const PromptRecord&) const = default;
 };
 
@@ -284,7 +284,7 @@ class SimHost : public Host {
   bool PreviousInstance() override;
   void MessageBox(std::string_view text, int style,
                   std::optional<std::string_view> title = std::nullopt) override;
-  std::string InputPrompt(std::string_view prompt, std::string_view title) override;
+  std::string InputPrompt(std::string_view prompt, std::string_view title, Echo echo) override;
   [[noreturn]] void EndProcess() override;
   void Start(Form& startup) override;
   void Show(Form& form) override;

@@ -42,7 +42,7 @@ class FileHost : public Host {
   void MessageBox(std::string_view, int, std::optional<std::string_view>) override {
     throw std::logic_error("not in these tests");
   }
-  std::string InputPrompt(std::string_view, std::string_view) override {
+  std::string InputPrompt(std::string_view, std::string_view, Echo) override {
     throw std::logic_error("not in these tests");
   }
   [[noreturn]] void EndProcess() override { throw std::logic_error("not in these tests"); }

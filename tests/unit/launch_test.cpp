@@ -28,7 +28,7 @@ using testing_support::FileExists;
 using testing_support::ReadFile;
 
 const MessageRecord kInvalidPassword{"Invalid Password", 16, "Sorry!"};
-const PromptRecord kPasswordPrompt{"Enter password:", "Password Required", true};
+const PromptRecord kPasswordPrompt{"Enter password:", "Password Required", Echo::Masked};
 
 // The viewer showing the document, the start-up window gone without ever being seen.
 void ExpectViewerShownAlone(SimRun& run) {

@@ -288,9 +288,13 @@ TEST(SimDialogs, PromptsAreAnsweredFromTheScript) {
   Scene s;
   s.host.AnswerPrompt("one");
   s.host.CancelPrompt();
-  EXPECT_EQ(s.host.InputPrompt("p", "t"), "one");
-  EXPECT_EQ(s.host.InputPrompt("p", "t"), "");
-  EXPECT_THROW(s.host.InputPrompt("p", "t"), std::logic_error);
+  EXPECT_EQ(s.host.InputPrompt("p", "t", Echo::Masked), "one");
+  EXPECT_EQ(s.host.InputPrompt("q", "u", Echo::Normal), "");
+  EXPECT_THROW(s.host.InputPrompt("p", "t", Echo::Masked), std::logic_error);
+  // Each prompt is recorded as it was asked for, masked or not.
+  EXPECT_EQ(s.host.prompts,
+            (std::vector<sim::PromptRecord>{
+                {"p", "t", Echo::Masked}, {"q", "u", Echo::Normal}, {"p", "t", Echo::Masked}}));
   s.host.MessageBox("m", 16);
   EXPECT_EQ(s.host.messages, (std::vector<sim::MessageRecord>{{"m", 16, "Zarqenta"}}));
 }

@@ -109,13 +109,13 @@ void QtHost::MessageBox(std::string_view text, int style, std::optional<std::str
   box.exec();
 }
 
-std::string QtHost::InputPrompt(std::string_view prompt, std::string_view title) {
+std::string QtHost::InputPrompt(std::string_view prompt, std::string_view title, Echo echo) {
   QDialog dialog;
   dialog.setWindowTitle(FromUtf8(title));
   auto* label = new QLabel(FromUtf8(prompt), &dialog);
   label->setTextFormat(Qt::PlainText);
   auto* field = new QLineEdit(&dialog);
-  field->setEchoMode(QLineEdit::Password);
+  field->setEchoMode(echo == Echo::Masked ? QLineEdit::Password : QLineEdit::Normal);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

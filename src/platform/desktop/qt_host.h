@@ -30,7 +30,7 @@ class QtHost : public Host {
   bool PreviousInstance() override;
   void MessageBox(std::string_view text, int style,
                   std::optional<std::string_view> title = std::nullopt) override;
-  std::string InputPrompt(std::string_view prompt, std::string_view title) override;
+  std::string InputPrompt(std::string_view prompt, std::string_view title, Echo echo) override;
   [[noreturn]] void EndProcess() override;
 
   void Start(Form& startup) override;
