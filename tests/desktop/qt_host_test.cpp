@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,8 @@
 
 namespace zarqenta::desktop {
 namespace {
+
+using testing_support::FailureOf;
 
 // A form whose handlers record what they were given and run what a test asks of them.
 class RecordingForm : public Form {
@@ -133,14 +134,6 @@ class QtHostTest : public ::testing::Test {
   }
   static Value Invoke(Object& o, int dispid, std::vector<Value> args = {}) {
     return o.Invoke(dispid, args);
-  }
-  static int FailureOf(const std::function<void()>& call) {
-    try {
-      call();
-    } catch (const Failure& f) {
-      return f.Number();
-    }
-    return 0;
   }
   static QtWindow& WindowOf(Form& form) { return static_cast<QtWindow&>(form.Me()); }
 
