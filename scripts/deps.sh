@@ -22,6 +22,15 @@ zq_install() {
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   echo "Installing:$missing"
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q $missing
+  # A mirror that hiccups gets two more tries.
+  local try
+  for try in 1 2 3; do
+    if $sudo apt-get update -q &&
+      DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q $missing; then
+      return 0
+    fi
+    echo "apt-get failed (try $try of 3)" >&2
+    sleep 10
+  done
+  return 1
 }
