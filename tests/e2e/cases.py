@@ -577,6 +577,31 @@ def case_password(session):
         expect_no_working_copy(session, label)
 
 
+def expect_already_running(image, whose):
+    """The refusal of a second start: its text, under the information icon (no red)."""
+    h.expect_text(image, "Exe already running", whose)
+    red = image.count(lambda r, g, b: r > 180 and g < 80 and b < 80)
+    check(red < 20, f"{whose} carries a critical icon, expected the information icon")
+
+
+def expect_viewer_untouched_then_close(session, first, viewer, working, before, page, label):
+    """The running viewer kept its window, its working copy (same inode, time, size, bytes)
+    and its page; closing it then ends it normally and removes the working copy."""
+    copy = session.working_copy(working)
+    check(first.running(), "the viewer's process ended")
+    check(h.is_viewable(viewer.window), "the viewer's window is gone")
+    after = os.stat(copy)
+    check((after.st_ino, after.st_mtime_ns, after.st_size) ==
+          (before.st_ino, before.st_mtime_ns, before.st_size),
+          "the other starts touched the working copy")
+    expect_working_copy(session, working, h.Config.sample)
+    still = viewer.settled(label, shows_page)
+    check(still.same_view(page) > 0.95, "the viewer's page changed")
+    viewer.close()
+    check(first.wait_exit() == 0, "the viewer did not end normally")
+    check(not os.path.exists(copy), "the working copy is still there after the viewer closed")
+
+
 def case_second_instance(session):
     """A second start while the first runs: "Exe already running", and the first is untouched."""
     caption, working = "E2E first", "e2e-first.pdf"
@@ -589,25 +614,13 @@ def case_second_instance(session):
 
     second = session.start(exe)
     box = second.wait_window("Zarqenta")
-    image = session.shot(box, "already-running")
-    h.expect_text(image, "Exe already running", "second start")
-    red = image.count(lambda r, g, b: r > 180 and g < 80 and b < 80)
-    check(red < 20, "the message carries a critical icon, expected the information icon")
+    expect_already_running(session.shot(box, "already-running"), "the second start's message")
     check(len(second.windows()) == 1, "the second start shows more than its message")
     h.key(box, "Return")
     second.wait_exit(5)
 
-    check(first.running(), "the first instance ended")
-    check(h.is_viewable(viewer.window), "the first instance's window is gone")
-    after = os.stat(copy)
-    check((after.st_ino, after.st_mtime_ns, after.st_size) ==
-          (before.st_ino, before.st_mtime_ns, before.st_size),
-          "the second start touched the working copy")
-    expect_working_copy(session, working, h.Config.sample)
-    still = viewer.settled("first-after-second", shows_page)
-    check(still.same_view(page) > 0.95, "the first instance's page changed")
-    viewer.close()
-    check(first.wait_exit() == 0, "the first instance did not end normally")
+    expect_viewer_untouched_then_close(session, first, viewer, working, before, page,
+                                       "first-after-second")
 
 
 CROWD = 20
@@ -672,9 +685,7 @@ def case_crowd(session):
         time.sleep(0.2)
         image = session.shot(box, f"already-running-{n:02d}")
         sizes.add((image.width, image.height))
-        h.expect_text(image, "Exe already running", f"message of pid {app.pid}")
-        red = image.count(lambda r, g, b: r > 180 and g < 80 and b < 80)
-        check(red < 20, f"the message of pid {app.pid} carries a critical icon")
+        expect_already_running(image, f"the message of pid {app.pid}")
         h.key(box, "Return")
     check(len(sizes) == 1, f"the messages differ in size: {sizes}")
     for app in boxes:
@@ -682,19 +693,9 @@ def case_crowd(session):
         check(rc == 0, f"pid {app.pid} ended with status {rc} after OK")
     log(f"{len(boxes)} processes ended after OK")
 
-    check(first.running(), "the viewer's process ended")
-    check(h.is_viewable(window), "the viewer's window is gone")
     check(h.visible_windows("^Zarqenta$") == [], "a message box is still shown")
-    after = os.stat(copy)
-    check((after.st_ino, after.st_mtime_ns, after.st_size) ==
-          (before.st_ino, before.st_mtime_ns, before.st_size),
-          "the working copy changed while the others ended")
-    expect_working_copy(session, working, h.Config.sample)
-    still = viewer.settled("crowd-viewer-after", shows_page)
-    check(still.same_view(page) > 0.95, "the viewer's page changed")
-    viewer.close()
-    check(first.wait_exit() == 0, "the viewer did not end normally")
-    check(not os.path.exists(copy), "the working copy is still there after the viewer closed")
+    expect_viewer_untouched_then_close(session, first, viewer, working, before, page,
+                                       "crowd-viewer-after")
 
 
 def expect_design_startup_window(session, app, label):
