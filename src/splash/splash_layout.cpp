@@ -1,34 +1,13 @@
-// The start-up window's design and its layout as the splash window.
+// The start-up window laid out as the splash window.
 
 #include "splash/splash_layout.h"
 
-#include "launch/failure.h"
-#include "launch/value.h"
+#include "base/component_contract.h"
+#include "base/failure.h"
+#include "base/names.h"
+#include "base/value.h"
 
 namespace zarqenta {
-
-const WindowDesign& FrmBrandedFileDesign() {
-  static const WindowDesign design = [] {
-    WindowDesign d;
-    d.name = "frmbrandedfile";
-    d.caption = "Zarqenta";
-    d.border = BorderStyle::FixedSingle;
-    d.controlBox = false;
-    d.minButton = false;
-    d.maxButton = false;
-    d.centerOnScreen = true;
-    d.clientWidth = 2085;
-    d.clientHeight = 1680;
-    d.controls = {
-        PlaceControl("picSplash", ControlKind::PictureBox, "", 360, 360, 1215, 855),
-        PlaceControl("wbSplash", ControlKind::WebBrowser, "picSplash", 0, 0, 1455, 1095),
-        PlaceControl("cmdClose", ControlKind::CommandButton, "", 240, 1200, 1815, 375,
-                     "Click Here To Continue"),
-    };
-    return d;
-  }();
-  return design;
-}
 
 namespace {
 
@@ -58,9 +37,9 @@ constexpr Rule kNoBars{500.0f, 1000.0f};
 void ApplyRule(Window& window, const Rule& rule) {
   const float w = Single(window, "Width");
   const float h = Single(window, "Height");
-  Object& picture = window.Control("picSplash");
-  Object& browser = window.Control("wbSplash");
-  Object& button = window.Control("cmdClose");
+  Object& picture = window.Control(names::kSplashPicture);
+  Object& browser = window.Control(names::kSplashBrowser);
+  Object& button = window.Control(names::kContinueButton);
 
   picture.Set("Width", Value::Single(w - 800.0f));
   picture.Set("Height", Value::Single(h - 1500.0f));
@@ -72,16 +51,16 @@ void ApplyRule(Window& window, const Rule& rule) {
 
 }  // namespace
 
-void SplashLayout(Window& window, const PropertyBag& settings) {
+void SplashLayout(Window& window, const SettingsStore& settings) {
   // Width first, then height: a height that fails leaves the new width in place.
-  window.Set("Width", Value::Single(SplashTwips(settings.ReadProperty("SplashWidth"))));
-  window.Set("Height", Value::Single(SplashTwips(settings.ReadProperty("SplashHeight"))));
+  window.Set("Width", Value::Single(SplashTwips(settings.Read(setting::kSplashWidth))));
+  window.Set("Height", Value::Single(SplashTwips(settings.Read(setting::kSplashHeight))));
 
-  if (settings.ReadProperty("Scrollbar").EqualsOne()) {
-    if (settings.ReadProperty("Rightscroll").EqualsOne()) ApplyRule(window, kRightBar);
-    if (settings.ReadProperty("Bottomscroll").EqualsOne()) ApplyRule(window, kBottomBar);
-    const bool right = settings.ReadProperty("Rightscroll").EqualsOne();
-    const bool bottom = settings.ReadProperty("Bottomscroll").EqualsOne();
+  if (settings.Read(setting::kScrollBars).EqualsOne()) {
+    if (settings.Read(setting::kRightScrollBar).EqualsOne()) ApplyRule(window, kRightBar);
+    if (settings.Read(setting::kBottomScrollBar).EqualsOne()) ApplyRule(window, kBottomBar);
+    const bool right = settings.Read(setting::kRightScrollBar).EqualsOne();
+    const bool bottom = settings.Read(setting::kBottomScrollBar).EqualsOne();
     if (right && bottom) ApplyRule(window, kBothBars);
     // Scroll bars wanted but neither flag set: no rule applies. The window keeps its new size
     // and the picture box, the browser and the button their design places; the page is loaded
@@ -90,8 +69,9 @@ void SplashLayout(Window& window, const PropertyBag& settings) {
     ApplyRule(window, kNoBars);
   }
 
-  const Value address = settings.ReadProperty("SplashURL");
-  window.Control("wbSplash").Invoke(kNavigate2, std::span<const Value>(&address, 1));
+  const Value address = settings.Read(setting::kSplashAddress);
+  window.Control(names::kSplashBrowser)
+      .Invoke(dispid::kNavigate2, std::span<const Value>(&address, 1));
 }
 
 }  // namespace zarqenta

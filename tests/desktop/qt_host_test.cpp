@@ -18,39 +18,24 @@
 
 #include "late_bound.h"
 #include "pdf_view.h"
-#include "posix/posix_host.h"
+#include "posix/file_lock.h"
+#include "posix/own_file.h"
 #include "qt_controls.h"
 #include "qt_window.h"
-#include "sim/test_helpers.h"
+#include "support/scripted_form.h"
+#include "support/test_helpers.h"
 
 namespace zarqenta::desktop {
 namespace {
 
 using testing_support::FailureOf;
 
-// A form whose handlers record what they were given and run what a test asks of them.
-class RecordingForm : public Form {
+// A form that records its events with the client size each Resize saw.
+class RecordingForm : public testing_support::ScriptedForm {
  public:
-  explicit RecordingForm(WindowDesign design) : design_(std::move(design)) {}
-  const WindowDesign& Design() const override { return design_; }
-  void Load() override {
-    events.push_back("Load");
-    if (onLoad) onLoad();
+  explicit RecordingForm(WindowDesign design) : ScriptedForm(std::move(design)) {
+    recordClientSize = true;
   }
-  void Resize() override {
-    events.push_back("Resize " + Me().Get("ScaleWidth").ToText() + "x" +
-                     Me().Get("ScaleHeight").ToText());
-  }
-  void Unload() override { events.push_back("Unload"); }
-  void Click(std::string_view control) override {
-    events.push_back("Click " + std::string(control));
-  }
-
-  std::vector<std::string> events;
-  std::function<void()> onLoad;
-
- private:
-  WindowDesign design_;
 };
 
 WindowDesign ViewerLikeDesign() {

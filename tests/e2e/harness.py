@@ -11,6 +11,7 @@ Standard library only. Needs: Xvfb and xauth, xdotool, xwininfo (x11-utils), Ima
 import/convert, tesseract, and for the window-manager cases openbox and wmctrl.
 """
 
+import collections
 import difflib
 import os
 import re
@@ -76,7 +77,29 @@ def wait_for(what, probe, timeout=15.0, interval=0.1):
 
 
 # ---------------------------------------------------------------------------------------------
-# Configuration, from the command line of the runner (see run_case.py).
+# The cases, registered by @case in the order they are defined (cases.py runs them).
+
+Case = collections.namedtuple("Case", "name run timeout")
+CASES = {}
+
+
+def case(timeout):
+    """Registers the function case_NAME as the case NAME with its time limit in seconds (the
+    ctest TIMEOUT of e2e.NAME)."""
+    def register(function):
+        prefix = "case_"
+        if not function.__name__.startswith(prefix):
+            raise ValueError(f"a case's function is named {prefix}NAME: {function.__name__}")
+        name = function.__name__[len(prefix):]
+        if name in CASES:
+            raise ValueError(f"two cases are named {name!r}")
+        CASES[name] = Case(name, function, timeout)
+        return function
+    return register
+
+
+# ---------------------------------------------------------------------------------------------
+# Configuration, from the command line of the runner (see cases.py).
 
 class Config:
     brand = None        # zarqenta-brand

@@ -17,8 +17,8 @@ import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
-import cases  # noqa: E402
 import harness as h  # noqa: E402
+import windows  # noqa: E402
 
 
 def frame_shot(window, path, framed):
@@ -55,11 +55,10 @@ def main():
             40, 40, 200, 100).count(lambda r, g, b: b > 140 and r < 80) > 10000, timeout=30)
         time.sleep(1.0)
         frame_shot(splash, os.path.join(args.out, "splash.png"), framed)
-        bx, by, bw, bh = cases.splash_button(640, 480)
-        h.click(splash, bx + bw // 2, by + bh // 2)
+        windows.click_middle(splash, windows.splash_button(640, 480), windows.CONTINUE)
         window = h.wait_for("the viewer", lambda: [w for w in app.windows() if w != splash])[0]
-        viewer = cases.Viewer(session, app, window, caption)
-        viewer.settled("viewer", cases.shows_page)
+        viewer = windows.Viewer(session, app, window, caption)
+        viewer.settled("viewer", windows.shows_page)
         frame_shot(window, os.path.join(args.out, "viewer.png"), framed)
         viewer.close()
         app.wait_exit()

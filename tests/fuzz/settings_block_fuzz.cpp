@@ -1,5 +1,5 @@
 // Fuzzes DecodeSettingsBlock. A damaged block may only fail with a numbered Failure; a block
-// that decodes must load into a PropertyBag as the same entries, and written again by the
+// that decodes must load into a SettingsStore as the same entries, and written again by the
 // packaging tool's encoder it must decode to the same entries once more.
 
 #include <cstdint>
@@ -8,9 +8,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/failure.h"
 #include "brand/writer.h"
-#include "container/settings.h"
-#include "launch/failure.h"
+#include "container/settings_block.h"
+#include "container/settings_store.h"
 
 namespace {
 
@@ -53,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const zarqenta::SettingsEntry& e : entries) (void)e.value.ToText();
 
-  zarqenta::PropertyBag store;
-  store.Contents(block);
+  zarqenta::SettingsStore store;
+  store.Replace(block);
   if (!SameEntries(store.Entries(), entries)) __builtin_trap();
 
   std::vector<zarqenta::brand::Setting> settings;

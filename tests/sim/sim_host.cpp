@@ -7,17 +7,16 @@
 #include <stdexcept>
 #include <utility>
 
-#include "sim/test_helpers.h"
+#include "base/component_contract.h"
+#include "base/web_address.h"
+#include "posix/runtime_folders.h"
+#include "support/test_helpers.h"
 
 namespace zarqenta::sim {
 
 namespace {
 
 using testing_support::Lower;
-
-bool SameName(std::string_view a, std::string_view b) {
-  return Lower(a) == Lower(b);
-}
 
 // Twips as a number: a text that is not a number fails with 13 (Value::ToNumber).
 double Twips(const Value& value) {
@@ -43,21 +42,6 @@ Value TwipsOfPixels(std::int64_t pixels) {
 void CheckKnob(const std::map<std::string, int>& knobs, std::string_view property) {
   auto it = knobs.find(Lower(property));
   if (it != knobs.end()) throw Failure(it->second);
-}
-
-// The methods of the hosted components by name, for calls by name.
-std::optional<std::int32_t> DispidOf(ControlKind kind, std::string_view method) {
-  const std::string m = Lower(method);
-  if (kind == ControlKind::PdfControl) {
-    if (m == "loadfile") return 2;
-    if (m == "setshowtoolbar") return 3;
-    if (m == "gotofirstpage") return 4;
-    if (m == "gotonextpage") return 6;
-    if (m == "gotopreviouspage") return 7;
-    if (m == "setzoom") return 16;
-  }
-  if (kind == ControlKind::WebBrowser && m == "navigate2") return 500;
-  return std::nullopt;
 }
 
 }  // namespace
@@ -136,60 +120,86 @@ double SimControl::AppliedSize(const Value& value) const {
 Value SimControl::Get(std::string_view property) {
   ++reads;
   CheckKnob(failGet_, property);
-  const std::string p = Lower(property);
-  if (auto it = extra_.find(p); it != extra_.end()) return it->second;
-  if (p == "name") return Value::Text(design_.name);
-  if (p == "index") {
-    if (design_.index < 0) throw Failure(err::kNoSuchMember);
-    return Value::Int16(static_cast<std::int16_t>(design_.index));
+  if (auto it = extra_.find(Lower(property)); it != extra_.end()) return it->second;
+  switch (ControlProperty(design_, property)) {
+    case Property::Name:
+      return Value::Text(design_.name);
+    case Property::Index:
+      return Value::Int16(static_cast<std::int16_t>(design_.index));
+    case Property::Visible:
+      return Value::Boolean(visible_);
+    case Property::Enabled:
+      return Value::Boolean(enabled_);
+    case Property::Left:
+    case Property::X1:
+      return TwipsValue(left_);
+    case Property::Top:
+    case Property::Y1:
+      return TwipsValue(top_);
+    case Property::Width:
+    case Property::X2:
+      return TwipsValue(width_);
+    case Property::Height:
+    case Property::Y2:
+      return TwipsValue(height_);
+    case Property::Caption:
+      return Value::Text(caption_);
+    default:
+      throw Failure(err::kNoSuchMember);
   }
-  if (p == "visible") return Value::Boolean(visible_);
-  if (p == "enabled") return Value::Boolean(enabled_);
-  if (IsLine()) {
-    if (p == "x1") return TwipsValue(left_);
-    if (p == "y1") return TwipsValue(top_);
-    if (p == "x2") return TwipsValue(width_);
-    if (p == "y2") return TwipsValue(height_);
-    throw Failure(err::kNoSuchMember);
-  }
-  if (p == "left") return TwipsValue(left_);
-  if (p == "top") return TwipsValue(top_);
-  if (p == "width") return TwipsValue(width_);
-  if (p == "height") return TwipsValue(height_);
-  if (p == "caption" && design_.kind == ControlKind::CommandButton) return Value::Text(caption_);
-  throw Failure(err::kNoSuchMember);
 }
 
 void SimControl::Set(std::string_view property, const Value& value) {
   CheckKnob(failSet_, property);
-  const std::string p = Lower(property);
-  if (auto it = extra_.find(p); it != extra_.end()) {
+  if (auto it = extra_.find(Lower(property)); it != extra_.end()) {
     it->second = value;
-  } else if (p == "visible") {
-    visible_ = value.ToBoolean();
-  } else if (p == "enabled") {
-    enabled_ = value.ToBoolean();
-  } else if (IsLine() && (p == "x1" || p == "y1" || p == "x2" || p == "y2")) {
-    const double v = Applied(value);
-    (p == "x1" ? left_ : p == "y1" ? top_ : p == "x2" ? width_ : height_) = v;
-  } else if (!IsLine() && (p == "left" || p == "top")) {
-    (p == "left" ? left_ : top_) = Applied(value);
-  } else if (!IsLine() && (p == "width" || p == "height")) {
-    (p == "width" ? width_ : height_) = AppliedSize(value);
-  } else if (p == "caption" && design_.kind == ControlKind::CommandButton) {
-    caption_ = value.ToText();
-  } else {
-    throw Failure(err::kNoSuchMember);
+    writes.push_back({std::string(property), {value}});
+    return;
+  }
+  const Property p = ControlProperty(design_, property);
+  CheckWritable(p);
+  switch (p) {
+    case Property::Visible:
+      visible_ = value.ToBoolean();
+      break;
+    case Property::Enabled:
+      enabled_ = value.ToBoolean();
+      break;
+    case Property::Left:
+    case Property::X1:
+      left_ = Applied(value);
+      break;
+    case Property::Top:
+    case Property::Y1:
+      top_ = Applied(value);
+      break;
+    case Property::X2:
+      width_ = Applied(value);
+      break;
+    case Property::Y2:
+      height_ = Applied(value);
+      break;
+    case Property::Width:
+      width_ = AppliedSize(value);
+      break;
+    case Property::Height:
+      height_ = AppliedSize(value);
+      break;
+    case Property::Caption:
+      caption_ = value.ToText();
+      break;
+    default:
+      throw Failure(err::kNoSuchMember);
   }
   writes.push_back({std::string(property), {value}});
 }
 
 Value SimControl::Call(std::string_view method, std::span<const Value> args) {
-  if (std::optional<std::int32_t> dispid = DispidOf(design_.kind, method)) {
-    return Invoke(*dispid, args);
+  if (HasMethod(design_.kind, method)) {
+    return Invoke(MethodByName(design_.kind, method).dispid, args);
   }
-  if (!SameName(method, "Move") || IsLine()) throw Failure(err::kNoSuchMember);
-  if (args.size() < 2 || args.size() > 4) throw Failure(err::kWrongArgumentCount);
+  if (!SameMemberName(method, kMoveMethod) || IsLine()) throw Failure(err::kNoSuchMember);
+  CheckMoveArguments(args.size());
   if (auto it = refuseMove_.find(args.size()); it != refuseMove_.end()) {
     throw Failure(it->second);
   }
@@ -207,34 +217,13 @@ Value SimControl::Call(std::string_view method, std::span<const Value> args) {
 }
 
 Value SimControl::Invoke(std::int32_t dispid, std::span<const Value> args) {
-  // Accepted methods and their argument counts: the PDF control's six, the browser's
-  // Navigate2 (one to five arguments; the program passes one).
-  std::size_t least = 0, most = 0;
-  if (design_.kind == ControlKind::PdfControl) {
-    switch (dispid) {
-      case 2:
-      case 3:
-      case 16:
-        least = most = 1;
-        break;
-      case 4:
-      case 6:
-      case 7:
-        break;
-      default:
-        throw Failure(err::kNoSuchMember);
-    }
-  } else if (design_.kind == ControlKind::WebBrowser && dispid == 500) {
-    least = 1;
-    most = 5;
-  } else {
-    throw Failure(err::kNoSuchMember);
-  }
-  if (args.size() < least || args.size() > most) throw Failure(err::kWrongArgumentCount);
+  CheckArguments(MethodById(design_.kind, dispid), args.size());
   if (auto it = failInvoke_.find(dispid); it != failInvoke_.end()) throw Failure(it->second);
   invocations.push_back({dispid, std::vector<Value>(args.begin(), args.end())});
   window_.Platform().Note("invoke " + design_.name + " " + std::to_string(dispid));
-  if (design_.kind == ControlKind::PdfControl && dispid == 2) return Value::Boolean(true);
+  if (design_.kind == ControlKind::PdfControl && dispid == dispid::kLoadFile) {
+    return Value::Boolean(true);
+  }
   return {};
 }
 
@@ -290,19 +279,32 @@ double SimWindow::ScaleHeightTwips() const {
 
 Value SimWindow::Get(std::string_view property) {
   CheckKnob(failGet_, property);
-  const std::string p = Lower(property);
-  if (p == "name") return Value::Text(design_.name);
-  if (p == "caption") return Value::Text(caption_);
-  if (p == "left") return TwipsOfPixels(leftPx_);
-  if (p == "top") return TwipsOfPixels(topPx_);
-  if (p == "width") return TwipsValue(WidthTwips());
-  if (p == "height") return TwipsValue(HeightTwips());
-  if (p == "scalewidth") return TwipsValue(ScaleWidthTwips());
-  if (p == "scaleheight") return TwipsValue(ScaleHeightTwips());
-  if (p == "visible") return Value::Boolean(visible_);
-  if (p == "mdichild") return Value::Boolean(mdiChild);
-  if (p == "hwnd") return Value::Int32(handle_);
-  throw Failure(err::kNoSuchMember);
+  switch (WindowProperty(property)) {
+    case Property::Name:
+      return Value::Text(design_.name);
+    case Property::Caption:
+      return Value::Text(caption_);
+    case Property::Left:
+      return TwipsOfPixels(leftPx_);
+    case Property::Top:
+      return TwipsOfPixels(topPx_);
+    case Property::Width:
+      return TwipsValue(WidthTwips());
+    case Property::Height:
+      return TwipsValue(HeightTwips());
+    case Property::ScaleWidth:
+      return TwipsValue(ScaleWidthTwips());
+    case Property::ScaleHeight:
+      return TwipsValue(ScaleHeightTwips());
+    case Property::Visible:
+      return Value::Boolean(visible_);
+    case Property::MdiChild:
+      return Value::Boolean(mdiChild);
+    case Property::WindowHandle:
+      return Value::Int32(handle_);
+    default:
+      throw Failure(err::kNoSuchMember);
+  }
 }
 
 std::int64_t SimWindow::SizePixels(const Value& value) const {
@@ -313,30 +315,40 @@ std::int64_t SimWindow::SizePixels(const Value& value) const {
 
 void SimWindow::Set(std::string_view property, const Value& value) {
   CheckKnob(failSet_, property);
-  const std::string p = Lower(property);
-  if (p == "caption") {
-    caption_ = value.ToText();
-  } else if (p == "left") {
-    leftPx_ = Pixels(Twips(value));
-  } else if (p == "top") {
-    topPx_ = Pixels(Twips(value));
-  } else if (p == "width" || p == "height") {
-    const std::int64_t px = SizePixels(value);
-    if (p == "width") {
-      SetOuter(px, state_ == State::Normal ? heightPx_ : normal_.height);
-    } else {
-      SetOuter(state_ == State::Normal ? widthPx_ : normal_.width, px);
+  const Property p = WindowProperty(property);
+  CheckWritable(p);
+  switch (p) {
+    case Property::Caption:
+      caption_ = value.ToText();
+      break;
+    case Property::Left:
+      leftPx_ = Pixels(Twips(value));
+      break;
+    case Property::Top:
+      topPx_ = Pixels(Twips(value));
+      break;
+    case Property::Width:
+    case Property::Height: {
+      const std::int64_t px = SizePixels(value);
+      if (p == Property::Width) {
+        SetOuter(px, state_ == State::Normal ? heightPx_ : normal_.height);
+      } else {
+        SetOuter(state_ == State::Normal ? widthPx_ : normal_.width, px);
+      }
+      if (shown_ && loaded_) host_.RaiseResize(*this);
+      break;
     }
-    if (shown_ && loaded_) host_.RaiseResize(*this);
-  } else if (p == "visible") {
-    const bool visible = value.ToBoolean();
-    if (visible && !shown_) {
-      host_.FirstShow(*this);
-    } else {
-      visible_ = visible;
+    case Property::Visible: {
+      const bool visible = value.ToBoolean();
+      if (visible && !shown_) {
+        host_.FirstShow(*this);
+      } else {
+        visible_ = visible;
+      }
+      break;
     }
-  } else {
-    throw Failure(err::kNoSuchMember);
+    default:
+      throw Failure(err::kNoSuchMember);
   }
 }
 
@@ -367,14 +379,14 @@ std::vector<Object*> SimWindow::Controls() {
 
 Object& SimWindow::Control(std::string_view name) {
   for (auto& c : controls_) {
-    if (SameName(c->Name(), name)) return *c;
+    if (SameMemberName(c->Name(), name)) return *c;
   }
   throw Failure(err::kNoSuchMember);
 }
 
 SimControl& SimWindow::Ctl(std::string_view name, int index) {
   for (auto& c : controls_) {
-    if (SameName(c->Name(), name) && (index < 0 || c->Index() == index)) return *c;
+    if (SameMemberName(c->Name(), name) && (index < 0 || c->Index() == index)) return *c;
   }
   throw std::logic_error("no control " + std::string(name) + " on " + design_.name);
 }

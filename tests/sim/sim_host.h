@@ -14,8 +14,8 @@
 // - Controls: "Move" takes 2, 3 or 4 arguments (left, top, width, height); any other count
 //   fails with 450. A Line has X1, Y1, X2, Y2 and no Left, Top, Width, Height or Move (438).
 //   "Index" fails with 438 outside a control array; "IntegralHeight" is absent (438) unless a
-//   test adds it. Hosted components answer their dispatch identifiers (the PDF control 2, 3, 4,
-//   6, 7, 16; the browser 500) and fail others with 438, a wrong argument count with 450.
+//   test adds it. Members, read-only properties, the hosted components' methods and their
+//   argument counts are those of base/component_contract.h.
 // - The simulated screen is 1920 x 1080 px. A window designed to start centred is centred on
 //   it (whole pixels, halves dropped) when it is first shown; before that it stands at 0, 0.
 // - A code write of a window's `Width` or `Height` raises the window's Resize event inside the
@@ -46,11 +46,11 @@
 #include <string_view>
 #include <vector>
 
-#include "launch/design.h"
-#include "launch/failure.h"
-#include "launch/host.h"
-#include "launch/value.h"
-#include "platform/posix/posix_host.h"
+#include "base/design.h"
+#include "base/failure.h"
+#include "base/host.h"
+#include "base/value.h"
+#include "posix/posix_files.h"
 
 namespace zarqenta::sim {
 

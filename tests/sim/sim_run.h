@@ -10,24 +10,27 @@
 #include <vector>
 
 #include "brand/writer.h"
-#include "launch/program.h"
+#include "container/document_state.h"
+#include "layout/layout_engine.h"
+#include "sim/branded_files.h"
+#include "sim/layout_checks.h"
 #include "sim/sim_host.h"
-#include "sim/test_helpers.h"
+#include "startup/startup_window.h"
+#include "support/test_helpers.h"
+#include "viewer/viewer_window.h"
 
 namespace zarqenta::sim {
 
-// The small stand-ins a branded file is made of.
-std::vector<std::uint8_t> SmallImage();     // a few bytes standing for the program image
-std::vector<std::uint8_t> SmallDocument();  // "%PDF-1.4" ... "%%EOF\r\n"
-
-// The packaging tool's defaults for the document "manual.pdf": caption "manual", working copy
-// "manual.pdf", no password, no splash, no exit page.
-std::vector<brand::Setting> Settings();
-// Removes every setting of that name (any letter case).
-void RemoveSetting(std::vector<brand::Setting>& settings, std::string_view name);
-
-// A branded file's bytes, the document's region filled in.
-std::vector<std::uint8_t> BrandedBytes(const std::vector<brand::Setting>& settings);
+// The start-up window and the viewer wired as a run of the program wires them, so that the
+// start-up layer's tests link nothing above it.
+struct StartupWiring {
+  explicit StartupWiring(Host& host)
+      : viewer(host, document, layout), startup(host, document, viewer) {}
+  DocumentState document;
+  LayoutEngine layout;
+  ViewerWindow viewer;
+  StartupWindow startup;
+};
 
 class SimRun {
  public:
@@ -39,13 +42,13 @@ class SimRun {
   SimRun& operator=(const SimRun&) = delete;
 
   // Starts the program: the platform loads the start-up window.
-  void Start() { program.Start(); }
+  void Start() { host.Start(program.startup); }
 
   const std::string& OwnFile() const { return ownFile_; }
   // The folder the host gives for working copies; it ends with "/".
   std::string WorkFolder() const { return workFolder_ + "/"; }
   // The working copy as the program forms its path.
-  std::string WorkingCopy() const { return WorkFolder() + program.modURL.workingCopyName; }
+  std::string WorkingCopy() const { return WorkFolder() + program.document.workingCopyName; }
   // The working copy of a document named `exename`.
   std::string WorkingCopyOf(std::string_view exename) const {
     return WorkFolder() + std::string(exename);
@@ -61,11 +64,7 @@ class SimRun {
 
  public:
   SimHost host;
-  Program program;
+  StartupWiring program;
 };
-
-// Whether the window and every control stand at their design geometry (in whole pixels): the
-// window's client area and, for each control, its place and size (a Line: its end points).
-::testing::AssertionResult AtDesign(const SimWindow& window);
 
 }  // namespace zarqenta::sim

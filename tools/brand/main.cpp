@@ -21,10 +21,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/failure.h"
 #include "brand/writer.h"
-#include "container/settings.h"
-#include "launch/failure.h"
-#include "posix/posix_host.h"
+#include "container/settings_block.h"
+#include "container/settings_store.h"
+#include "posix/posix_files.h"
 
 namespace zb = zarqenta::brand;
 using zarqenta::Value;
@@ -495,11 +496,11 @@ struct DocumentRegion {
 
 // FilePosition and FileSize read as the extraction reads them, and what the file holds there.
 DocumentRegion FindDocument(zarqenta::Files& files, const std::string& path,
-                            const zarqenta::PropertyBag& store) {
+                            const zarqenta::SettingsStore& store) {
   DocumentRegion r;
   auto asInt32 = [&store](std::string_view name) -> std::optional<std::int32_t> {
     try {
-      return store.ReadProperty(name).ToInt32();
+      return store.Read(name).ToInt32();
     } catch (const zarqenta::Failure&) {
       return std::nullopt;
     }
@@ -521,7 +522,7 @@ DocumentRegion FindDocument(zarqenta::Files& files, const std::string& path,
 
 int RunInspect(const std::string& path, bool json) {
   zarqenta::posix::PosixFiles files;
-  zarqenta::PropertyBag store;
+  zarqenta::SettingsStore store;
   DocumentRegion region;
   try {
     zarqenta::LoadSettingsBlock(files, path, store);

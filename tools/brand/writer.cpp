@@ -4,7 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "container/settings.h"
+#include "container/settings_block.h"
 
 namespace zarqenta::brand {
 

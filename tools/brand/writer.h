@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "launch/value.h"
+#include "base/value.h"
 
 namespace zarqenta::brand {
 

@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-#include "launch/failure.h"
-#include "launch/value.h"
+#include "base/failure.h"
+#include "base/value.h"
 
 namespace zarqenta::desktop {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "launch/program.h"
+#include "app/run_state.h"
 #include "qt_host.h"
 
 namespace {
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(false);
 
   zarqenta::desktop::QtHost host;
-  zarqenta::Program program(host);
+  zarqenta::RunState program(host);
   host.Dispatch([&program] { program.Start(); });
   if (host.WindowCount() == 0) return 0;
   return app.exec();

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/component_contract.h"
 #include "pdf_view.h"
 #include "web_module.h"
 
@@ -248,15 +249,6 @@ Value LineControl::Call(std::string_view, std::span<const Value>) {
 // PDF control
 
 namespace {
-namespace dispid {
-constexpr int kLoadFile = 2;
-constexpr int kSetShowToolbar = 3;
-constexpr int kGotoFirstPage = 4;
-constexpr int kGotoNextPage = 6;
-constexpr int kGotoPreviousPage = 7;
-constexpr int kSetZoom = 16;
-constexpr int kNavigate2 = 500;
-}  // namespace dispid
 
 constexpr float kMinZoomPercent = 10;
 constexpr float kMaxZoomPercent = 800;

@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/design.h"
+#include "base/host.h"
 #include "late_bound.h"
-#include "launch/design.h"
-#include "launch/host.h"
-#include "posix/posix_host.h"
+#include "posix/file_lock.h"
 
 class QPdfDocument;
 class QPushButton;

@@ -16,7 +16,9 @@
 #include <cstdio>
 #include <new>
 
+#include "base/web_address.h"
 #include "late_bound.h"
+#include "posix/runtime_folders.h"
 #include "qt_window.h"
 
 namespace zarqenta::desktop {

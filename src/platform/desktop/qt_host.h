@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "launch/host.h"
+#include "base/host.h"
 #include "pdf_view.h"
-#include "posix/posix_host.h"
+#include "posix/file_lock.h"
+#include "posix/own_file.h"
+#include "posix/posix_files.h"
 #include "web_module.h"
 
 namespace zarqenta::desktop {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "launch/host.h"
+#include "base/host.h"
 #include "qt_controls.h"
 
 namespace zarqenta::desktop {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "launch/failure.h"
+#include "base/failure.h"
 
 // QtGui's global share context, which the web engine renders through. A program sets it up by
 // setting Qt::AA_ShareOpenGLContexts before QApplication; this program makes it only when a page

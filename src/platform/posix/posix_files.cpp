@@ -1,4 +1,6 @@
-// Files by number on POSIX descriptors, and the copy between two descriptors.
+// Files by number on POSIX descriptors.
+
+#include "posix/posix_files.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,19 +11,16 @@
 #include <limits>
 #include <memory>
 
-#include "launch/failure.h"
+#include "base/failure.h"
 #include "posix/copy_range.h"
-#include "posix/posix_host.h"
+#include "posix/descriptor_io.h"
+#include "posix/errno_failure.h"
 
 namespace zarqenta::posix {
 
 namespace {
 
 inline constexpr int kHighestNumber = 255;
-
-[[noreturn]] void FailFromErrno(int error) {
-  throw Failure(FailureNumberForErrno(error));
-}
 
 // The folder part of a path ("." for a bare name).
 std::string ParentOf(const std::string& path) {
@@ -48,101 +47,7 @@ void CheckPosition(std::int64_t position) {
   if (position < 1) throw Failure(err::kBadRecordNumber);
 }
 
-void WriteAll(int fd, const std::uint8_t* data, std::size_t size, std::int64_t offset) {
-  while (size > 0) {
-    const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      FailFromErrno(errno);
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-    offset += n;
-  }
-}
-
-// Reads exactly `size` bytes; fails with 62 when the file ends first.
-void ReadAll(int fd, std::uint8_t* data, std::size_t size, std::int64_t offset) {
-  while (size > 0) {
-    const ssize_t n = ::pread(fd, data, size, static_cast<off_t>(offset));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      FailFromErrno(errno);
-    }
-    if (n == 0) throw Failure(err::kInputPastEnd);
-    data += n;
-    size -= static_cast<std::size_t>(n);
-    offset += n;
-  }
-}
-
-void CopyChunks(int in, std::int64_t inOffset, int out, std::int64_t outOffset,
-                std::int64_t count) {
-  if (count == 0) return;
-  const std::size_t bufferSize = static_cast<std::size_t>(
-      std::min<std::int64_t>(count, static_cast<std::int64_t>(kCopyChunk)));
-  std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[bufferSize]);
-  while (count > 0) {
-    const std::size_t n = static_cast<std::size_t>(
-        std::min<std::int64_t>(count, static_cast<std::int64_t>(bufferSize)));
-    ReadAll(in, buffer.get(), n, inOffset);
-    WriteAll(out, buffer.get(), n, outOffset);
-    inOffset += static_cast<std::int64_t>(n);
-    outOffset += static_cast<std::int64_t>(n);
-    count -= static_cast<std::int64_t>(n);
-  }
-}
-
 }  // namespace
-
-int FailureNumberForErrno(int error) {
-  switch (error) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY:
-    case EBUSY:
-    case EWOULDBLOCK:
-    case ELOOP:
-      return err::kPermissionDenied;
-    case ENOENT:
-      return err::kFileNotFound;
-    case ENOTDIR:
-      return err::kPathNotFound;
-    case EISDIR:
-      return err::kPathFileAccess;
-    default:
-      return err::kPathFileAccess;
-  }
-}
-
-void CopyRange(int in, std::int64_t inOffset, int out, std::int64_t outOffset, std::int64_t count,
-               CopyMethod method) {
-  if (count < 0 || inOffset < 0 || outOffset < 0) throw Failure(err::kInvalidCall);
-  if (method == CopyMethod::Kernel) {
-    off_t inOff = static_cast<off_t>(inOffset);
-    off_t outOff = static_cast<off_t>(outOffset);
-    while (count > 0) {
-      // The kernel copies without a buffer of ours; it may do less than asked a call.
-      const std::size_t ask =
-          static_cast<std::size_t>(std::min<std::int64_t>(count, std::int64_t{1} << 30));
-      const ssize_t n = ::copy_file_range(in, &inOff, out, &outOff, ask, 0);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
-          // The system cannot copy between these two files itself: the rest goes in chunks.
-          break;
-        }
-        FailFromErrno(errno);
-      }
-      if (n == 0) throw Failure(err::kInputPastEnd);
-      count -= n;
-    }
-    inOffset = inOff;
-    outOffset = outOff;
-  }
-  CopyChunks(in, inOffset, out, outOffset, count);
-}
 
 struct PosixFiles::Open_ {
   int fd = -1;
@@ -306,6 +211,11 @@ void PosixFiles::SetLength(int number, std::int64_t length) {
     r = ::ftruncate(file.fd, static_cast<off_t>(length));
   } while (r != 0 && errno == EINTR);
   if (r != 0) FailFromErrno(errno);
+}
+
+void DeleteFile(const std::string& path) {
+  if (path.empty()) throw Failure(err::kBadFileName);
+  if (::unlink(path.c_str()) != 0) throw Failure(FailureNumberForErrno(errno));
 }
 
 }  // namespace zarqenta::posix

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "base/host.h"
+#include "container/document_state.h"
+#include "layout/layout_engine.h"
+#include "startup/startup_window.h"
+#include "viewer/viewer_window.h"
+
+namespace zarqenta {
+
+// One run of the program: the document's state, the layout engine and the two windows, wired
+// together on the host. A fresh object starts a fresh run.
+class RunState {
+ public:
+  explicit RunState(Host& host);
+  RunState(const RunState&) = delete;
+  RunState& operator=(const RunState&) = delete;
+
+  // Loads the start-up window, which runs the launch sequence.
+  void Start();
+
+ private:
+  Host& host_;
+
+ public:
+  DocumentState document;
+  LayoutEngine layout;
+  ViewerWindow viewer;
+  StartupWindow startup;
+};
+
+}  // namespace zarqenta

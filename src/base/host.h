@@ -1,0 +1,82 @@
+#pragma once
+
+// Everything the platform supplies to the program, in four parts by concern. Every call is on
+// the user-interface thread. A host implements the parts a run needs: the desktop and the
+// simulated host all four (`Host`), a host that only reads branded files just the file system.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/files.h"
+#include "base/window.h"
+
+namespace zarqenta {
+
+// Message box styles.
+inline constexpr int kInformation = 64;
+inline constexpr int kCritical = 16;
+
+inline constexpr std::string_view kApplicationTitle = "Zarqenta";
+
+// Files: the program's own file, the working-copy folder, files by number.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual Files& FileTable() = 0;
+  // The path that opens the program's own file.
+  virtual std::string OwnFilePath() = 0;
+  // The private folder that holds working copies, created when missing and checked; the
+  // returned path ends with "/". Fails with 70 when it is not safe to use.
+  virtual std::string WorkingFolder() = 0;
+  // Fails when the file is missing (53) or may not be removed (70).
+  virtual void DeleteFile(const std::string& path) = 0;
+};
+
+// How an input prompt's field shows what is typed: as typed, or masked.
+enum class Echo { Normal, Masked };
+
+// Modal dialogs.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // One OK button; untitled shows the application title.
+  virtual void MessageBox(std::string_view text, int style,
+                          std::optional<std::string_view> title = std::nullopt) = 0;
+  // One text field shown as `echo` asks, OK and Cancel; Cancel or closing gives empty text.
+  virtual std::string InputPrompt(std::string_view prompt, std::string_view title, Echo echo) = 0;
+};
+
+// The windows of the program's forms.
+class WindowSystem {
+ public:
+  virtual ~WindowSystem() = default;
+  // Start-up: creates the start-up window, runs its Load, then shows it if still loaded.
+  virtual void Start(Form& startup) = 0;
+  // Creates the form's single window if needed, runs Load, shows it non-modally without owner
+  // and raises the first Resize.
+  virtual void Show(Form& form) = 0;
+  // Runs Unload, then removes the window. Unloaded within its own Load, it is never shown.
+  // When no window is left the process ends.
+  virtual void Unload(Form& form) = 0;
+};
+
+// The process among others: other instances, its end, and what it hands to the desktop.
+class Process {
+ public:
+  virtual ~Process() = default;
+  // Whether another instance of this program is running.
+  virtual bool PreviousInstance() = 0;
+  // Ends the process at once; no unload handling runs and nothing after the call runs.
+  [[noreturn]] virtual void EndProcess() = 0;
+  // Opens an address in the desktop's default handler. Only web addresses (IsWebAddress) are
+  // opened; anything else is ignored. The result is not reported.
+  virtual void ShellOpen(std::int64_t ownerWindow, std::string_view verb,
+                         std::string_view address) = 0;
+};
+
+// The whole platform, as one run of the viewer uses it.
+class Host : public FileSystem, public Dialogs, public WindowSystem, public Process {};
+
+}  // namespace zarqenta

@@ -1,0 +1,46 @@
+#pragma once
+
+// The names that the window designs and the settings block use at run time. They are data:
+// windows and controls are found by these names (in any letter case), settings are read by
+// them, and branded files already in readers' hands carry them. Each is written here once.
+
+#include <string_view>
+
+namespace zarqenta {
+
+// Windows and their controls, as the designs name them.
+namespace names {
+inline constexpr std::string_view kStartupWindow = "frmbrandedfile";
+inline constexpr std::string_view kSplashPicture = "picSplash";  // clips the browser
+inline constexpr std::string_view kSplashBrowser = "wbSplash";
+inline constexpr std::string_view kContinueButton = "cmdClose";
+
+inline constexpr std::string_view kViewerWindow = "frmPDF";
+inline constexpr std::string_view kDocumentPicture = "picFile";  // clips the PDF control
+inline constexpr std::string_view kPdfControl = "AcroPDF1";
+inline constexpr std::string_view kPreviousButton = "CmdPrevious";
+inline constexpr std::string_view kNextButton = "cmdNext";
+inline constexpr std::string_view kZoomInButton = "cmdZoom";
+inline constexpr std::string_view kZoomOutButton = "cmdZoomout";
+}  // namespace names
+
+// Settings of the settings block, as the program reads them (any letter case).
+namespace setting {
+inline constexpr std::string_view kWorkingName = "Exename";            // the working copy's name
+inline constexpr std::string_view kDocumentSize = "FileSize";          // bytes of the document
+inline constexpr std::string_view kDocumentPosition = "FilePosition";  // its 1-based place
+inline constexpr std::string_view kProtected = "Protected";
+inline constexpr std::string_view kPassword = "Password";
+inline constexpr std::string_view kCaption = "FormCaption";
+inline constexpr std::string_view kSplash = "Splashscreen";
+inline constexpr std::string_view kSplashAddress = "SplashURL";
+inline constexpr std::string_view kSplashWidth = "SplashWidth";
+inline constexpr std::string_view kSplashHeight = "SplashHeight";
+inline constexpr std::string_view kScrollBars = "Scrollbar";
+inline constexpr std::string_view kRightScrollBar = "Rightscroll";
+inline constexpr std::string_view kBottomScrollBar = "Bottomscroll";
+inline constexpr std::string_view kExitPage = "Exitscreen";
+inline constexpr std::string_view kExitAddress = "ExitURL";
+}  // namespace setting
+
+}  // namespace zarqenta

@@ -1,0 +1,64 @@
+#include "posix/copy_range.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "base/failure.h"
+#include "posix/descriptor_io.h"
+#include "posix/errno_failure.h"
+
+namespace zarqenta::posix {
+
+namespace {
+
+void CopyChunks(int in, std::int64_t inOffset, int out, std::int64_t outOffset,
+                std::int64_t count) {
+  if (count == 0) return;
+  const std::size_t bufferSize = static_cast<std::size_t>(
+      std::min<std::int64_t>(count, static_cast<std::int64_t>(kCopyChunk)));
+  std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[bufferSize]);
+  while (count > 0) {
+    const std::size_t n = static_cast<std::size_t>(
+        std::min<std::int64_t>(count, static_cast<std::int64_t>(bufferSize)));
+    ReadAll(in, buffer.get(), n, inOffset);
+    WriteAll(out, buffer.get(), n, outOffset);
+    inOffset += static_cast<std::int64_t>(n);
+    outOffset += static_cast<std::int64_t>(n);
+    count -= static_cast<std::int64_t>(n);
+  }
+}
+
+}  // namespace
+
+void CopyRange(int in, std::int64_t inOffset, int out, std::int64_t outOffset, std::int64_t count,
+               CopyMethod method) {
+  if (count < 0 || inOffset < 0 || outOffset < 0) throw Failure(err::kInvalidCall);
+  if (method == CopyMethod::Kernel) {
+    off_t inOff = static_cast<off_t>(inOffset);
+    off_t outOff = static_cast<off_t>(outOffset);
+    while (count > 0) {
+      // The kernel copies without a buffer of ours; it may do less than asked a call.
+      const std::size_t ask =
+          static_cast<std::size_t>(std::min<std::int64_t>(count, std::int64_t{1} << 30));
+      const ssize_t n = ::copy_file_range(in, &inOff, out, &outOff, ask, 0);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
+          // The system cannot copy between these two files itself: the rest goes in chunks.
+          break;
+        }
+        FailFromErrno(errno);
+      }
+      if (n == 0) throw Failure(err::kInputPastEnd);
+      count -= n;
+    }
+    inOffset = inOff;
+    outOffset = outOff;
+  }
+  CopyChunks(in, inOffset, out, outOffset, count);
+}
+
+}  // namespace zarqenta::posix

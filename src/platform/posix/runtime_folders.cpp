@@ -1,0 +1,74 @@
+// The private folders of the program in the user's runtime folder.
+
+#include "posix/runtime_folders.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "base/failure.h"
+#include "posix/errno_failure.h"
+
+namespace zarqenta::posix {
+
+namespace {
+
+std::string WithSlash(std::string path) {
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+
+std::string WithoutSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// A folder of the program's own in the user's runtime folder: $XDG_RUNTIME_DIR/zarqenta<tail>/
+// when XDG_RUNTIME_DIR is set, else /tmp/zarqenta-<uid><tail>/.
+std::string RuntimeFolder(const std::string& tail) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  // Only an absolute path counts; a relative one is not a runtime folder.
+  if (runtime != nullptr && runtime[0] == '/') return WithSlash(runtime) + "zarqenta" + tail + "/";
+  return "/tmp/zarqenta-" + std::to_string(::geteuid()) + tail + "/";
+}
+
+}  // namespace
+
+std::string DefaultWorkingFolder() {
+  return RuntimeFolder("");
+}
+
+std::string DefaultInstanceFolder() {
+  return RuntimeFolder("-instances");
+}
+
+std::string PrepareWorkingFolder(const std::string& folder) {
+  const std::string path = WithoutSlash(folder);
+  if (path.empty()) throw Failure(err::kBadFileName);
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+    const int error = errno;
+    throw Failure(error == ENOENT ? err::kPathNotFound : FailureNumberForErrno(error));
+  }
+  // The checks and the tightening work on the opened folder itself, so nothing can swap the
+  // name for something else between them.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    // ELOOP: a symbolic link; ENOTDIR: something that is not a folder.
+    if (error == ELOOP || error == ENOTDIR) throw Failure(err::kPermissionDenied);
+    throw Failure(FailureNumberForErrno(error));
+  }
+  struct stat st {};
+  const bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+  // A folder of ours that others may enter or write is made private again rather than
+  // refused: only this user (or the administrator) can have loosened it.
+  const bool tightened = ok && ((st.st_mode & 077) == 0 || ::fchmod(fd, 0700) == 0);
+  ::close(fd);
+  if (!ok || !tightened) throw Failure(err::kPermissionDenied);
+  return path + "/";
+}
+
+}  // namespace zarqenta::posix

@@ -1,0 +1,55 @@
+#include "startup/password_gate.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "base/names.h"
+#include "base/value.h"
+
+namespace zarqenta {
+
+namespace {
+
+// Overwrites a text's whole buffer in a way the compiler may not leave out, then empties it.
+void Wipe(std::string& text) {
+  text.resize(text.capacity());
+  volatile char* bytes = text.data();
+  for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = 0;
+  text.clear();
+}
+
+// Whether the two texts are equal, byte for byte, in a time that depends only on the longer
+// length: every position is looked at, with no early exit.
+bool SameTextConstantTime(std::string_view a, std::string_view b) {
+  const std::size_t n = std::max(a.size(), b.size());
+  unsigned difference = a.size() == b.size() ? 0u : 1u;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(i < a.size() ? a[i] : 0);
+    const auto y = static_cast<unsigned char>(i < b.size() ? b[i] : 0);
+    difference |= static_cast<unsigned>(x ^ y);
+  }
+  return difference == 0;
+}
+
+}  // namespace
+
+bool PasswordAccepted(Dialogs& dialogs, const SettingsStore& settings) {
+  const Value protection = settings.Read(setting::kProtected, Value::Text("0"));
+  if (!(LeadingNumber(protection.ToText()) > 0)) return true;
+
+  std::string entry = dialogs.InputPrompt("Enter password:", "Password Required", Echo::Masked);
+  Value stored = settings.Read(setting::kPassword);
+  std::string expected = stored.ToText();
+  const bool match = SameTextConstantTime(entry, expected);
+  Wipe(entry);
+  Wipe(expected);
+  if (stored.Type() == ValueType::Text) {
+    // `stored` is this function's own copy and not const, so its text may be wiped in place.
+    Wipe(const_cast<std::string&>(stored.AsText()));
+  }
+  return match;
+}
+
+}  // namespace zarqenta

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "base/host.h"
+#include "container/settings_store.h"
+
+namespace zarqenta {
+
+// The password gate: whether the document may be shown. Off when Protected's leading number is
+// not above 0; on, it asks with a masked prompt, and the typed entry must equal Password's text
+// form exactly. The entry is never kept: it and the copy of the password are wiped right after
+// a comparison whose time depends only on their lengths.
+bool PasswordAccepted(Dialogs& dialogs, const SettingsStore& settings);
+
+}  // namespace zarqenta

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "base/host.h"
+#include "container/document_state.h"
+#include "viewer/viewer_window.h"
+
+namespace zarqenta {
+
+// The start-up window. Its Load event runs the launch sequence; laid out as the splash window,
+// its button leads on to the viewer.
+class StartupWindow : public Form {
+ public:
+  StartupWindow(Host& host, DocumentState& state, ViewerWindow& viewer)
+      : host_(host), state_(state), viewer_(viewer) {}
+
+  const WindowDesign& Design() const override;
+  void Load() override;
+  void Click(std::string_view control) override;
+
+  // 1 when Splashscreen equals True, else 0.
+  std::int16_t splashChoice = 0;
+
+ private:
+  void LaunchSequence();
+
+  Host& host_;
+  DocumentState& state_;
+  ViewerWindow& viewer_;
+};
+
+}  // namespace zarqenta

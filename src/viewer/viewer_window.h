@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string_view>
+
+#include "base/host.h"
+#include "base/value.h"
+#include "container/document_state.h"
+#include "layout/layout_engine.h"
+
+namespace zarqenta {
+
+// The viewer window: shows the working copy with page and zoom buttons; on close opens the
+// exit address when asked and deletes the working copy.
+class ViewerWindow : public Form {
+ public:
+  ViewerWindow(Host& host, DocumentState& state, LayoutEngine& layout)
+      : host_(host), state_(state), layout_(layout) {}
+
+  const WindowDesign& Design() const override;
+  void Load() override;
+  void Resize() override;
+  void Unload() override;
+  void Click(std::string_view control) override;
+
+  // Loads the working copy into the PDF control at its first page, without a toolbar.
+  void OpenDocument();
+
+  // The zoom in percent, as the zoom buttons last stored it (100 from Load on). The PDF
+  // control's own zoom is never read back.
+  Value zoom;
+
+ private:
+  void SendZoom();
+
+  Host& host_;
+  DocumentState& state_;
+  LayoutEngine& layout_;
+};
+
+}  // namespace zarqenta

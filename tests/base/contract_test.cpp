@@ -1,0 +1,152 @@
+// The late-bound contract that both hosts answer by: which names a window, a control, a line, a
+// button and a control-array element answer to, which properties may only be read, and the
+// hosted components' methods with their argument counts. Also the two rules for what a branded
+// file may hand on: plain working-copy names and web addresses.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "base/component_contract.h"
+#include "base/failure.h"
+#include "base/file_name.h"
+#include "base/web_address.h"
+#include "support/test_helpers.h"
+
+namespace zarqenta {
+namespace {
+
+using testing_support::FailureOf;
+
+ControlDesign Of(ControlKind kind, int index = -1) {
+  return PlaceControl("c", kind, "", 0, 0, 10, 10, "", index);
+}
+
+TEST(Contract, NamesMatchInAnyLetterCaseAndOnlyWhole) {
+  EXPECT_TRUE(SameMemberName("ScaleWidth", "SCALEWIDTH"));
+  EXPECT_TRUE(SameMemberName("hwnd", "hWnd"));
+  EXPECT_FALSE(SameMemberName("Width", "Widt"));
+  EXPECT_FALSE(SameMemberName("Width", "Width "));
+  EXPECT_EQ(WindowProperty("tOP"), Property::Top);
+}
+
+TEST(Contract, WhichPropertiesEachKindOfObjectHas) {
+  struct Case {
+    const char* what;
+    std::optional<ControlDesign> control;  // nullopt: a window
+    std::string_view name;
+    int failure;  // 0: the object has it
+  };
+  const Case cases[] = {
+      {"window ScaleWidth", std::nullopt, "ScaleWidth", 0},
+      {"window hWnd", std::nullopt, "hWnd", 0},
+      {"window MDIChild", std::nullopt, "mdichild", 0},
+      {"a window has no index", std::nullopt, "Index", err::kNoSuchMember},
+      {"a window has no end points", std::nullopt, "X1", err::kNoSuchMember},
+      {"button caption", Of(ControlKind::CommandButton), "Caption", 0},
+      {"a picture box has no caption", Of(ControlKind::PictureBox), "Caption", err::kNoSuchMember},
+      {"a control has no client area", Of(ControlKind::PictureBox), "ScaleWidth",
+       err::kNoSuchMember},
+      {"a control has no window handle", Of(ControlKind::PdfControl), "hWnd", err::kNoSuchMember},
+      {"line end point", Of(ControlKind::Line), "Y2", 0},
+      {"a line has no Left", Of(ControlKind::Line), "Left", err::kNoSuchMember},
+      {"a button has no end points", Of(ControlKind::CommandButton), "X1", err::kNoSuchMember},
+      {"index inside a control array", Of(ControlKind::CommandButton, 0), "Index", 0},
+      {"no index outside one", Of(ControlKind::CommandButton), "Index", err::kNoSuchMember},
+      {"an unknown name", Of(ControlKind::WebBrowser), "Colour", err::kNoSuchMember},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int got = FailureOf([&] {
+      if (c.control) {
+        (void)ControlProperty(*c.control, c.name);
+      } else {
+        (void)WindowProperty(c.name);
+      }
+    });
+    EXPECT_EQ(got, c.failure);
+  }
+}
+
+TEST(Contract, ReadOnlyPropertiesRefuseWrites) {
+  for (Property p : {Property::Name, Property::Index, Property::ScaleWidth, Property::ScaleHeight,
+                     Property::MdiChild, Property::WindowHandle}) {
+    EXPECT_EQ(FailureOf([p] { CheckWritable(p); }), err::kReadOnlyProperty);
+  }
+  for (Property p : {Property::Left, Property::Width, Property::X2, Property::Caption,
+                     Property::Visible, Property::Enabled}) {
+    EXPECT_EQ(FailureOf([p] { CheckWritable(p); }), 0);
+  }
+}
+
+TEST(Contract, MethodsByIdentifierAndByNameAgree) {
+  struct Case {
+    ControlKind component;
+    std::string_view name;
+    std::int32_t dispid;
+    std::size_t least, most;
+  };
+  const Case cases[] = {
+      {ControlKind::PdfControl, "loadfile", 2, 1, 1},
+      {ControlKind::PdfControl, "SETSHOWTOOLBAR", 3, 1, 1},
+      {ControlKind::PdfControl, "gotoFirstPage", 4, 0, 0},
+      {ControlKind::PdfControl, "gotoNextPage", 6, 0, 0},
+      {ControlKind::PdfControl, "gotoPreviousPage", 7, 0, 0},
+      {ControlKind::PdfControl, "setZoom", 16, 1, 1},
+      {ControlKind::WebBrowser, "Navigate2", 500, 1, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MethodContract& byName = MethodByName(c.component, c.name);
+    EXPECT_EQ(&byName, &MethodById(c.component, c.dispid));
+    EXPECT_EQ(byName.leastArguments, c.least);
+    EXPECT_EQ(byName.mostArguments, c.most);
+    EXPECT_EQ(FailureOf([&] { CheckArguments(byName, c.least); }), 0);
+    EXPECT_EQ(FailureOf([&] { CheckArguments(byName, c.most + 1); }), err::kWrongArgumentCount);
+    if (c.least > 0) {
+      EXPECT_EQ(FailureOf([&] { CheckArguments(byName, c.least - 1); }), err::kWrongArgumentCount);
+    }
+  }
+  // A method belongs to its own component only.
+  EXPECT_EQ(FailureOf([] { MethodById(ControlKind::WebBrowser, 2); }), err::kNoSuchMember);
+  EXPECT_EQ(FailureOf([] { MethodById(ControlKind::PdfControl, 500); }), err::kNoSuchMember);
+  EXPECT_EQ(FailureOf([] { MethodByName(ControlKind::CommandButton, "LoadFile"); }),
+            err::kNoSuchMember);
+  EXPECT_FALSE(HasMethod(ControlKind::PdfControl, "Navigate2"));
+}
+
+TEST(Contract, MoveTakesTwoToFourArguments) {
+  for (std::size_t n = 0; n <= 5; ++n) {
+    EXPECT_EQ(FailureOf([n] { CheckMoveArguments(n); }),
+              n >= 2 && n <= 4 ? 0 : err::kWrongArgumentCount)
+        << n;
+  }
+}
+
+TEST(HandedOn, OnlyPlainFileNamesNameAWorkingCopy) {
+  for (std::string_view name : {"manual.pdf", "", "...", "a b.pdf", ".hidden", "\xc3\xa9.pdf"}) {
+    EXPECT_TRUE(IsPlainFileName(name)) << name;
+  }
+  for (std::string_view name : {".", "..", "../x.pdf", "a/b", "/etc/passwd", "a\\b"}) {
+    EXPECT_FALSE(IsPlainFileName(name)) << name;
+  }
+  EXPECT_FALSE(IsPlainFileName(std::string_view("a\0b", 3)));
+}
+
+TEST(HandedOn, OnlyWebAddressesGoToTheDesktop) {
+  for (std::string_view a :
+       {"https://example.org/", "HTTP://example.org", "http://h?q#f", "https://user@host:8080/p"}) {
+    EXPECT_TRUE(IsWebAddress(a)) << a;
+  }
+  for (std::string_view a :
+       {"file:///etc/passwd", "javascript:alert(1)", "https:/one-slash", "https://", "http:///path",
+        "https://a b", "https://a\n", "ftp://example.org", "", "example.org", "-https://x"}) {
+    EXPECT_FALSE(IsWebAddress(a)) << a;
+  }
+}
+
+}  // namespace
+}  // namespace zarqenta

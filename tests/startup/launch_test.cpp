@@ -1,0 +1,370 @@
+// The launch sequence on the simulated host, on real branded files: the single-instance
+// refusal, the password gate, the working copy, the choice between the splash window and the
+// viewer, and the one error handler of the start.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/failure.h"
+#include "brand/writer.h"
+#include "posix/file_lock.h"
+#include "posix/runtime_folders.h"
+#include "sim/sim_host.h"
+#include "sim/sim_run.h"
+#include "support/test_helpers.h"
+
+namespace zarqenta {
+namespace {
+
+using sim::MessageRecord;
+using sim::PromptRecord;
+using sim::RunEnd;
+using sim::SimRun;
+using testing_support::FileExists;
+using testing_support::ReadFile;
+
+const MessageRecord kInvalidPassword{"Invalid Password", 16, "Sorry!"};
+const PromptRecord kPasswordPrompt{"Enter password:", "Password Required", Echo::Masked};
+
+// The viewer showing the document, the start-up window gone without ever being seen.
+void ExpectViewerShownAlone(SimRun& run) {
+  EXPECT_FALSE(run.host.Ended());
+  EXPECT_TRUE(run.ViewerWindow().Loaded());
+  EXPECT_TRUE(run.ViewerWindow().Visible());
+  EXPECT_FALSE(run.StartupWindow().Loaded());
+  EXPECT_FALSE(run.StartupWindow().Shown());
+  EXPECT_EQ(ReadFile(run.WorkingCopyOf("manual.pdf")), sim::SmallDocument());
+}
+
+TEST(Launch, ASecondInstanceIsRefusedBeforeAnythingIsRead) {
+  // A protected document with a splash page: none of it may come into play.
+  auto settings = sim::Settings();
+  brand::SetSetting(settings, "Protected", Value::Int16(1));
+  brand::SetSetting(settings, "Password", Value::Text("pw"));
+  brand::SetSetting(settings, "Splashscreen", Value::Boolean(true));
+  SimRun run(settings);
+  run.host.previousInstance = true;
+  run.Start();
+
+  EXPECT_EQ(run.host.messages,
+            (std::vector<MessageRecord>{{"Exe already running", 64, "Zarqenta"}}));
+  EXPECT_EQ(run.host.End(), RunEnd::EndProcess);
+  EXPECT_FALSE(run.host.report.has_value());
+  EXPECT_TRUE(run.host.prompts.empty());
+  EXPECT_TRUE(run.program.document.settings.Entries().empty());
+  EXPECT_FALSE(FileExists(run.WorkingCopyOf("manual.pdf")));
+  EXPECT_FALSE(run.StartupWindow().Shown());
+  EXPECT_EQ(run.host.Position("frmPDF.Load"), -1);
+  EXPECT_EQ(run.host.Position("frmbrandedfile.Unload"), -1);  // no unload handling
+  EXPECT_EQ(run.host.Log().back(), "process ended");
+}
+
+TEST(Launch, WithoutTheSplashTheViewerComesUpAndTheStartupWindowIsNeverSeen) {
+  struct Case {
+    const char* what;
+    std::optional<Value> splashscreen;  // nullopt: the key is absent
+  };
+  const Case cases[] = {
+      {"False", Value::Boolean(false)},
+      {"absent", std::nullopt},
+      {"the number 1", Value::Int16(1)},
+      {"the text True", Value::Text("True")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto settings = sim::Settings();
+    if (c.splashscreen) {
+      brand::SetSetting(settings, "Splashscreen", *c.splashscreen);
+    } else {
+      sim::RemoveSetting(settings, "Splashscreen");
+    }
+    SimRun run(settings);
+    run.Start();
+
+    ExpectViewerShownAlone(run);
+    EXPECT_EQ(run.program.startup.splashChoice, 0);
+    EXPECT_TRUE(run.host.messages.empty());
+    EXPECT_TRUE(run.host.prompts.empty());
+    // The viewer is shown inside the start-up window's Load, which then unloads it.
+    const std::vector<std::string> expected = {"frmbrandedfile.Load",   "frmPDF.Load",
+                                               "shown frmPDF",          "frmPDF.Resize",
+                                               "frmbrandedfile.Unload", "unloaded frmbrandedfile"};
+    std::vector<std::string> events;
+    for (const std::string& e : run.host.Log()) {
+      if (e.starts_with("frm") || e.starts_with("shown") || e.starts_with("unloaded")) {
+        events.push_back(e);
+      }
+    }
+    EXPECT_EQ(events, expected);
+  }
+}
+
+TEST(Launch, WithTheSplashTheStartupWindowIsShownCaptionedAndTheViewerWaits) {
+  for (const Value& on : {Value::Boolean(true), Value::Int16(-1), Value::Int32(-1)}) {
+    SCOPED_TRACE(sim::Describe(on));
+    auto settings = sim::Settings();
+    brand::SetSetting(settings, "Splashscreen", on);
+    brand::SetSetting(settings, "FormCaption", Value::Text("Annual Report 2024"));
+    SimRun run(settings);
+    run.Start();
+
+    EXPECT_EQ(run.program.startup.splashChoice, 1);
+    sim::SimWindow& splash = run.StartupWindow();
+    EXPECT_TRUE(splash.Visible());
+    EXPECT_EQ(splash.CaptionWhenShown(), "Annual Report 2024");
+    EXPECT_EQ(run.host.Find(run.program.viewer), nullptr);
+    EXPECT_EQ(splash.Ctl("wbSplash").invocations.size(), 1u);  // the page is loading
+    EXPECT_EQ(ReadFile(run.WorkingCopyOf("manual.pdf")), sim::SmallDocument());
+  }
+}
+
+TEST(Launch, ThePasswordGateComparesTheEntryExactly) {
+  struct Case {
+    const char* what;
+    std::optional<Value> protection;  // nullopt: absent
+    std::optional<std::string> password;
+    std::vector<std::optional<std::string>> answers;  // nullopt: Cancel
+    bool prompted;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"Protected absent", std::nullopt, "Secret", {}, false, true},
+      {"Protected 0", Value::Int16(0), "Secret", {}, false, true},
+      {"Protected -1", Value::Int16(-1), "Secret", {}, false, true},
+      {"Protected text abc", Value::Text("abc"), "Secret", {}, false, true},
+      {"Protected boolean True", Value::Boolean(true), "Secret", {}, false, true},
+      {"Protected text 2", Value::Text("2"), "Secret", {"Secret"}, true, true},
+      {"Protected text 0.5: above 0", Value::Text("0.5"), "Secret", {"Secret"}, true, true},
+      {"Protected text with a blank and letters after the number",
+       Value::Text(" 2abc"),
+       "Secret",
+       {"Secret"},
+       true,
+       true},
+      {"Protected text with a leading number",
+       Value::Text(" 3 locks"),
+       "Secret",
+       {"x"},
+       true,
+       false},
+      {"right password", Value::Int16(1), "Secret", {"Secret"}, true, true},
+      {"another letter case", Value::Int16(1), "Secret", {"secret"}, true, false},
+      {"trailing blank", Value::Int16(1), "Secret", {"Secret "}, true, false},
+      {"leading blank", Value::Int16(1), "Secret", {" Secret"}, true, false},
+      {"a prefix", Value::Int16(1), "Secret", {"Secre"}, true, false},
+      {"longer", Value::Int16(1), "Secret", {"Secrets"}, true, false},
+      {"non-empty password, Cancel", Value::Int16(1), "Secret", {std::nullopt}, true, false},
+      {"non-empty password, empty entry", Value::Int16(1), "Secret", {""}, true, false},
+      {"empty password, empty entry", Value::Int16(1), "", {""}, true, true},
+      {"empty password, Cancel", Value::Int16(1), "", {std::nullopt}, true, true},
+      {"empty password, any entry", Value::Int16(1), "", {"x"}, true, false},
+      {"password absent, empty entry", Value::Int16(1), std::nullopt, {""}, true, true},
+      {"non-ASCII password",
+       Value::Int16(1),
+       "Gr\xc3\xbc\xc3\x9f"
+       "e",
+       {"Gr\xc3\xbc\xc3\x9f"
+        "e"},
+       true,
+       true},
+      {"non-ASCII, other case",
+       Value::Int16(1),
+       "\xc3\x9c"
+       "ber",
+       {"\xc3\xbc"
+        "ber"},
+       true,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto settings = sim::Settings();
+    sim::RemoveSetting(settings, "Protected");
+    sim::RemoveSetting(settings, "Password");
+    if (c.protection) brand::SetSetting(settings, "Protected", *c.protection);
+    if (c.password) brand::SetSetting(settings, "Password", Value::Text(*c.password));
+    SimRun run(settings);
+    for (const auto& answer : c.answers) {
+      if (answer) {
+        run.host.AnswerPrompt(*answer);
+      } else {
+        run.host.CancelPrompt();
+      }
+    }
+    run.Start();
+
+    EXPECT_EQ(run.host.prompts, c.prompted ? std::vector<PromptRecord>{kPasswordPrompt}
+                                           : std::vector<PromptRecord>{});
+    if (c.accepted) {
+      EXPECT_TRUE(run.host.messages.empty());
+      ExpectViewerShownAlone(run);
+    } else {
+      EXPECT_EQ(run.host.messages, std::vector<MessageRecord>{kInvalidPassword});
+      EXPECT_EQ(run.host.End(), RunEnd::EndProcess);
+      // Refused before the working copy is written; nothing else runs, no unload handling.
+      EXPECT_FALSE(FileExists(run.WorkingCopyOf("manual.pdf")));
+      EXPECT_FALSE(FileExists(run.WorkFolder()));
+      EXPECT_FALSE(run.StartupWindow().Shown());
+      EXPECT_EQ(run.host.Position("frmPDF.Load"), -1);
+      EXPECT_EQ(run.host.Position("frmbrandedfile.Unload"), -1);
+    }
+  }
+}
+
+TEST(Launch, ThePasswordEntryIsNeverShownOrKept) {
+  const std::string entry = "typed-entry-7f3a";
+  for (bool right : {true, false}) {
+    SCOPED_TRACE(right ? "accepted" : "refused");
+    auto settings = sim::Settings();
+    brand::SetSetting(settings, "Protected", Value::Int16(1));
+    brand::SetSetting(settings, "Password", Value::Text(right ? entry : "other"));
+    brand::SetSetting(settings, "Splashscreen", Value::Boolean(true));
+    SimRun run(settings);
+    run.host.AnswerPrompt(entry);
+    run.Start();
+
+    for (const std::string& e : run.host.Log()) EXPECT_EQ(e.find(entry), std::string::npos) << e;
+    for (const auto& m : run.host.messages) EXPECT_EQ(m.text.find(entry), std::string::npos);
+    for (const auto& p : run.host.prompts) {
+      EXPECT_EQ(p.prompt.find(entry), std::string::npos);
+      EXPECT_EQ(p.title.find(entry), std::string::npos);
+    }
+    EXPECT_NE(run.StartupWindow().CaptionText(), entry);
+    EXPECT_EQ(run.StartupWindow().Ctl("wbSplash").invocations.size(), right ? 1u : 0u);
+  }
+}
+
+TEST(Launch, ALockedWorkingCopyIsReportedAndTheStartupWindowShownAsDesigned) {
+  auto settings = sim::Settings();
+  brand::SetSetting(settings, "Splashscreen", Value::Boolean(true));
+  brand::SetSetting(settings, "FormCaption", Value::Text("Branded"));
+  SimRun run(settings);
+  posix::PrepareWorkingFolder(run.WorkFolder());
+  auto lock = posix::FileLock::TryAcquire(run.WorkingCopyOf("manual.pdf"),
+                                          posix::FileLock::Kind::Exclusive, true);
+  ASSERT_TRUE(lock.has_value());
+  run.Start();
+
+  EXPECT_EQ(run.host.messages,
+            (std::vector<MessageRecord>{{"File already exist", 64, "Zarqenta"}}));
+  EXPECT_FALSE(run.host.Ended());
+  sim::SimWindow& startup = run.StartupWindow();
+  EXPECT_TRUE(startup.Visible());
+  EXPECT_EQ(startup.CaptionWhenShown(), "Zarqenta");
+  EXPECT_EQ(startup.WidthTwips(), 2085 + sim::kFrameWidthTwips);
+  EXPECT_EQ(startup.HeightTwips(), 1680 + sim::kFrameHeightTwips);
+  EXPECT_TRUE(sim::AtDesign(startup));
+  EXPECT_TRUE(startup.Ctl("wbSplash").invocations.empty());  // no page
+  EXPECT_EQ(run.host.Find(run.program.viewer), nullptr);
+  // The name of the working copy is kept although its writing failed.
+  EXPECT_EQ(run.program.document.workingCopyName, "manual.pdf");
+
+  // The button still leads on to the viewer, which loads the working copy by its path.
+  ASSERT_TRUE(run.host.Click(run.program.startup, "cmdClose"));
+  EXPECT_TRUE(run.ViewerWindow().Visible());
+  EXPECT_FALSE(startup.Loaded());
+  EXPECT_FALSE(run.host.Ended());
+  const auto& calls = run.ViewerWindow().Ctl("AcroPDF1").invocations;
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[2], (sim::Invocation{2, {Value::Text(run.WorkingCopyOf("manual.pdf"))}}));
+}
+
+TEST(Launch, OtherFailuresOfTheStartPassInSilence) {
+  using Bytes = std::vector<std::uint8_t>;
+  auto branded = [](auto change) {
+    auto settings = sim::Settings();
+    brand::SetSetting(settings, "Splashscreen", Value::Boolean(true));
+    brand::SetSetting(settings, "FormCaption", Value::Text("Branded"));
+    change(settings);
+    return sim::BrandedBytes(settings);
+  };
+  Bytes nothingAppended = sim::SmallImage();
+  for (int i = 0; i < 4; ++i) nothingAppended.push_back(0);  // the trailing position reads 0
+  // The trailing position leads to a serialized array whose type code is not 0x2011.
+  Bytes wrongType = branded([](auto&) {});
+  {
+    const std::size_t n = wrongType.size();
+    const std::uint32_t position = static_cast<std::uint32_t>(wrongType[n - 4]) |
+                                   static_cast<std::uint32_t>(wrongType[n - 3]) << 8 |
+                                   static_cast<std::uint32_t>(wrongType[n - 2]) << 16 |
+                                   static_cast<std::uint32_t>(wrongType[n - 1]) << 24;
+    wrongType.at(position - 1) = 0x99;  // 1-based: the type code's first byte
+  }
+  Bytes pastTheEnd;
+  {
+    auto settings = sim::Settings();
+    brand::SetSetting(settings, "Splashscreen", Value::Boolean(true));
+    brand::SetDocumentRegion(settings, 1 << 20,
+                             static_cast<std::int64_t>(sim::SmallDocument().size()));
+    pastTheEnd = brand::Assemble(sim::SmallImage(), sim::SmallDocument(), settings, false);
+  }
+  struct Case {
+    const char* what;
+    Bytes file;
+    bool captioned;  // the failure came after the caption was set
+  };
+  const Case cases[] = {
+      {"nothing appended to the program", nothingAppended, false},
+      {"a settings array of the wrong type", wrongType, false},
+      {"the document lies past the end of the file", pastTheEnd, false},
+      {"no working-copy name", branded([](auto& s) { sim::RemoveSetting(s, "Exename"); }), false},
+      {"a size text that is not a number",
+       branded([](auto& s) { brand::SetSetting(s, "SplashWidth", Value::Text("wide")); }), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimRun run(c.file);
+    run.Start();
+    EXPECT_TRUE(run.host.messages.empty());
+    EXPECT_FALSE(run.host.Ended());
+    EXPECT_FALSE(run.host.report.has_value());
+    sim::SimWindow& startup = run.StartupWindow();
+    EXPECT_TRUE(startup.Visible());
+    EXPECT_EQ(startup.CaptionWhenShown(), c.captioned ? "Branded" : "Zarqenta");
+    EXPECT_EQ(startup.WidthTwips(), 2085 + sim::kFrameWidthTwips);
+    EXPECT_TRUE(sim::AtDesign(startup));
+    EXPECT_TRUE(startup.Ctl("wbSplash").invocations.empty());
+  }
+}
+
+TEST(Launch, AMissingOwnFileIsSilentToo) {
+  SimRun run;
+  std::remove(run.OwnFile().c_str());
+  run.Start();
+  EXPECT_TRUE(run.host.messages.empty());
+  EXPECT_TRUE(run.StartupWindow().Visible());
+  EXPECT_TRUE(sim::AtDesign(run.StartupWindow()));
+}
+
+TEST(Launch, TheViewerLoadingInsideTheStartIsCoveredByTheHandler) {
+  // Shown straight from the launch sequence, the viewer's Load failing reaches its handler: a
+  // 70 is reported, anything else is not; the start-up window is then shown as far as it got.
+  for (int number : {err::kPermissionDenied, err::kInvalidCall}) {
+    SCOPED_TRACE(number);
+    auto settings = sim::Settings();
+    brand::SetSetting(settings, "FormCaption", Value::Text("Branded"));
+    SimRun run(settings);
+    run.host.onWindowCreated = [number](sim::SimWindow& w) {
+      if (w.Name() == "frmPDF") w.Ctl("AcroPDF1").FailInvoke(2, number);
+    };
+    run.Start();
+
+    const std::vector<MessageRecord> expected =
+        number == err::kPermissionDenied
+            ? std::vector<MessageRecord>{{"File already exist", 64, "Zarqenta"}}
+            : std::vector<MessageRecord>{};
+    EXPECT_EQ(run.host.messages, expected);
+    EXPECT_FALSE(run.host.report.has_value());
+    EXPECT_TRUE(run.StartupWindow().Visible());
+    EXPECT_EQ(run.StartupWindow().CaptionWhenShown(), "Branded");
+    EXPECT_FALSE(run.ViewerWindow().Shown());
+  }
+}
+
+}  // namespace
+}  // namespace zarqenta

@@ -1,0 +1,62 @@
+#pragma once
+
+// Helpers every unit test shares: those of temp_folder.h, an environment variable set for a
+// while, names compared in any case, and the failure number an action ends with.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cctype>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/failure.h"
+#include "support/temp_folder.h"
+
+namespace zarqenta::testing_support {
+
+// Sets an environment variable (or removes it, given nullopt) for the life of the object and
+// puts back what was there before.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(std::string name, const std::optional<std::string>& value)
+      : name_(std::move(name)) {
+    if (const char* old = ::getenv(name_.c_str())) saved_ = old;
+    Apply(value);
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+  ~ScopedEnvironment() { Apply(saved_); }
+
+ private:
+  void Apply(const std::optional<std::string>& value) {
+    if (value) {
+      ::setenv(name_.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name_.c_str());
+    }
+  }
+  std::string name_;
+  std::optional<std::string> saved_;
+};
+
+// The text with its ASCII letters in lower case.
+inline std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The number of the failure the action ends with; 0 when it ends without one.
+int FailureOf(const auto& action) {
+  try {
+    action();
+  } catch (const Failure& f) {
+    return f.Number();
+  }
+  return 0;
+}
+
+}  // namespace zarqenta::testing_support

@@ -1,0 +1,315 @@
+// The viewer window on the simulated host: its design, the load sequence and the calls it makes
+// of the PDF control, the page and zoom buttons, the layout on resize, and the unload sequence
+// with the exit address and the deletion of the working copy.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/designs.h"
+#include "base/failure.h"
+#include "brand/writer.h"
+#include "sim/layout_checks.h"
+#include "sim/sim_host.h"
+#include "support/design_check.h"
+#include "support/test_helpers.h"
+#include "viewer/viewer_run.h"
+#include "viewer/viewer_window.h"
+
+namespace zarqenta {
+namespace {
+
+using sim::Invocation;
+using sim::SimWindow;
+using testing_support::ExpectControls;
+using testing_support::ExpectedControl;
+using testing_support::FileExists;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+// A viewer that is up.
+struct Viewer {
+  explicit Viewer(const std::vector<brand::Setting>& settings = sim::Settings()) : run(settings) {
+    EXPECT_TRUE(run.Show());
+    EXPECT_TRUE(run.Window().Visible());
+  }
+  SimWindow& Window() { return run.Window(); }
+  std::vector<Invocation>& Calls() { return Window().Ctl("AcroPDF1").invocations; }
+  bool Click(const char* button) { return run.host.Click(run.viewer, button); }
+
+  sim::ViewerRun run;
+};
+
+TEST(ViewerDesign, IsTheDocumentWindowWithItsFourButtons) {
+  const WindowDesign& d = ViewerDesign();
+  EXPECT_EQ(d.name, "frmPDF");
+  EXPECT_EQ(d.caption, "Zarqenta");
+  EXPECT_EQ(d.border, BorderStyle::FixedSingle);
+  EXPECT_TRUE(d.controlBox);
+  EXPECT_TRUE(d.minButton);
+  EXPECT_TRUE(d.maxButton);
+  EXPECT_TRUE(d.centerOnScreen);
+  EXPECT_FALSE(d.mdiChild);
+  EXPECT_EQ(d.clientWidth, 11910);
+  EXPECT_EQ(d.clientHeight, 8205);
+
+  const ExpectedControl expected[] = {
+      {"picFile", ControlKind::PictureBox, "", 220, 120, 11430, 7395, ""},
+      {"AcroPDF1", ControlKind::PdfControl, "picFile", 0, 0, 12015, 8295, ""},
+      {"CmdPrevious", ControlKind::CommandButton, "", 3000, 7680, 1215, 375, "Previous Page"},
+      {"cmdNext", ControlKind::CommandButton, "", 4755, 7680, 1215, 375, "Next Page"},
+      {"cmdZoom", ControlKind::CommandButton, "", 6525, 7680, 1215, 375, "Zoom In"},
+      {"cmdZoomout", ControlKind::CommandButton, "", 8280, 7680, 1215, 375, "Zoom Out"},
+  };
+  ExpectControls(d, expected);
+}
+
+TEST(ViewerLoad, ZoomsFirstThenLoadsTheWorkingCopyWithTheToolbarHidden) {
+  Viewer v;
+  const std::string path = v.run.WorkingCopyOf("manual.pdf");
+  EXPECT_EQ(v.Calls(), (std::vector<Invocation>{
+                           {16, {Value::Single(100)}},  // a 4-byte float, before any document
+                           {4, {}},
+                           {2, {Value::Text(path)}},
+                           {3, {Value::Boolean(false)}},
+                       }));
+  EXPECT_EQ(ReadFile(path), sim::SmallDocument());
+  EXPECT_EQ(v.run.viewer.zoom, Value::Int16(100));
+}
+
+TEST(ViewerLoad, TakesItsCaptionFromTheSettingsBeforeItIsSeen) {
+  struct Case {
+    const char* what;
+    std::optional<Value> caption;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a text", Value::Text("Annual Report \xe2\x80\x94 2024"), "Annual Report \xe2\x80\x94 2024"},
+      {"missing", std::nullopt, ""},
+      {"empty", Value::Text(""), ""},
+      {"a number", Value::Int16(7), "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto settings = sim::Settings();
+    sim::RemoveSetting(settings, "FormCaption");
+    if (c.caption) brand::SetSetting(settings, "FormCaption", *c.caption);
+    Viewer v(settings);
+    EXPECT_EQ(v.Window().CaptionWhenShown(), c.expected);
+    EXPECT_EQ(v.Window().CaptionText(), c.expected);
+  }
+}
+
+TEST(ViewerLoad, ReloadsTheSettingsFromTheOwnFile) {
+  // The own file changed after the start read it: the viewer reads it anew.
+  auto settings = sim::Settings();
+  brand::SetSetting(settings, "FormCaption", Value::Text("First"));
+  sim::ViewerRun run(settings);
+  ASSERT_EQ(run.document.settings.Read("FormCaption"), Value::Text("First"));
+
+  brand::SetSetting(settings, "FormCaption", Value::Text("Second"));
+  WriteFile(run.OwnFile(), sim::BrandedBytes(settings));
+  ASSERT_TRUE(run.Show());
+  EXPECT_EQ(run.Window().CaptionWhenShown(), "Second");
+}
+
+TEST(ViewerLoad, ZoomsBeforeItReloadsTheSettings) {
+  // The own file's settings block was damaged after the start read it: the reload fails, and
+  // by then the zoom has gone to the control but nothing of the document has.
+  sim::ViewerRun run;
+  std::vector<std::uint8_t> bytes = sim::BrandedBytes(sim::Settings());
+  const std::size_t n = bytes.size();
+  // The trailing position (1-based) of the serialized byte array; its 12-byte head is followed
+  // by the block, whose first byte belongs to the format word.
+  const std::uint32_t at = std::uint32_t{bytes[n - 4]} | std::uint32_t{bytes[n - 3]} << 8 |
+                           std::uint32_t{bytes[n - 2]} << 16 | std::uint32_t{bytes[n - 1]} << 24;
+  ASSERT_LT(at - 1 + 12, n);
+  bytes[at - 1 + 12] ^= 0xFF;
+  WriteFile(run.OwnFile(), bytes);
+
+  EXPECT_FALSE(run.Show());
+  EXPECT_EQ(run.Window().Ctl("AcroPDF1").invocations,
+            (std::vector<Invocation>{{16, {Value::Single(100)}}}));
+  ASSERT_TRUE(run.host.report.has_value());
+  EXPECT_EQ(run.host.report->number, err::kInvalidFormat);
+  EXPECT_EQ(run.host.End(), sim::RunEnd::Failure);
+  EXPECT_TRUE(run.host.messages.empty());
+}
+
+TEST(ViewerButtons, PageButtonsSendTheirCallsEveryTime) {
+  Viewer v;
+  v.Calls().clear();
+  for (const char* button : {"cmdNext", "cmdNext", "CmdPrevious", "CmdPrevious", "CmdPrevious"}) {
+    ASSERT_TRUE(v.Click(button));
+  }
+  EXPECT_EQ(v.Calls(), (std::vector<Invocation>{{6, {}}, {6, {}}, {7, {}}, {7, {}}, {7, {}}}));
+  EXPECT_EQ(v.run.viewer.zoom, Value::Int16(100));  // paging leaves the zoom alone
+}
+
+TEST(ViewerButtons, ZoomMovesByTenNeverClampedNeverWrapped) {
+  struct Step {
+    const char* button;
+    Value stored;  // the zoom value afterwards, with its type
+  };
+  struct Case {
+    const char* what;
+    Value start;  // the zoom value before the first click
+    std::vector<Step> steps;
+  };
+  auto out = [](std::int16_t v) { return Step{"cmdZoomout", Value::Int16(v)}; };
+  const Case cases[] = {
+      {"eleven Zoom Outs go below 0",
+       Value::Int16(100),
+       {out(90), out(80), out(70), out(60), out(50), out(40), out(30), out(20), out(10), out(0),
+        out(-10)}},
+      {"in and out come back",
+       Value::Int16(100),
+       {{"cmdZoom", Value::Int16(110)}, {"cmdZoomout", Value::Int16(100)}}},
+      {"past 32767 the value becomes 32-bit and stays so",
+       Value::Int16(32760),
+       {{"cmdZoom", Value::Int32(32770)},
+        {"cmdZoom", Value::Int32(32780)},
+        {"cmdZoomout", Value::Int32(32770)},
+        {"cmdZoomout", Value::Int32(32760)}}},
+      {"below -32768 likewise",
+       Value::Int16(-32760),
+       {{"cmdZoomout", Value::Int32(-32770)}, {"cmdZoom", Value::Int32(-32760)}}},
+      {"32767 is the last 16-bit value",
+       Value::Int16(32757),
+       {{"cmdZoom", Value::Int16(32767)}, {"cmdZoom", Value::Int32(32777)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Viewer v;
+    v.run.viewer.zoom = c.start;
+    v.Calls().clear();
+    std::vector<Invocation> expected;
+    for (const Step& s : c.steps) {
+      ASSERT_TRUE(v.Click(s.button));
+      EXPECT_EQ(v.run.viewer.zoom, s.stored) << s.button;
+      expected.push_back({16, {Value::Single(s.stored.ToSingle())}});
+    }
+    EXPECT_EQ(v.Calls(), expected);
+  }
+}
+
+TEST(ViewerButtons, ZoomInClickByClickPastTheSixteenBitRange) {
+  Viewer v;
+  // 100 + 3266 x 10 = 32760, the last 16-bit value on the way; one more click gives 32770.
+  for (int i = 0; i < 3266; ++i) ASSERT_TRUE(v.Click("cmdZoom"));
+  EXPECT_EQ(v.run.viewer.zoom, Value::Int16(32760));
+  ASSERT_TRUE(v.Click("cmdZoom"));
+  EXPECT_EQ(v.run.viewer.zoom, Value::Int32(32770));
+  EXPECT_EQ(v.Calls().back(), (Invocation{16, {Value::Single(32770)}}));
+}
+
+TEST(ViewerButtons, ZoomNeverAsksTheControl) {
+  Viewer v;
+  // The control has no zoom property to read: any reading of one would fail and end the run.
+  v.Calls().clear();
+  ASSERT_TRUE(v.Click("cmdZoom"));
+  ASSERT_TRUE(v.Click("cmdZoom"));
+  EXPECT_FALSE(v.run.host.report.has_value());
+  // Only setZoom was called: no other method of the control, no query of its state.
+  EXPECT_EQ(v.Calls(),
+            (std::vector<Invocation>{{16, {Value::Single(110)}}, {16, {Value::Single(120)}}}));
+}
+
+TEST(ViewerResize, EveryResizeGoesToTheLayoutEngine) {
+  Viewer v;
+  // The first Resize, at the first show, registered the window and its six controls.
+  const auto& layout = v.run.layout;
+  ASSERT_EQ(layout.windowTable.size(), 1u);
+  EXPECT_EQ(layout.windowTable[0].Name, "frmPDF");
+  EXPECT_EQ(layout.controlTable.size(), 6u);
+  EXPECT_TRUE(sim::AtDesign(v.Window()));
+
+  ASSERT_TRUE(v.Window().Maximize());
+  EXPECT_GT(v.Window().Ctl("picFile").WidthTwips(), 11430);
+  EXPECT_GT(v.Window().Ctl("cmdZoomout").TopTwips(), 7680);
+  ASSERT_TRUE(v.Window().Restore());
+  EXPECT_TRUE(sim::AtDesign(v.Window()));
+  EXPECT_FALSE(v.run.host.Ended());
+}
+
+TEST(ViewerUnload, OpensTheExitAddressOnlyWhenAskedAndDeletesTheWorkingCopy) {
+  struct Case {
+    const char* what;
+    std::optional<Value> exitscreen;  // nullopt: absent
+    const char* address;
+    bool called;
+    bool opened;
+  };
+  const Case cases[] = {
+      {"Exitscreen False", Value::Boolean(false), "https://example.com/bye", false, false},
+      {"Exitscreen missing", std::nullopt, "https://example.com/bye", false, false},
+      {"Exitscreen the text True", Value::Text("True"), "https://example.com/bye", false, false},
+      {"Exitscreen 1", Value::Int16(1), "https://example.com/bye", false, false},
+      {"an https address", Value::Boolean(true), "https://example.com/bye", true, true},
+      {"an http address in capitals", Value::Boolean(true), "HTTP://EXAMPLE.COM/", true, true},
+      {"Exitscreen -1", Value::Int16(-1), "http://example.com/", true, true},
+      {"a file address", Value::Boolean(true), "file:///etc/passwd", true, false},
+      {"a plain path", Value::Boolean(true), "/etc/passwd", true, false},
+      {"mailto", Value::Boolean(true), "mailto:x", true, false},
+      {"javascript", Value::Boolean(true), "javascript:x", true, false},
+      {"an option", Value::Boolean(true), "-x", true, false},
+      {"a custom scheme", Value::Boolean(true), "zarqenta-handler://open", true, false},
+      {"empty", Value::Boolean(true), "", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto settings = sim::Settings();
+    sim::RemoveSetting(settings, "Exitscreen");
+    if (c.exitscreen) brand::SetSetting(settings, "Exitscreen", *c.exitscreen);
+    brand::SetSetting(settings, "ExitURL", Value::Text(c.address));
+    Viewer v(settings);
+    const std::string copy = v.run.WorkingCopyOf("manual.pdf");
+    ASSERT_TRUE(FileExists(copy));
+    const std::int64_t handle = v.Window().Handle();
+
+    ASSERT_TRUE(v.run.host.Close(v.run.viewer));
+    if (c.called) {
+      EXPECT_EQ(v.run.host.shellOpens,
+                (std::vector<sim::ShellRecord>{{handle, "Open", c.address, c.opened}}));
+      EXPECT_LT(v.run.host.Position("shell open " + std::string(c.address)),
+                v.run.host.Position("delete " + copy));
+    } else {
+      EXPECT_TRUE(v.run.host.shellOpens.empty());
+    }
+    // The deletion always follows, and the window always goes: no window is left.
+    EXPECT_FALSE(FileExists(copy));
+    EXPECT_FALSE(v.Window().Loaded());
+    EXPECT_EQ(v.run.host.End(), sim::RunEnd::NoWindowLeft);
+    EXPECT_FALSE(v.run.host.report.has_value());
+  }
+}
+
+TEST(ViewerUnload, AWorkingCopyThatCannotBeDeletedIsReportedByThePlatform) {
+  auto settings = sim::Settings();
+  brand::SetSetting(settings, "Exitscreen", Value::Boolean(true));
+  brand::SetSetting(settings, "ExitURL", Value::Text("https://example.com/bye"));
+  Viewer v(settings);
+  ASSERT_EQ(std::remove(v.run.WorkingCopyOf("manual.pdf").c_str()), 0);  // already gone
+
+  EXPECT_FALSE(v.run.host.Close(v.run.viewer));
+  EXPECT_EQ(v.run.host.report, (sim::Report{err::kFileNotFound, "File not found"}));
+  EXPECT_EQ(v.run.host.End(), sim::RunEnd::Failure);
+  EXPECT_EQ(v.run.host.shellOpens.size(), 1u);  // the exit address came first
+  EXPECT_EQ(v.run.host.Log().back(), "process ended");
+}
+
+TEST(ViewerButtons, AFailingControlCallIsThePlatformsReport) {
+  Viewer v;
+  v.Window().Ctl("AcroPDF1").FailInvoke(6, err::kNoSuchMember);
+  EXPECT_FALSE(v.Click("cmdNext"));
+  EXPECT_EQ(v.run.host.report->number, err::kNoSuchMember);
+  EXPECT_FALSE(v.Click("cmdZoom"));  // the process is gone
+  EXPECT_EQ(v.run.viewer.zoom, Value::Int16(100));
+}
+
+}  // namespace
+}  // namespace zarqenta
