@@ -16,14 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "base/component_contract.h"
 #include "late_bound.h"
+#include "pdf_control.h"
 #include "pdf_view.h"
 #include "posix/file_lock.h"
 #include "posix/own_file.h"
-#include "qt_controls.h"
+#include "qt_control.h"
 #include "qt_window.h"
 #include "support/scripted_form.h"
 #include "support/test_helpers.h"
+#include "web_browser_control.h"
 
 namespace zarqenta::desktop {
 namespace {
@@ -36,6 +39,13 @@ class RecordingForm : public testing_support::ScriptedForm {
   explicit RecordingForm(WindowDesign design) : ScriptedForm(std::move(design)) {
     recordClientSize = true;
   }
+};
+
+// A late-bound call and the failure it must end with.
+struct FailureCase {
+  const char* what;
+  std::function<void()> call;
+  int failure;
 };
 
 WindowDesign ViewerLikeDesign() {
@@ -110,6 +120,18 @@ std::string MakePdf(int pages) {
   return pdf;
 }
 
+// The same window with a line in a picture box and a button that is an element of a control
+// array.
+WindowDesign LineAndArrayDesign() {
+  WindowDesign d = ViewerLikeDesign();
+  d.controls = {
+      {"picBox", ControlKind::PictureBox, "", 150, 150, 1500, 1500, "", -1, {}},
+      {"linRule", ControlKind::Line, "picBox", 15, 30, 1500, 30, "", -1, {}},
+      {"cmdPick", ControlKind::CommandButton, "", 1800, 150, 900, 375, "Pick", 2, {}},
+  };
+  return d;
+}
+
 class QtHostTest : public ::testing::Test {
  protected:
   std::string WriteFile(const std::string& name, const std::string& content) {
@@ -121,6 +143,14 @@ class QtHostTest : public ::testing::Test {
     return o.Invoke(dispid, args);
   }
   static QtWindow& WindowOf(Form& form) { return static_cast<QtWindow&>(form.Me()); }
+  // Shows the form's window and makes it the active one, as its keys need; false when it
+  // did not become active.
+  bool ShowActive(Form& form) {
+    host_.Show(form);
+    QWidget* widget = WindowOf(form).Widget();
+    widget->activateWindow();
+    return QTest::qWaitForWindowActive(widget);
+  }
 
   testing_support::TempFolder folder_;  // goes after the host
   QtHost host_;
@@ -168,10 +198,10 @@ TEST(LateBound, SizesRefuseNegativesAndNonNumbers) {
 }
 
 TEST(LateBound, NamesMatchInAnyCase) {
-  EXPECT_TRUE(SameName("TOp", "Top"));
-  EXPECT_TRUE(SameName("scalewidth", "ScaleWidth"));
-  EXPECT_FALSE(SameName("Top", "Tops"));
-  EXPECT_FALSE(SameName("Left", "Lefu"));
+  EXPECT_TRUE(SameMemberName("TOp", "Top"));
+  EXPECT_TRUE(SameMemberName("scalewidth", "ScaleWidth"));
+  EXPECT_FALSE(SameMemberName("Top", "Tops"));
+  EXPECT_FALSE(SameMemberName("Left", "Lefu"));
 }
 
 TEST(PdfControlRules, ZoomIsShownWithinTenToEightHundredPercent) {
@@ -256,11 +286,7 @@ TEST_F(QtHostTest, ControlMembersFailAsTheProgramExpects) {
   host_.Show(form);
   Object& button = form.Me().Control("cmdNext");
   Object& picture = form.Me().Control("picFile");
-  struct Case {
-    const char* what;
-    std::function<void()> call;
-    int failure;
-  } cases[] = {
+  FailureCase cases[] = {
       {"negative width", [&] { button.Set("Width", Value::Int32(-15)); }, err::kInvalidProperty},
       {"negative height", [&] { button.Set("Height", Value::Int32(-1)); }, err::kInvalidProperty},
       {"text width", [&] { button.Set("Width", Value::Text("wide")); }, err::kTypeMismatch},
@@ -292,11 +318,73 @@ TEST_F(QtHostTest, ControlMembersFailAsTheProgramExpects) {
       {"dispatch on a button", [&] { button.Invoke(6, {}); }, err::kNoSuchMember},
       {"window method", [&] { form.Me().Call("Move", {}); }, err::kNoSuchMember},
       {"window read-only", [&] { form.Me().Set("ScaleWidth", Value::Int32(10)); },
-       kReadOnlyProperty},
+       err::kReadOnlyProperty},
       {"window negative width", [&] { form.Me().Set("Width", Value::Int32(-1)); },
        err::kInvalidProperty},
   };
-  for (const Case& c : cases) EXPECT_EQ(FailureOf(c.call), c.failure) << c.what;
+  for (const FailureCase& c : cases) EXPECT_EQ(FailureOf(c.call), c.failure) << c.what;
+}
+
+TEST_F(QtHostTest, ReadOnlyMembersRefuseWritesWith383AndKeepTheirValues) {
+  RecordingForm form(LineAndArrayDesign());
+  host_.Show(form);
+  Window& w = form.Me();
+  struct Case {
+    Object* object;
+    const char* property;
+  } cases[] = {{&w, "ScaleWidth"},
+               {&w, "scaleheight"},
+               {&w, "Name"},
+               {&w, "MDIChild"},
+               {&w, "hWnd"},
+               {&w.Control("picBox"), "Name"},
+               {&w.Control("linRule"), "NAME"},
+               {&w.Control("cmdPick"), "Index"}};
+  for (const Case& c : cases) {
+    Value before = c.object->Get(c.property);
+    EXPECT_EQ(FailureOf([&] { c.object->Set(c.property, Value::Int32(45)); }),
+              err::kReadOnlyProperty)
+        << c.property;
+    EXPECT_EQ(c.object->Get(c.property), before) << c.property;
+  }
+  EXPECT_EQ(w.Control("cmdPick").Get("index"), Value::Int16(2));
+}
+
+TEST_F(QtHostTest, ALineHasEndPointsInPlaceOfAPlaceAndASize) {
+  RecordingForm form(LineAndArrayDesign());
+  host_.Show(form);
+  Object& line = form.Me().Control("linRule");
+  EXPECT_TRUE(line.IsLine());
+  EXPECT_EQ(line.Get("X1"), Value::Single(15));
+  EXPECT_EQ(line.Get("y1"), Value::Single(30));
+  EXPECT_EQ(line.Get("X2"), Value::Single(1500));
+  EXPECT_EQ(line.Get("Y2"), Value::Single(30));
+  // Written end points read back in whole pixels; the widget spans them.
+  line.Set("X2", Value::Int32(3000));
+  line.Set("Y2", Value::Single(452));
+  EXPECT_EQ(line.Get("X2"), Value::Single(3000));
+  EXPECT_EQ(line.Get("Y2"), Value::Single(450));
+  EXPECT_EQ(static_cast<QtControl&>(line).Widget()->geometry(),
+            QRect(QPoint(1, 2), QPoint(200, 30)));
+  Object& button = form.Me().Control("cmdPick");
+  Object& picture = form.Me().Control("picBox");
+  FailureCase cases[] = {
+      {"read a line's Left", [&] { line.Get("Left"); }, err::kNoSuchMember},
+      {"write a line's Top", [&] { line.Set("Top", Value::Int32(0)); }, err::kNoSuchMember},
+      {"read a line's Width", [&] { line.Get("Width"); }, err::kNoSuchMember},
+      {"write a line's Height", [&] { line.Set("Height", Value::Int32(0)); }, err::kNoSuchMember},
+      {"a line's caption", [&] { line.Get("Caption"); }, err::kNoSuchMember},
+      {"move a line",
+       [&] {
+         Value a[] = {Value::Int32(0), Value::Int32(0)};
+         line.Call("Move", a);
+       },
+       err::kNoSuchMember},
+      {"a button's end point", [&] { button.Get("X1"); }, err::kNoSuchMember},
+      {"a picture box's end point", [&] { picture.Set("Y2", Value::Int32(0)); },
+       err::kNoSuchMember},
+  };
+  for (const FailureCase& c : cases) EXPECT_EQ(FailureOf(c.call), c.failure) << c.what;
 }
 
 TEST_F(QtHostTest, MoveTakesTwoToFourArgumentsAndChecksThemAllFirst) {
@@ -384,10 +472,7 @@ TEST_F(QtHostTest, AWindowWithoutAControlBoxRefusesToBeClosed) {
 
 TEST_F(QtHostTest, KeysAndTheCtrlWheelClickTheirControls) {
   RecordingForm form(ViewerLikeDesign());
-  host_.Show(form);
-  QWidget* widget = WindowOf(form).Widget();
-  widget->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(widget));
+  ASSERT_TRUE(ShowActive(form));
   auto& pdf = static_cast<PdfControl&>(form.Me().Control("AcroPDF1"));
   pdf.View().setFocus();  // the page view has the focus, and must not take the keys
   form.events.clear();
@@ -410,6 +495,66 @@ TEST_F(QtHostTest, KeysAndTheCtrlWheelClickTheirControls) {
   form.events.clear();
   QTest::keyClick(&pdf.View(), Qt::Key_PageDown);
   EXPECT_TRUE(form.events.empty());
+}
+
+TEST_F(QtHostTest, EnabledIsAControlsOwnSettingAndADisabledControlTakesNoKeys) {
+  RecordingForm form(ViewerLikeDesign());
+  ASSERT_TRUE(ShowActive(form));
+  QWidget* widget = WindowOf(form).Widget();
+  Object& next = form.Me().Control("cmdNext");
+  EXPECT_EQ(next.Get("Enabled"), Value::Boolean(true));
+  next.Set("enabled", Value::Boolean(false));
+  EXPECT_EQ(next.Get("ENABLED"), Value::Boolean(false));
+  EXPECT_FALSE(static_cast<QtControl&>(next).Widget()->isEnabled());
+  form.events.clear();
+  QTest::keyClick(widget, Qt::Key_PageDown);
+  EXPECT_TRUE(form.events.empty());
+  next.Set("Enabled", Value::Boolean(true));
+  QTest::keyClick(widget, Qt::Key_PageDown);
+  EXPECT_EQ(form.events, (std::vector<std::string>{"Click cmdNext"}));
+  // A control in a disabled container keeps its own setting, as it keeps its Visible.
+  form.Me().Control("picFile").Set("Enabled", Value::Boolean(false));
+  Object& pdf = form.Me().Control("AcroPDF1");
+  EXPECT_EQ(pdf.Get("Enabled"), Value::Boolean(true));
+  EXPECT_FALSE(static_cast<QtControl&>(pdf).Widget()->isEnabled());
+  // A window has no Enabled.
+  EXPECT_EQ(FailureOf([&] { form.Me().Get("Enabled"); }), err::kNoSuchMember);
+}
+
+TEST_F(QtHostTest, HostedComponentsTakeTheirMethodsByNameToo) {
+  std::string path = WriteFile("two.pdf", MakePdf(2));
+  RecordingForm form(ViewerLikeDesign());
+  host_.Show(form);
+  auto& pdf = static_cast<PdfControl&>(form.Me().Control("AcroPDF1"));
+  auto call = [](Object& o, const char* method, std::vector<Value> args = {}) {
+    return o.Call(method, args);
+  };
+  EXPECT_EQ(call(pdf, "LoadFile", {Value::Text(path)}), Value::Boolean(true));
+  ASSERT_EQ(pdf.View().document()->pageCount(), 2);
+  call(pdf, "GOTONEXTPAGE");
+  EXPECT_EQ(pdf.View().pageNavigator()->currentPage(), 1);
+  call(pdf, "gotoPreviousPage");
+  EXPECT_EQ(pdf.View().pageNavigator()->currentPage(), 0);
+  call(pdf, "setzoom", {Value::Single(200)});
+  EXPECT_NEAR(pdf.View().zoomFactor(), 2.0, 1e-6);
+  // Move is still every control's but a line's.
+  call(pdf, "Move", {Value::Int32(15), Value::Int32(30)});
+  EXPECT_EQ(pdf.Get("Top"), Value::Single(30));
+  Object& browser = form.Me().Control("wbPage");
+  Object& button = form.Me().Control("cmdNext");
+  FailureCase cases[] = {
+      {"too many arguments", [&] { call(pdf, "gotoNextPage", {Value::Int32(1)}); },
+       err::kWrongArgumentCount},
+      {"too few arguments", [&] { call(pdf, "LoadFile"); }, err::kWrongArgumentCount},
+      {"another component's method", [&] { call(pdf, "Navigate2", {Value::Text("x")}); },
+       err::kNoSuchMember},
+      {"navigate without an address", [&] { call(browser, "navigate2"); },
+       err::kWrongArgumentCount},
+      {"a component's method on a button", [&] { call(button, "gotoFirstPage"); },
+       err::kNoSuchMember},
+  };
+  for (const FailureCase& c : cases) EXPECT_EQ(FailureOf(c.call), c.failure) << c.what;
+  EXPECT_EQ(static_cast<WebBrowser&>(browser).View(), nullptr);
 }
 
 TEST_F(QtHostTest, TheWebEngineStartsOnlyAtTheFirstNavigation) {

@@ -32,6 +32,7 @@ using sim::SimControl;
 using sim::SimWindow;
 using testing_support::ExpectControls;
 using testing_support::ExpectedControl;
+using testing_support::ExpectWindow;
 
 // The start-up window of the design laid out as the splash window from a settings block the
 // packaging tool's writer encoded, as the start lays it out: in the window's Load, before the
@@ -84,16 +85,7 @@ std::optional<float> LastWritten(const SimControl& control, const std::string& p
 
 TEST(SplashDesign, IsTheFixedStartupWindow) {
   const WindowDesign& d = StartupDesign();
-  EXPECT_EQ(d.name, "frmbrandedfile");
-  EXPECT_EQ(d.caption, "Zarqenta");
-  EXPECT_EQ(d.border, BorderStyle::FixedSingle);
-  EXPECT_FALSE(d.controlBox);
-  EXPECT_FALSE(d.minButton);
-  EXPECT_FALSE(d.maxButton);
-  EXPECT_TRUE(d.centerOnScreen);
-  EXPECT_FALSE(d.mdiChild);
-  EXPECT_EQ(d.clientWidth, 2085);
-  EXPECT_EQ(d.clientHeight, 1680);
+  ExpectWindow(d, {"frmbrandedfile", false, false, false, 2085, 1680});
 
   const ExpectedControl expected[] = {
       {"picSplash", ControlKind::PictureBox, "", 360, 360, 1215, 855, ""},

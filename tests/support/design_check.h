@@ -1,6 +1,7 @@
 #pragma once
 
-// The check of a window design's control table against a table written out by hand.
+// The checks of a window design against what is written out by hand: the window, then its
+// control table.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,27 @@
 #include "base/design.h"
 
 namespace zarqenta::testing_support {
+
+// The window of one of the program's designs: captioned "Zarqenta", of a fixed size the user
+// can't drag, centred on the screen, not an MDI child.
+struct ExpectedWindow {
+  const char* name;
+  bool controlBox, minButton, maxButton;
+  int clientWidth, clientHeight;
+};
+
+inline void ExpectWindow(const WindowDesign& d, const ExpectedWindow& e) {
+  EXPECT_EQ(d.name, e.name);
+  EXPECT_EQ(d.caption, "Zarqenta");
+  EXPECT_EQ(d.border, BorderStyle::FixedSingle);
+  EXPECT_EQ(d.controlBox, e.controlBox);
+  EXPECT_EQ(d.minButton, e.minButton);
+  EXPECT_EQ(d.maxButton, e.maxButton);
+  EXPECT_TRUE(d.centerOnScreen);
+  EXPECT_FALSE(d.mdiChild);
+  EXPECT_EQ(d.clientWidth, e.clientWidth);
+  EXPECT_EQ(d.clientHeight, e.clientHeight);
+}
 
 struct ExpectedControl {
   const char* name;

@@ -13,12 +13,7 @@
 namespace zarqenta {
 namespace {
 
-using sim::Geometry;
-using sim::LastMoves;
-using sim::Of;
-using sim::SimControl;
-using sim::SimWindow;
-using sim::ThreeMoves;
+using namespace sim;
 
 const char* const kViewerControls[] = {"picFile", "AcroPDF1", "CmdPrevious",
                                        "cmdNext", "cmdZoom",  "cmdZoomout"};

@@ -27,6 +27,7 @@ using sim::Invocation;
 using sim::SimWindow;
 using testing_support::ExpectControls;
 using testing_support::ExpectedControl;
+using testing_support::ExpectWindow;
 using testing_support::FileExists;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
@@ -46,16 +47,7 @@ struct Viewer {
 
 TEST(ViewerDesign, IsTheDocumentWindowWithItsFourButtons) {
   const WindowDesign& d = ViewerDesign();
-  EXPECT_EQ(d.name, "frmPDF");
-  EXPECT_EQ(d.caption, "Zarqenta");
-  EXPECT_EQ(d.border, BorderStyle::FixedSingle);
-  EXPECT_TRUE(d.controlBox);
-  EXPECT_TRUE(d.minButton);
-  EXPECT_TRUE(d.maxButton);
-  EXPECT_TRUE(d.centerOnScreen);
-  EXPECT_FALSE(d.mdiChild);
-  EXPECT_EQ(d.clientWidth, 11910);
-  EXPECT_EQ(d.clientHeight, 8205);
+  ExpectWindow(d, {"frmPDF", true, true, true, 11910, 8205});
 
   const ExpectedControl expected[] = {
       {"picFile", ControlKind::PictureBox, "", 220, 120, 11430, 7395, ""},

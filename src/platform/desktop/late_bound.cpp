@@ -4,23 +4,9 @@
 
 namespace zarqenta::desktop {
 
-namespace {
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-}  // namespace
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
 int PixelsFromTwips(double twips) {
   if (!std::isfinite(twips)) throw Failure(err::kOverflow);
-  double pixels = std::nearbyint(twips / kTwips);  // the default rounding: half to even
+  double pixels = std::nearbyint(twips / kTwipsPerPixel);  // the default rounding: half to even
   if (pixels > kMaxPixels) return kMaxPixels;
   if (pixels < -kMaxPixels) return -kMaxPixels;
   return static_cast<int>(pixels);
@@ -38,14 +24,6 @@ int SizeFromValue(const Value& value) {
 
 void FailNoSuchMember() {
   throw Failure(err::kNoSuchMember);
-}
-
-void FailReadOnly() {
-  throw Failure(kReadOnlyProperty, "Property is read-only");
-}
-
-void FailArgumentCount() {
-  throw Failure(err::kWrongArgumentCount);
 }
 
 }  // namespace zarqenta::desktop

@@ -1,29 +1,17 @@
 #pragma once
 
-// Helpers for late-bound access to windows and controls: member names in any case, and the
-// conversion between twips (what the program speaks) and device-independent pixels (what the
-// screen has). No Qt here.
+// The conversion between twips (what the program speaks in late-bound access) and
+// device-independent pixels (what the screen has). No Qt here; the names and the rules of
+// late-bound members are base/component_contract.h.
 
-#include <string_view>
-
+#include "base/design.h"
 #include "base/failure.h"
 #include "base/value.h"
 
 namespace zarqenta::desktop {
 
-inline constexpr int kTwips = 15;  // twips a device-independent pixel
-
 // The largest size a widget takes; positions and sizes given by code are held within it.
 inline constexpr int kMaxPixels = 16777215;
-
-// Error numbers the host raises besides those of failure.h.
-inline constexpr int kReadOnlyProperty = 383;
-inline constexpr int kCantSizeMinimized = 384;
-inline constexpr int kOutOfMemory = 7;
-inline constexpr int kInternalError = 51;
-
-// Whether two member names are the same, letters compared without regard to case.
-bool SameName(std::string_view a, std::string_view b);
 
 // The whole pixel nearest to a number of twips, a half going to the even neighbour, held
 // within +-kMaxPixels. A value that is not a finite number fails with 6.
@@ -36,11 +24,10 @@ int SizeFromValue(const Value& value);
 
 // Pixels read back as twips.
 inline Value TwipsFromPixels(int pixels) {
-  return Value::Single(static_cast<float>(pixels) * kTwips);
+  return Value::Single(static_cast<float>(pixels) * kTwipsPerPixel);
 }
 
+// Fails with 438: the object has no such member.
 [[noreturn]] void FailNoSuchMember();
-[[noreturn]] void FailReadOnly();
-[[noreturn]] void FailArgumentCount();
 
 }  // namespace zarqenta::desktop

@@ -6,6 +6,7 @@
 
 #include "app/run_state.h"
 #include "qt_host.h"
+#include "uncaught_failure.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
 
   zarqenta::desktop::QtHost host;
   zarqenta::RunState program(host);
-  host.Dispatch([&program] { program.Start(); });
+  zarqenta::desktop::Dispatch([&program] { program.Start(); });
   if (host.WindowCount() == 0) return 0;
   return app.exec();
 }

@@ -2,93 +2,25 @@
 
 #include <unistd.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMessageBox>
 #include <QTimer>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
-#include <new>
 
 #include "base/web_address.h"
-#include "late_bound.h"
+#include "dialogs.h"
 #include "posix/runtime_folders.h"
 #include "qt_window.h"
 
 namespace zarqenta::desktop {
-
-namespace {
-
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QMessageBox::Icon IconFor(int style) {
-  // The icon part of a message-box style; the button part (the low bits) is always OK here.
-  switch (style & 0x70) {
-    case kCritical:
-      return QMessageBox::Critical;
-    case 32:
-      return QMessageBox::Question;
-    case 48:
-      return QMessageBox::Warning;
-    case kInformation:
-      return QMessageBox::Information;
-    default:
-      return QMessageBox::NoIcon;
-  }
-}
-
-// Overwrites the characters of a string that no one else shares.
-void Wipe(QString& text) {
-  if (text.isDetached()) std::fill(text.data(), text.data() + text.size(), QChar(u'\0'));
-  text.clear();
-}
-void Wipe(QByteArray& bytes) {
-  if (bytes.isDetached()) std::fill(bytes.data(), bytes.data() + bytes.size(), '\0');
-  bytes.clear();
-}
-
-}  // namespace
 
 QtHost::QtHost() : context_(std::make_unique<QObject>()) {}
 
 QtHost::~QtHost() {
   leaving_.clear();
   windows_.clear();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Calls from Qt
-
-void QtHost::Dispatch(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Failure& failure) {
-    ReportUncaught(failure.Number(), failure.Description());
-  } catch (const std::bad_alloc&) {
-    ReportUncaught(kOutOfMemory, "Out of memory");
-  } catch (const std::exception&) {
-    ReportUncaught(kInternalError, "Internal error");
-  }
-}
-
-void QtHost::ReportUncaught(int number, const std::string& description) {
-  QMessageBox box(QMessageBox::Critical, FromUtf8(kApplicationTitle),
-                  QStringLiteral("Run-time error %1:\n\n%2")
-                      .arg(number)
-                      .arg(QString::fromStdString(description)),
-                  QMessageBox::Ok);
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
-  std::fflush(nullptr);
-  _exit(1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -105,38 +37,11 @@ bool QtHost::PreviousInstance() {
 }
 
 void QtHost::MessageBox(std::string_view text, int style, std::optional<std::string_view> title) {
-  QMessageBox box(IconFor(style), FromUtf8(title.value_or(kApplicationTitle)), FromUtf8(text),
-                  QMessageBox::Ok);
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
+  ShowMessageBox(text, style, title.value_or(kApplicationTitle));
 }
 
 std::string QtHost::InputPrompt(std::string_view prompt, std::string_view title, Echo echo) {
-  QDialog dialog;
-  dialog.setWindowTitle(FromUtf8(title));
-  auto* label = new QLabel(FromUtf8(prompt), &dialog);
-  label->setTextFormat(Qt::PlainText);
-  auto* field = new QLineEdit(&dialog);
-  field->setEchoMode(echo == Echo::Masked ? QLineEdit::Password : QLineEdit::Normal);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(label);
-  layout->addWidget(field);
-  layout->addWidget(buttons);
-  dialog.setMinimumWidth(300);
-  if (dialog.exec() != QDialog::Accepted) {
-    field->clear();
-    return std::string();
-  }
-  QString text = field->text();
-  field->setText(QString());  // the field lets go of its copy, so ours is the only one
-  QByteArray bytes = text.toUtf8();
-  std::string entry(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-  Wipe(bytes);
-  Wipe(text);
-  return entry;
+  return AskForText(prompt, title, echo);
 }
 
 void QtHost::EndProcess() {
@@ -161,7 +66,8 @@ void QtHost::Start(Form& startup) {
 void QtHost::Show(Form& form) {
   QtWindow* window = Find(form);
   if (window == nullptr) {
-    windows_.push_back(std::make_unique<QtWindow>(*this, form));
+    windows_.push_back(
+        std::make_unique<QtWindow>(*this, form, WindowServices{web_, firstPaint_, frames_}));
     window = windows_.back().get();
     form.Attach(window);
     form.Load();
@@ -213,7 +119,8 @@ void QtHost::ShellOpen(std::int64_t, std::string_view, std::string_view address)
   // Only web addresses go to the desktop's default handler, as one argument and never through
   // a shell; anything else is ignored.
   if (!IsWebAddress(address)) return;
-  QUrl url(FromUtf8(address), QUrl::StrictMode);
+  QUrl url(QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())),
+           QUrl::StrictMode);
   if (!url.isValid()) return;
   QDesktopServices::openUrl(url);
 }

@@ -1,18 +1,18 @@
 #include "qt_window.h"
 
-#include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeySequence>
-#include <QResizeEvent>
-#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
-#include <QWheelEvent>
-#include <QWindow>
 #include <algorithm>
+#include <cstdlib>
 
+#include "base/component_contract.h"
+#include "basic_controls.h"
+#include "late_bound.h"
+#include "pdf_control.h"
 #include "pdf_view.h"
-#include "qt_host.h"
+#include "uncaught_failure.h"
+#include "web_browser_control.h"
 
 namespace zarqenta::desktop {
 
@@ -20,10 +20,6 @@ namespace {
 
 constexpr char kWheelUp[] = "Ctrl+WheelUp";
 constexpr char kWheelDown[] = "Ctrl+WheelDown";
-
-// How long a size the user dragged a fixed window to may stand before it is put back: long
-// enough for the window manager's word that the window was maximized to arrive first.
-constexpr int kSnapBackMs = 150;
 
 Qt::WindowFlags FlagsFor(const WindowDesign& design) {
   Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -45,73 +41,16 @@ QString TitleFor(const std::string& caption) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
-// The widget
-
-FormWidget::FormWidget(QtWindow* owner, Qt::WindowFlags flags)
-    : QWidget(nullptr, flags), owner_(owner) {}
-
-bool FormWidget::event(QEvent* event) {
-  // A deferred delete ends this object inside the call below: nothing may follow it.
-  QEvent::Type type = event->type();
-  if (type == QEvent::DeferredDelete) return QWidget::event(event);
-  bool result = QWidget::event(event);
-  switch (type) {
-    case QEvent::Move:
-    case QEvent::Show:
-    case QEvent::WindowActivate:
-    case QEvent::Paint:
-      // The window manager's frame arrives some time after the window is mapped.
-      if (owner_ != nullptr) owner_->OnFrameMayHaveChanged();
-      break;
-    default:
-      break;
-  }
-  return result;
-}
-
-void FormWidget::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (owner_ != nullptr) owner_->OnResized();
-}
-
-void FormWidget::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange && owner_ != nullptr) owner_->OnStateChanged();
-}
-
-void FormWidget::closeEvent(QCloseEvent* event) {
-  // The window goes only through Unload, which removes it.
-  event->ignore();
-  if (owner_ != nullptr) owner_->OnCloseRequested();
-}
-
-void FormWidget::wheelEvent(QWheelEvent* event) {
-  if ((event->modifiers() & Qt::ControlModifier) && owner_ != nullptr) {
-    wheelRest_ += event->angleDelta().y();
-    int notches = wheelRest_ / 120;
-    wheelRest_ -= notches * 120;
-    if (notches == 0 || owner_->OnCtrlWheel(notches)) {
-      event->accept();
-      return;
-    }
-  }
-  wheelRest_ = 0;
-  QWidget::wheelEvent(event);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The window
-
-QtWindow::QtWindow(QtHost& host, Form& form) : host_(host), form_(form), design_(form.Design()) {
-  widget_ = new FormWidget(this, FlagsFor(design_));
+QtWindow::QtWindow(Host& host, Form& form, WindowServices services)
+    : host_(host),
+      form_(form),
+      design_(form.Design()),
+      widget_(new FormWidget(this, FlagsFor(design_))),
+      frame_(*widget_, design_, services.frames),
+      caption_(design_.caption) {
   widget_->setObjectName(QString::fromStdString(design_.name));
-  caption_ = design_.caption;
   widget_->setWindowTitle(TitleFor(caption_));
-  ApplyClientSize(QSize(std::max(0, PixelsFromTwips(design_.clientWidth)),
-                        std::max(0, PixelsFromTwips(design_.clientHeight))));
-  assumedFrame_ = host_.KnownFrame(design_.controlBox);
-  BuildControls();
+  BuildControls(services);
   BindKeys();
 }
 
@@ -123,7 +62,10 @@ QtWindow::~QtWindow() {
   }
 }
 
-void QtWindow::BuildControls() {
+// ---------------------------------------------------------------------------------------------
+// Controls and keys
+
+void QtWindow::BuildControls(WindowServices services) {
   // Every control is made on the window first, then put into its container: a design may name
   // a container after the controls it holds.
   for (const ControlDesign& design : design_.controls) {
@@ -137,10 +79,10 @@ void QtWindow::BuildControls() {
             design, widget_, [this, name = design.name] { ClickFromUser(name); });
         break;
       case ControlKind::WebBrowser:
-        control = std::make_unique<WebBrowser>(design, widget_, host_.Web());
+        control = std::make_unique<WebBrowser>(design, widget_, services.web);
         break;
       case ControlKind::PdfControl: {
-        auto pdf = std::make_unique<PdfControl>(design, widget_, host_.FirstPaint());
+        auto pdf = std::make_unique<PdfControl>(design, widget_, services.firstPaint);
         pdf->View().onCtrlWheel = [this](int notches) { return OnCtrlWheel(notches); };
         control = std::move(pdf);
         break;
@@ -155,7 +97,7 @@ void QtWindow::BuildControls() {
     const std::string& container = control->Design().container;
     if (!container.empty()) {
       for (const auto& other : controls_) {
-        if (other != control && SameName(other->Name(), container)) {
+        if (other != control && SameMemberName(other->Name(), container)) {
           control->Widget()->setParent(other->Widget());
           break;
         }
@@ -187,7 +129,7 @@ void QtWindow::BindKeys() {
 
 void QtWindow::ClickFromUser(const std::string& control) {
   if (retired_) return;
-  host_.Dispatch([this, &control] { form_.Click(control); });
+  Dispatch([this, &control] { form_.Click(control); });
 }
 
 void QtWindow::ClickFromKey(const std::string& control) {
@@ -210,79 +152,7 @@ bool QtWindow::OnCtrlWheel(int notches) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Showing, hiding, size
-
-bool QtWindow::Fixed() const {
-  return design_.border == BorderStyle::FixedSingle;
-}
-
-bool QtWindow::KeepsMaximize() const {
-  return Fixed() && design_.controlBox && design_.maxButton;
-}
-
-bool QtWindow::NormalState() const {
-  return (widget_->windowState() &
-          (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
-}
-
-QMargins QtWindow::FrameMargins() const {
-  if (widget_->isVisible() && widget_->windowHandle() != nullptr) {
-    QMargins frame = widget_->windowHandle()->frameMargins();
-    if (!frame.isNull()) return frame;
-  }
-  return host_.KnownFrame(design_.controlBox);
-}
-
-QSize QtWindow::OuterSize() const {
-  QMargins frame = FrameMargins();
-  return widget_->size().grownBy(frame);
-}
-
-void QtWindow::ApplyClientSize(QSize client) {
-  ++inCodeResize_;
-  if (Fixed() && !KeepsMaximize()) {
-    // Nothing to maximize: the window manager may know it as a window of one size.
-    widget_->setFixedSize(client);
-  } else {
-    widget_->resize(client);
-  }
-  --inCodeResize_;
-  normalClient_ = client;
-}
-
-void QtWindow::SetOuter(int width, int height) {
-  if (!NormalState()) {
-    throw Failure(kCantSizeMinimized,
-                  "A form can't be moved or sized while minimized or maximized");
-  }
-  QMargins frame = FrameMargins();
-  QSize client = widget_->size();
-  if (width >= 0) {
-    client.setWidth(std::max(0, width - frame.left() - frame.right()));
-    requestedOuter_.setWidth(width);
-  }
-  if (height >= 0) {
-    client.setHeight(std::max(0, height - frame.top() - frame.bottom()));
-    requestedOuter_.setHeight(height);
-  }
-  assumedFrame_ = frame;
-  ApplyClientSize(client);
-  // Inside the write, as code expects.
-  RaiseResizeIfChanged();
-}
-
-void QtWindow::CentreOnScreen() {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return;
-  QRect area = screen->availableGeometry();
-  QSize outer = OuterSize();
-  QPoint place(area.x() + (area.width() - outer.width()) / 2,
-               area.y() + (area.height() - outer.height()) / 2);
-  // The title bar stays on the screen.
-  place.setX(std::max(place.x(), area.x()));
-  place.setY(std::max(place.y(), area.y()));
-  widget_->move(place);
-}
+// Showing, hiding, Resize
 
 void QtWindow::ShowWindow() {
   if (retired_) return;
@@ -292,7 +162,7 @@ void QtWindow::ShowWindow() {
     widget_->activateWindow();
     return;
   }
-  if (design_.centerOnScreen && !placedByCode_) CentreOnScreen();
+  if (design_.centerOnScreen && !placedByCode_) frame_.CentreOnScreen();
   widget_->show();
   shown_ = true;
   RaiseResize();
@@ -320,15 +190,14 @@ void QtWindow::RaiseResizeIfChanged() {
   RaiseResize();
 }
 
+void QtWindow::RaiseResizeFromQt() {
+  Dispatch([this] { RaiseResizeIfChanged(); });
+}
+
 void QtWindow::OnResized() {
-  if (!shown_ || retired_ || inCodeResize_ > 0) return;
-  if (KeepsMaximize() && NormalState() && widget_->size() != normalClient_) {
-    // The user dragged an edge of a window that has a fixed size: it goes back, and its
-    // controls stay as they are meanwhile.
-    SnapBackSoon();
-    return;
-  }
-  host_.Dispatch([this] { RaiseResizeIfChanged(); });
+  if (!shown_ || retired_ || frame_.InCodeResize()) return;
+  if (frame_.PutBackDraggedSize([this] { RaiseResizeFromQt(); })) return;
+  RaiseResizeFromQt();
 }
 
 void QtWindow::OnStateChanged() {
@@ -345,43 +214,13 @@ void QtWindow::OnStateChanged() {
     });
     return;
   }
-  if (!NormalState()) requestedOuter_ = QSize(-1, -1);
-  host_.Dispatch([this] { RaiseResizeIfChanged(); });
-}
-
-void QtWindow::SnapBackSoon() {
-  if (snapBackPending_) return;
-  snapBackPending_ = true;
-  QTimer::singleShot(kSnapBackMs, widget_, [this] {
-    snapBackPending_ = false;
-    if (retired_ || !NormalState() || widget_->size() == normalClient_) return;
-    ++inCodeResize_;
-    widget_->resize(normalClient_);
-    --inCodeResize_;
-    host_.Dispatch([this] { RaiseResizeIfChanged(); });
-  });
+  frame_.StateChanged();
+  RaiseResizeFromQt();
 }
 
 void QtWindow::OnFrameMayHaveChanged() {
-  if (!shown_ || retired_ || !widget_->isVisible() || widget_->windowHandle() == nullptr) return;
-  QMargins frame = widget_->windowHandle()->frameMargins();
-  if (frame.isNull()) return;
-  host_.RememberFrame(design_.controlBox, frame);
-  if (frame == assumedFrame_) return;
-  // An outer size that code gave before the frame was known: the client area makes room for
-  // the frame now, so that the outer size is the one asked for.
-  QSize wanted = requestedOuter_;
-  assumedFrame_ = frame;
-  if ((wanted.width() < 0 && wanted.height() < 0) || !NormalState()) return;
-  QSize client = widget_->size();
-  if (wanted.width() >= 0)
-    client.setWidth(std::max(0, wanted.width() - frame.left() - frame.right()));
-  if (wanted.height() >= 0) {
-    client.setHeight(std::max(0, wanted.height() - frame.top() - frame.bottom()));
-  }
-  if (client == widget_->size()) return;
-  ApplyClientSize(client);
-  host_.Dispatch([this] { RaiseResizeIfChanged(); });
+  if (!shown_ || retired_) return;
+  if (frame_.FollowFrame()) RaiseResizeFromQt();
 }
 
 void QtWindow::OnCloseRequested() {
@@ -389,7 +228,7 @@ void QtWindow::OnCloseRequested() {
   // A window without a control box offers no way to close it from its title bar; a request
   // to close it from elsewhere (a window manager's key) is refused likewise.
   if (!design_.controlBox) return;
-  host_.Dispatch([this] { host_.Unload(form_); });
+  Dispatch([this] { host_.Unload(form_); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -401,53 +240,71 @@ void QtWindow::SetCaption(const std::string& caption) {
 }
 
 Value QtWindow::Get(std::string_view property) {
-  if (SameName(property, "Caption")) return Value::Text(caption_);
-  if (SameName(property, "Name")) return Value::Text(design_.name);
-  if (SameName(property, "Left")) return TwipsFromPixels(widget_->frameGeometry().x());
-  if (SameName(property, "Top")) return TwipsFromPixels(widget_->frameGeometry().y());
-  if (SameName(property, "Width")) return TwipsFromPixels(OuterSize().width());
-  if (SameName(property, "Height")) return TwipsFromPixels(OuterSize().height());
-  if (SameName(property, "ScaleWidth")) return TwipsFromPixels(widget_->width());
-  if (SameName(property, "ScaleHeight")) return TwipsFromPixels(widget_->height());
-  if (SameName(property, "Visible")) return Value::Boolean(widget_->isVisible());
-  if (SameName(property, "MDIChild")) return Value::Boolean(design_.mdiChild);
-  if (SameName(property, "hWnd")) {
-    return Value::Int32(static_cast<std::int32_t>(static_cast<std::uint32_t>(widget_->winId())));
+  switch (WindowProperty(property)) {
+    case Property::Caption:
+      return Value::Text(caption_);
+    case Property::Name:
+      return Value::Text(design_.name);
+    case Property::Left:
+      return TwipsFromPixels(widget_->frameGeometry().x());
+    case Property::Top:
+      return TwipsFromPixels(widget_->frameGeometry().y());
+    case Property::Width:
+      return TwipsFromPixels(frame_.OuterSize().width());
+    case Property::Height:
+      return TwipsFromPixels(frame_.OuterSize().height());
+    case Property::ScaleWidth:
+      return TwipsFromPixels(widget_->width());
+    case Property::ScaleHeight:
+      return TwipsFromPixels(widget_->height());
+    case Property::Visible:
+      return Value::Boolean(widget_->isVisible());
+    case Property::MdiChild:
+      return Value::Boolean(design_.mdiChild);
+    case Property::WindowHandle:
+      return Value::Int32(static_cast<std::int32_t>(static_cast<std::uint32_t>(widget_->winId())));
+    default:
+      FailNoSuchMember();
   }
-  FailNoSuchMember();
 }
 
 void QtWindow::Set(std::string_view property, const Value& value) {
-  if (SameName(property, "Caption")) {
-    SetCaption(value.ToText());
-  } else if (SameName(property, "Left") || SameName(property, "Top")) {
-    int place = PlaceFromValue(value);
-    if (!NormalState()) {
-      throw Failure(kCantSizeMinimized,
-                    "A form can't be moved or sized while minimized or maximized");
+  const Property p = WindowProperty(property);
+  CheckWritable(p);
+  switch (p) {
+    case Property::Caption:
+      SetCaption(value.ToText());
+      break;
+    case Property::Left:
+    case Property::Top: {
+      int place = PlaceFromValue(value);
+      QPoint at = widget_->pos();
+      (p == Property::Left ? at.rx() : at.ry()) = place;
+      frame_.MoveTo(at);
+      placedByCode_ = true;
+      break;
     }
-    QPoint at = widget_->pos();
-    (SameName(property, "Left") ? at.rx() : at.ry()) = place;
-    widget_->move(at);
-    placedByCode_ = true;
-  } else if (SameName(property, "Width")) {
-    SetOuter(SizeFromValue(value), -1);
-  } else if (SameName(property, "Height")) {
-    SetOuter(-1, SizeFromValue(value));
-  } else if (SameName(property, "Visible")) {
-    bool visible = value.ToBoolean();
-    if (visible == widget_->isVisible()) return;
-    if (visible) {
-      ShowWindow();
-    } else {
-      widget_->hide();
+    case Property::Width:
+      frame_.SetOuterSize(SizeFromValue(value), -1);
+      // Inside the write, as code expects.
+      RaiseResizeIfChanged();
+      break;
+    case Property::Height:
+      frame_.SetOuterSize(-1, SizeFromValue(value));
+      RaiseResizeIfChanged();
+      break;
+    case Property::Visible: {
+      bool visible = value.ToBoolean();
+      if (visible == widget_->isVisible()) return;
+      if (visible) {
+        ShowWindow();
+      } else {
+        widget_->hide();
+      }
+      break;
     }
-  } else if (SameName(property, "ScaleWidth") || SameName(property, "ScaleHeight") ||
-             SameName(property, "Name") || SameName(property, "MDIChild") ||
-             SameName(property, "hWnd")) {
-    FailReadOnly();
-  } else {
-    FailNoSuchMember();
+    default:
+      FailNoSuchMember();
   }
 }
 
@@ -468,7 +325,7 @@ std::vector<Object*> QtWindow::Controls() {
 
 Object& QtWindow::Control(std::string_view name) {
   for (const auto& control : controls_) {
-    if (SameName(control->Name(), name)) return *control;
+    if (SameMemberName(control->Name(), name)) return *control;
   }
   FailNoSuchMember();
 }

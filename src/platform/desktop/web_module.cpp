@@ -20,10 +20,8 @@ namespace zarqenta::desktop {
 
 namespace {
 
-constexpr int kCantCreateObject = 429;
-
 [[noreturn]] void FailToLoad() {
-  throw Failure(kCantCreateObject, "The web browser component cannot be started");
+  throw Failure(err::kCantCreateObject, "The web browser component cannot be started");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+
+#include "posix/unique_fd.h"
 
 namespace zarqenta::posix {
 
@@ -13,15 +16,10 @@ class FileLock {
   // `create` makes a missing file (mode 0600). Fails with the errno's number otherwise.
   static std::optional<FileLock> TryAcquire(const std::string& path, Kind kind, bool create);
 
-  FileLock(FileLock&& other) noexcept;
-  FileLock& operator=(FileLock&& other) noexcept;
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-  ~FileLock();
-
+  // Moved, not copied; the lock goes with the descriptor.
  private:
-  explicit FileLock(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit FileLock(UniqueFd fd) : fd_(std::move(fd)) {}
+  UniqueFd fd_;
 };
 
 }  // namespace zarqenta::posix

@@ -15,6 +15,7 @@
 #include "posix/copy_range.h"
 #include "posix/descriptor_io.h"
 #include "posix/errno_failure.h"
+#include "posix/unique_fd.h"
 
 namespace zarqenta::posix {
 
@@ -50,15 +51,8 @@ void CheckPosition(std::int64_t position) {
 }  // namespace
 
 struct PosixFiles::Open_ {
-  int fd = -1;
+  UniqueFd fd;
   std::int64_t offset = 0;  // 0-based: where the next read starts
-
-  explicit Open_(int d) : fd(d) {}
-  Open_(const Open_&) = delete;
-  Open_& operator=(const Open_&) = delete;
-  ~Open_() {
-    if (fd >= 0) ::close(fd);
-  }
 };
 
 PosixFiles::PosixFiles() = default;
@@ -69,41 +63,30 @@ namespace {
 // Opens with O_NONBLOCK, so a FIFO or a device at the path cannot stall the open, refuses
 // anything that is not a regular file (a folder, a FIFO, a device, a socket) with 75, then
 // makes the descriptor blocking again for the reads and writes.
-int OpenRegularFile(const std::string& path, int flags) {
-  int fd;
+UniqueFd OpenRegularFile(const std::string& path, int flags) {
+  UniqueFd fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0600);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw Failure(OpenFailureNumber(errno, path));
+    fd.Reset(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0600));
+  } while (!fd.Valid() && errno == EINTR);
+  if (!fd.Valid()) throw Failure(OpenFailureNumber(errno, path));
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw Failure(err::kPathFileAccess);
-  }
-  const int status = ::fcntl(fd, F_GETFL);
-  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
-    const int error = errno;
-    ::close(fd);
-    FailFromErrno(error);
-  }
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) throw Failure(err::kPathFileAccess);
+  const int status = ::fcntl(fd.Get(), F_GETFL);
+  if (status < 0 || ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0) FailFromErrno(errno);
   return fd;
 }
 
-int OpenDescriptor(const std::string& path, FileMode mode) {
+UniqueFd OpenDescriptor(const std::string& path, FileMode mode) {
   // Reading follows a symbolic link (the program's own file is reached through one).
   if (mode == FileMode::Read) return OpenRegularFile(path, O_RDONLY);
   // Never truncated here: the bytes change only once the lock is held.
-  const int fd = OpenRegularFile(path, O_WRONLY | O_CREAT | O_NOFOLLOW);
+  UniqueFd fd = OpenRegularFile(path, O_WRONLY | O_CREAT | O_NOFOLLOW);
   int locked;
   do {
-    locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    locked = ::flock(fd.Get(), LOCK_EX | LOCK_NB);
   } while (locked != 0 && errno == EINTR);
-  if (locked != 0) {
-    const int error = errno;
-    ::close(fd);
-    // EWOULDBLOCK: another open file holds a lock on it.
-    FailFromErrno(error);
-  }
+  // EWOULDBLOCK: another open file holds a lock on it.
+  if (locked != 0) FailFromErrno(errno);
   return fd;
 }
 
@@ -112,7 +95,7 @@ int OpenDescriptor(const std::string& path, FileMode mode) {
 void PosixFiles::Open(int number, const std::string& path, FileMode mode) {
   if (number < 1 || number > kHighestNumber || path.empty()) throw Failure(err::kBadFileName);
   if (open_.count(number) != 0) throw Failure(err::kFileAlreadyOpen);
-  auto entry = std::make_unique<Open_>(OpenDescriptor(path, mode));
+  auto entry = std::make_unique<Open_>(Open_{OpenDescriptor(path, mode)});
   open_.emplace(number, std::move(entry));
 }
 
@@ -138,7 +121,7 @@ std::int64_t LengthOf(int fd) {
 }  // namespace
 
 std::int64_t PosixFiles::Length(int number) {
-  return LengthOf(Find(open_, number).fd);
+  return LengthOf(Find(open_, number).fd.Get());
 }
 
 std::int64_t PosixFiles::Position(int number) {
@@ -161,13 +144,13 @@ std::int32_t PosixFiles::ReadInt32(int number) {
 
 std::vector<std::uint8_t> PosixFiles::ReadBytes(int number, std::size_t count) {
   Open_& file = Find(open_, number);
-  const std::int64_t length = LengthOf(file.fd);
+  const std::int64_t length = LengthOf(file.fd.Get());
   // Checked before anything is allocated, so a count from damaged data costs nothing.
   if (file.offset > length || count > static_cast<std::uint64_t>(length - file.offset)) {
     throw Failure(err::kInputPastEnd);
   }
   std::vector<std::uint8_t> bytes(count);
-  ReadAll(file.fd, bytes.data(), count, file.offset);
+  ReadAll(file.fd.Get(), bytes.data(), count, file.offset);
   file.offset += static_cast<std::int64_t>(count);
   return bytes;
 }
@@ -180,7 +163,7 @@ void PosixFiles::WriteBytes(int number, std::int64_t position,
       static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max() - (position - 1))) {
     throw Failure(err::kPathFileAccess);
   }
-  WriteAll(file.fd, bytes.data(), bytes.size(), position - 1);
+  WriteAll(file.fd.Get(), bytes.data(), bytes.size(), position - 1);
   file.offset = position - 1 + static_cast<std::int64_t>(bytes.size());
 }
 
@@ -191,14 +174,14 @@ void PosixFiles::CopyBytes(int from, std::int64_t fromPosition, std::int64_t cou
   CheckPosition(fromPosition);
   CheckPosition(toPosition);
   if (count < 0) throw Failure(err::kInvalidCall);
-  const std::int64_t length = LengthOf(source.fd);
+  const std::int64_t length = LengthOf(source.fd.Get());
   if (fromPosition - 1 > length || count > length - (fromPosition - 1)) {
     throw Failure(err::kInputPastEnd);
   }
   if (count > std::numeric_limits<std::int64_t>::max() - (toPosition - 1)) {
     throw Failure(err::kPathFileAccess);
   }
-  CopyRange(source.fd, fromPosition - 1, target.fd, toPosition - 1, count);
+  CopyRange(source.fd.Get(), fromPosition - 1, target.fd.Get(), toPosition - 1, count);
   source.offset = fromPosition - 1 + count;
   target.offset = toPosition - 1 + count;
 }
@@ -208,7 +191,7 @@ void PosixFiles::SetLength(int number, std::int64_t length) {
   if (length < 0) throw Failure(err::kInvalidCall);
   int r;
   do {
-    r = ::ftruncate(file.fd, static_cast<off_t>(length));
+    r = ::ftruncate(file.fd.Get(), static_cast<off_t>(length));
   } while (r != 0 && errno == EINTR);
   if (r != 0) FailFromErrno(errno);
 }

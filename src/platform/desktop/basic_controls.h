@@ -1,0 +1,50 @@
+#pragma once
+
+// The plain controls of a window on Qt: picture box, command button and line.
+
+#include <QWidget>
+#include <functional>
+
+#include "base/design.h"
+#include "qt_control.h"
+
+namespace zarqenta::desktop {
+
+class FittingButton;
+
+// A container that clips its children.
+class PictureBox : public QtControl {
+ public:
+  PictureBox(const ControlDesign& design, QWidget* parent);
+};
+
+// A push button with a caption; a click (or one of its keys) raises Click of the form.
+class CommandButton : public QtControl {
+ public:
+  CommandButton(const ControlDesign& design, QWidget* parent, std::function<void()> onClick);
+
+ protected:
+  Value Read(Property property) override;
+  void Write(Property property, const Value& value) override;
+
+ private:
+  FittingButton* button_;
+};
+
+// A straight line from (X1, Y1) to (X2, Y2) in its container; it has no Move.
+class LineControl : public QtControl {
+ public:
+  LineControl(const ControlDesign& design, QWidget* parent);
+
+  void PlaceAtDesign() override;
+
+ protected:
+  Value Read(Property property) override;
+  void Write(Property property, const Value& value) override;
+
+ private:
+  void Apply();
+  int x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;  // pixels in the container
+};
+
+}  // namespace zarqenta::desktop

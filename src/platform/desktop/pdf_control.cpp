@@ -1,0 +1,116 @@
+#include "pdf_control.h"
+
+#include <QFile>
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <algorithm>
+#include <cmath>
+
+#include "base/component_contract.h"
+#include "late_bound.h"
+#include "pdf_view.h"
+
+namespace zarqenta::desktop {
+
+namespace {
+
+constexpr float kMinZoomPercent = 10;
+constexpr float kMaxZoomPercent = 800;
+
+int FailureNumberFor(QPdfDocument::Error error) {
+  switch (error) {
+    case QPdfDocument::Error::FileNotFound:
+      return err::kFileNotFound;
+    case QPdfDocument::Error::IncorrectPassword:
+    case QPdfDocument::Error::UnsupportedSecurityScheme:
+      return err::kPermissionDenied;
+    case QPdfDocument::Error::Unknown:
+      return err::kPathFileAccess;
+    default:
+      return err::kInvalidFormat;
+  }
+}
+
+}  // namespace
+
+PdfControl::PdfControl(const ControlDesign& design, QWidget* parent, FirstPaintReport& report)
+    : QtControl(design, new PdfView(parent)) {
+  view_ = static_cast<PdfView*>(Widget());
+  document_ = std::make_unique<QPdfDocument>();
+  view_->setPageMode(QPdfView::PageMode::MultiPage);
+  view_->setZoomMode(QPdfView::ZoomMode::Custom);
+  view_->setZoomFactor(1.0);
+  view_->setDocument(document_.get());
+  report.Watch(*view_);
+}
+
+PdfControl::~PdfControl() {
+  // The view lets go of the document, the document of the file, and only then the lock.
+  if (Widget() != nullptr) view_->setDocument(nullptr);
+  document_.reset();
+  lock_.reset();
+}
+
+std::optional<double> PdfControl::ShownZoom(float percent) {
+  if (std::isnan(percent)) return std::nullopt;
+  return std::clamp(percent, kMinZoomPercent, kMaxZoomPercent) / 100.0;
+}
+
+int PdfControl::ClampedPage(int current, int step, int count) {
+  if (count <= 0) return -1;
+  long long page = static_cast<long long>(current) + step;
+  return static_cast<int>(std::clamp<long long>(page, 0, count - 1));
+}
+
+Value PdfControl::Invoke(std::int32_t id, std::span<const Value> args) {
+  CheckArguments(MethodById(ControlKind::PdfControl, id), args.size());
+  switch (id) {
+    case dispid::kLoadFile:
+      LoadFile(args[0].ToText());
+      return Value::Boolean(true);
+    case dispid::kSetShowToolbar:
+      // The view has no toolbar of its own; the argument must still be a truth value.
+      (void)args[0].ToBoolean();
+      return Value();
+    case dispid::kGotoFirstPage:
+      GoTo(ClampedPage(0, 0, document_->pageCount()));
+      return Value();
+    case dispid::kGotoNextPage:
+    case dispid::kGotoPreviousPage:
+      GoTo(ClampedPage(view_->pageNavigator()->currentPage(), id == dispid::kGotoNextPage ? 1 : -1,
+                       document_->pageCount()));
+      return Value();
+    case dispid::kSetZoom:
+      if (std::optional<double> zoom = ShownZoom(args[0].ToSingle())) view_->setZoomFactor(*zoom);
+      return Value();
+    default:
+      // A method of the PDF control this view does not carry out.
+      FailNoSuchMember();
+  }
+}
+
+void PdfControl::LoadFile(const std::string& path) {
+  document_->close();
+  lock_.reset();
+  // Held while the file is shown: whoever wants to write it meanwhile is refused.
+  std::optional<posix::FileLock> lock =
+      posix::FileLock::TryAcquire(path, posix::FileLock::Kind::Shared, false);
+  if (!lock) throw Failure(err::kPermissionDenied);
+  QPdfDocument::Error error = document_->load(QFile::decodeName(QByteArray::fromStdString(path)));
+  if (error != QPdfDocument::Error::None) {
+    document_->close();
+    throw Failure(FailureNumberFor(error));
+  }
+  if (document_->status() != QPdfDocument::Status::Ready) {
+    document_->close();
+    throw Failure(err::kInvalidFormat);
+  }
+  lock_ = std::move(lock);
+}
+
+void PdfControl::GoTo(int page) {
+  if (page < 0) return;
+  view_->pageNavigator()->jump(page, QPointF(), view_->zoomFactor());
+}
+
+}  // namespace zarqenta::desktop

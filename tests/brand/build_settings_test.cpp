@@ -1,0 +1,193 @@
+// The settings a build writes, made directly from the options without running the tool: each
+// option changes its own entries in place, under the names the viewer reads, and --set comes
+// last.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "brand/build.h"
+#include "brand/tool_error.h"
+#include "brand/writer.h"
+#include "container/settings_store.h"
+
+namespace zarqenta::brand {
+namespace {
+
+constexpr std::int64_t kImageSize = 1000;
+constexpr std::int64_t kDocumentSize = 50;
+
+BuildOptions Options() {
+  BuildOptions o;
+  o.viewer = "viewer";
+  o.document = "docs/manual.pdf";
+  o.output = "out/Branded";
+  return o;
+}
+
+std::vector<std::string> Names(const std::vector<Setting>& settings) {
+  std::vector<std::string> names;
+  for (const Setting& s : settings) names.push_back(s.name);
+  return names;
+}
+
+void ExpectSame(const std::vector<Setting>& got, const std::vector<Setting>& expected) {
+  ASSERT_EQ(Names(got), Names(expected));
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].value, expected[i].value) << got[i].name << " = " << got[i].value.ToText();
+  }
+}
+
+// What a build of "docs/manual.pdf" into "out/Branded" writes without options.
+std::vector<Setting> Plain() {
+  std::vector<Setting> s = DefaultSettings("manual.pdf");
+  SetSetting(s, "nameofbrand", Value::Text("Branded"));
+  SetSetting(s, "filesize", Value::Int32(static_cast<std::int32_t>(kDocumentSize)));
+  SetSetting(s, "fileposition", Value::Int32(static_cast<std::int32_t>(kImageSize + 1)));
+  SetSetting(s, "filepos", Value::Int32(static_cast<std::int32_t>(kImageSize + 1)));
+  return s;
+}
+
+TEST(BrandBuildSettings, EachOptionChangesItsOwnEntriesInPlace) {
+  struct Case {
+    const char* label;
+    void (*apply)(BuildOptions&);
+    std::vector<Setting> changes;  // lower-case names, as the defaults have them
+  };
+  const Case cases[] = {
+      {"none", [](BuildOptions&) {}, {}},
+      {"caption",
+       [](BuildOptions& o) { o.caption = "The Manual"; },
+       {{"formcaption", Value::Text("The Manual")}}},
+      {"splash",
+       [](BuildOptions& o) { o.splash = "file:///s.html"; },
+       {{"splashscreen", Value::Boolean(true)}, {"splashurl", Value::Text("file:///s.html")}}},
+      {"splash size, written as plain numbers",
+       [](BuildOptions& o) { o.splashSize = "0640X048"; },
+       {{"splashwidth", Value::Text("640")}, {"splashheight", Value::Text("48")}}},
+      {"scroll bars none",
+       [](BuildOptions& o) { o.scrollbars = "none"; },
+       {{"scrollbar", Value::Int16(0)},
+        {"rightscroll", Value::Int16(0)},
+        {"bottomscroll", Value::Int16(0)}}},
+      {"scroll bars right",
+       [](BuildOptions& o) { o.scrollbars = "right"; },
+       {{"scrollbar", Value::Int16(1)},
+        {"rightscroll", Value::Int16(1)},
+        {"bottomscroll", Value::Int16(0)}}},
+      {"scroll bars bottom",
+       [](BuildOptions& o) { o.scrollbars = "bottom"; },
+       {{"scrollbar", Value::Int16(1)},
+        {"rightscroll", Value::Int16(0)},
+        {"bottomscroll", Value::Int16(1)}}},
+      {"scroll bars both",
+       [](BuildOptions& o) { o.scrollbars = "both"; },
+       {{"scrollbar", Value::Int16(1)},
+        {"rightscroll", Value::Int16(1)},
+        {"bottomscroll", Value::Int16(1)}}},
+      {"exit address",
+       [](BuildOptions& o) { o.exitUrl = "https://example.org/bye"; },
+       {{"exitscreen", Value::Boolean(true)}, {"exiturl", Value::Text("https://example.org/bye")}}},
+      {"working name",
+       [](BuildOptions& o) { o.workingName = "copy.pdf"; },
+       {{"exename", Value::Text("copy.pdf")}}},
+      {"every option",
+       [](BuildOptions& o) {
+         o.caption = "C";
+         o.splash = "s";
+         o.splashSize = "1x2";
+         o.scrollbars = "right";
+         o.exitUrl = "e";
+         o.workingName = "w";
+       },
+       {{"formcaption", Value::Text("C")},
+        {"splashscreen", Value::Boolean(true)},
+        {"splashurl", Value::Text("s")},
+        {"splashwidth", Value::Text("1")},
+        {"splashheight", Value::Text("2")},
+        {"scrollbar", Value::Int16(1)},
+        {"rightscroll", Value::Int16(1)},
+        {"bottomscroll", Value::Int16(0)},
+        {"exitscreen", Value::Boolean(true)},
+        {"exiturl", Value::Text("e")},
+        {"exename", Value::Text("w")}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    BuildOptions options = Options();
+    c.apply(options);
+    const std::vector<Setting> got = SettingsFor(options, std::nullopt, kImageSize, kDocumentSize);
+    // No option adds an entry: each name it writes is one the defaults already have.
+    EXPECT_EQ(Names(got), Names(DefaultSettings("manual.pdf")));
+    std::vector<Setting> expected = Plain();
+    for (const Setting& change : c.changes) SetSetting(expected, change.name, change.value);
+    ExpectSame(got, expected);
+  }
+}
+
+TEST(BrandBuildSettings, APasswordProtectsTheDocument) {
+  const std::vector<Setting> got = SettingsFor(Options(), "Zq-secret", kImageSize, kDocumentSize);
+  std::vector<Setting> expected = Plain();
+  SetSetting(expected, "protected", Value::Int16(1));
+  SetSetting(expected, "password", Value::Text("Zq-secret"));
+  ExpectSame(got, expected);
+}
+
+TEST(BrandBuildSettings, SetComesLastAndAddsUnknownNamesInLowerCase) {
+  BuildOptions options = Options();
+  options.caption = "First";
+  options.workingName = "copy.pdf";
+  options.sets = {"FormCaption=text:Second", "Extra=int16:-3", "filesize=int32:-5",
+                  "EXENAME=text:", "extra=bool:True"};
+  const std::vector<Setting> got = SettingsFor(options, std::nullopt, kImageSize, kDocumentSize);
+  std::vector<Setting> expected = Plain();
+  SetSetting(expected, "formcaption", Value::Text("Second"));
+  SetSetting(expected, "filesize", Value::Int32(-5));
+  SetSetting(expected, "exename", Value::Text(""));
+  expected.push_back({"extra", Value::Boolean(true)});
+  ExpectSame(got, expected);
+}
+
+TEST(BrandBuildSettings, NamesComeFromTheFileNamesOfDocumentAndOutput) {
+  struct Case {
+    const char* document;
+    const char* output;
+    const char* caption;
+    const char* fileName;
+    const char* brand;
+  };
+  const Case cases[] = {
+      {"manual.pdf", "Branded", "manual", "manual.pdf", "Branded"},
+      {"/a/b/Guide.PDF", "/x/y/Guide", "Guide", "Guide.PDF", "Guide"},
+      {"dir/notes", "out/dir/", "notes", "notes", "dir"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document);
+    BuildOptions options = Options();
+    options.document = c.document;
+    options.output = c.output;
+    const std::vector<Setting> got = SettingsFor(options, std::nullopt, kImageSize, kDocumentSize);
+    auto read = [&got](std::string_view name) {
+      for (const Setting& s : got) {
+        if (SameSettingName(s.name, name)) return s.value;
+      }
+      return Value();
+    };
+    EXPECT_EQ(read("formcaption"), Value::Text(c.caption));
+    EXPECT_EQ(read("exename"), Value::Text(c.fileName));
+    EXPECT_EQ(read("nameofpdf"), Value::Text(c.fileName));
+    EXPECT_EQ(read("nameofbrand"), Value::Text(c.brand));
+  }
+}
+
+TEST(BrandBuildSettings, ARegionBeyondThe32BitSettingsIsAToolError) {
+  EXPECT_THROW(SettingsFor(Options(), std::nullopt, 2147483647, 0), ToolError);
+  EXPECT_THROW(SettingsFor(Options(), std::nullopt, 0, 2147483648), ToolError);
+  EXPECT_NO_THROW(SettingsFor(Options(), std::nullopt, 2147483646, 2147483647));
+}
+
+}  // namespace
+}  // namespace zarqenta::brand

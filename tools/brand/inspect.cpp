@@ -1,0 +1,178 @@
+#include "brand/inspect.h"
+
+#include <cstdio>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "base/failure.h"
+#include "base/names.h"
+#include "brand/build.h"
+#include "brand/tool_error.h"
+#include "container/settings_store.h"
+#include "posix/posix_files.h"
+
+namespace zarqenta::brand {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string ValueText(const Value& v) {
+  if (v.Type() == ValueType::Date) return Value::Double(v.AsDate().days).ToText();
+  return v.ToText();
+}
+
+Json ValueJson(const Value& v) {
+  switch (v.Type()) {
+    case ValueType::Int16:
+      return v.AsInt16();
+    case ValueType::Int32:
+      return v.AsInt32();
+    case ValueType::Date:
+      return v.AsDate().days;
+    case ValueType::Single:
+      return v.AsSingle();
+    case ValueType::Double:
+      return v.AsDouble();
+    case ValueType::Text:
+      return v.AsText();
+    case ValueType::Boolean:
+      return v.AsBoolean();
+    case ValueType::Empty:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+DocumentRegion FindDocument(Files& files, const std::string& path, const SettingsStore& store) {
+  DocumentRegion r;
+  auto asInt32 = [&store](std::string_view name) -> std::optional<std::int32_t> {
+    try {
+      return store.Read(name).ToInt32();
+    } catch (const Failure&) {
+      return std::nullopt;
+    }
+  };
+  r.position = asInt32(setting::kDocumentPosition);
+  r.size = asInt32(setting::kDocumentSize);
+  if (!r.position || !r.size || *r.position < 1 || *r.size < 0) return r;
+  files.Open(kOwnFile, path, FileMode::Read);
+  FileGuard guard(files, kOwnFile);
+  const std::int64_t length = files.Length(kOwnFile);
+  r.inside = static_cast<std::int64_t>(*r.position) - 1 + *r.size <= length;
+  if (r.inside && *r.size >= static_cast<std::int32_t>(kPdfMagic.size())) {
+    files.Seek(kOwnFile, *r.position);
+    const std::vector<std::uint8_t> head = files.ReadBytes(kOwnFile, kPdfMagic.size());
+    r.pdf = std::string_view(reinterpret_cast<const char*>(head.data()), head.size()) == kPdfMagic;
+  }
+  return r;
+}
+
+}  // namespace
+
+const char* TypeName(ValueType type) {
+  switch (type) {
+    case ValueType::Int16:
+      return "int16";
+    case ValueType::Int32:
+      return "int32";
+    case ValueType::Date:
+      return "date";
+    case ValueType::Text:
+      return "text";
+    case ValueType::Boolean:
+      return "bool";
+    case ValueType::Single:
+      return "single";
+    case ValueType::Double:
+      return "double";
+    case ValueType::Empty:
+      return "empty";
+  }
+  return "unknown";
+}
+
+// The viewer finds its password under any name its store takes for "Password", so that is the
+// rule for what never shows.
+bool IsPasswordName(std::string_view name) {
+  return SameSettingName(name, setting::kPassword);
+}
+
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (u < 0x20 || u == 0x7F) {
+      char buf[5];
+      std::snprintf(buf, sizeof buf, "\\x%02X", u);
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string TextListing(const std::vector<SettingsEntry>& entries, const DocumentRegion& region) {
+  std::string out;
+  for (const SettingsEntry& e : entries) {
+    out += Printable(e.name) + '\t' + TypeName(e.value.Type()) + '\t' +
+           (IsPasswordName(e.name) ? std::string("(hidden)") : Printable(ValueText(e.value))) +
+           '\n';
+  }
+  auto number = [](const std::optional<std::int32_t>& v) {
+    return v ? std::to_string(*v) : std::string("invalid");
+  };
+  out += "document\tposition=" + number(region.position) + "\tsize=" + number(region.size) +
+         "\tinside=" + (region.inside ? "yes" : "no") + "\tpdf=" + (region.pdf ? "yes" : "no") +
+         '\n';
+  return out;
+}
+
+std::string JsonListing(const std::vector<SettingsEntry>& entries, const DocumentRegion& region) {
+  Json settings = Json::array();
+  for (const SettingsEntry& e : entries) {
+    Json item = {{"name", e.name}, {"type", TypeName(e.value.Type())}};
+    if (IsPasswordName(e.name)) {
+      item["value"] = nullptr;
+      item["hidden"] = true;
+    } else {
+      item["value"] = ValueJson(e.value);
+    }
+    settings.push_back(std::move(item));
+  }
+  auto optional = [](const std::optional<std::int32_t>& v) -> Json {
+    return v ? Json(*v) : Json(nullptr);
+  };
+  const Json document = {{"position", optional(region.position)},
+                         {"size", optional(region.size)},
+                         {"inside", region.inside},
+                         {"pdf", region.pdf}};
+  const Json all = {{"settings", std::move(settings)}, {"document", document}};
+  return all.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+int RunInspect(const std::string& path, bool json) {
+  posix::PosixFiles files;
+  SettingsStore store;
+  DocumentRegion region;
+  try {
+    LoadSettingsBlock(files, path, store);
+    region = FindDocument(files, path, store);
+  } catch (const Failure& f) {
+    std::cerr << "zarqenta-brand: " << path << ": " << f.Description() << " (error " << f.Number()
+              << ")\n";
+    return kExitFailure;
+  }
+  std::cout << (json ? JsonListing(store.Entries(), region) : TextListing(store.Entries(), region));
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "zarqenta-brand: cannot write the output\n";
+    return kExitFailure;
+  }
+  return 0;
+}
+
+}  // namespace zarqenta::brand

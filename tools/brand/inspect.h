@@ -1,0 +1,45 @@
+#pragma once
+
+// zarqenta-brand inspect: the settings of a branded executable and the document region they
+// name, read with the viewer's own reader and printed as lines or as one JSON object. No
+// password is ever shown.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/value.h"
+#include "container/settings_block.h"
+
+namespace zarqenta::brand {
+
+// The name the listings give a value's type, as --set takes it.
+const char* TypeName(ValueType type);
+
+// Whether a setting is shown hidden: every name the viewer takes for the password.
+bool IsPasswordName(std::string_view name);
+
+// The text form of a setting for one line of output: a backslash doubled, control characters
+// as \xNN, so that no value can break the line format or reach the terminal as a control code.
+std::string Printable(std::string_view text);
+
+// FilePosition and FileSize as the extraction reads them, and what the file holds there.
+struct DocumentRegion {
+  std::optional<std::int32_t> position;  // none when the setting cannot be read as a number
+  std::optional<std::int32_t> size;
+  bool inside = false;
+  bool pdf = false;
+};
+
+// One line a setting ("name<TAB>type<TAB>value"), then the document line.
+std::string TextListing(const std::vector<SettingsEntry>& entries, const DocumentRegion& region);
+// {"settings": [{"name", "type", "value"[, "hidden"]}...], "document": {...}} and a newline.
+std::string JsonListing(const std::vector<SettingsEntry>& entries, const DocumentRegion& region);
+
+// Prints the listing of the file on standard output; a file the reader refuses is reported on
+// standard error with the reader's reason and number. Returns the exit status.
+int RunInspect(const std::string& path, bool json);
+
+}  // namespace zarqenta::brand
