@@ -29,6 +29,7 @@ constexpr PropertyName kPropertyNames[] = {
     {"Index", Property::Index},
     {"MDIChild", Property::MdiChild},
     {"hWnd", Property::WindowHandle},
+    {"WindowState", Property::WindowState},
 };
 
 constexpr MethodContract kMethods[] = {
@@ -38,6 +39,7 @@ constexpr MethodContract kMethods[] = {
     {ControlKind::PdfControl, "gotoNextPage", dispid::kGotoNextPage, 0, 0},
     {ControlKind::PdfControl, "gotoPreviousPage", dispid::kGotoPreviousPage, 0, 0},
     {ControlKind::PdfControl, "setZoom", dispid::kSetZoom, 1, 1},
+    {ControlKind::PdfControl, "setDocumentPassword", dispid::kSetDocumentPassword, 1, 1},
     {ControlKind::WebBrowser, "Navigate2", dispid::kNavigate2, 1, 5},
 };
 
@@ -80,6 +82,7 @@ Property WindowProperty(std::string_view name) {
     case Property::Visible:
     case Property::MdiChild:
     case Property::WindowHandle:
+    case Property::WindowState:
       return p;
     default:
       FailNoSuchMember();
@@ -125,6 +128,7 @@ void CheckWritable(Property property) {
     case Property::ScaleHeight:
     case Property::MdiChild:
     case Property::WindowHandle:
+    case Property::WindowState:
       throw Failure(err::kReadOnlyProperty);
     default:
       return;

@@ -36,7 +36,13 @@ enum class Property {
   Index,    // controls in a control array
   MdiChild,
   WindowHandle,
+  WindowState,  // a window's: kNormalWindow, kMinimizedWindow or kMaximizedWindow
 };
+
+// The values of WindowState.
+inline constexpr int kNormalWindow = 0;
+inline constexpr int kMinimizedWindow = 1;
+inline constexpr int kMaximizedWindow = 2;
 
 // The property a window answers to by that name, in any letter case; fails with 438 when a
 // window has none of that name.
@@ -46,7 +52,7 @@ Property WindowProperty(std::string_view name);
 // control array an index. Fails with 438 otherwise.
 Property ControlProperty(const ControlDesign& control, std::string_view name);
 // Fails with 383 when the property may only be read (Name, Index, ScaleWidth, ScaleHeight,
-// MDIChild, hWnd).
+// MDIChild, hWnd, WindowState).
 void CheckWritable(Property property);
 
 // The method every control but a line has: Move(left, top[, width[, height]]).
@@ -63,6 +69,8 @@ inline constexpr std::int32_t kGotoFirstPage = 4;
 inline constexpr std::int32_t kGotoNextPage = 6;
 inline constexpr std::int32_t kGotoPreviousPage = 7;
 inline constexpr std::int32_t kSetZoom = 16;  // setZoom(percent)
+// The document's own password for the next LoadFile (a PDF that asks for one).
+inline constexpr std::int32_t kSetDocumentPassword = 1001;  // setDocumentPassword(text)
 // The web browser.
 inline constexpr std::int32_t kNavigate2 = 500;  // Navigate2(URL[, Flags, Target, PostData,
                                                  // Headers]): only the address is used

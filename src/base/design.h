@@ -10,6 +10,13 @@ namespace zarqenta {
 // Geometry in designs and in late-bound access is in twips, this many to a pixel.
 inline constexpr int kTwipsPerPixel = 15;
 
+// A size in twips.
+struct Extent {
+  double width = 0;
+  double height = 0;
+  bool operator==(const Extent&) const = default;
+};
+
 enum class ControlKind {
   PictureBox,     // a container that clips its children
   CommandButton,  // raises Click

@@ -24,6 +24,8 @@ std::string StandardDescription(int number) {
       return "File not found";
     case err::kFileAlreadyOpen:
       return "File already open";
+    case err::kDiskFull:
+      return "Disk full";
     case err::kInputPastEnd:
       return "Input past end of file";
     case err::kBadRecordNumber:
@@ -50,6 +52,10 @@ std::string StandardDescription(int number) {
       return "Object doesn't support this property or method";
     case err::kWrongArgumentCount:
       return "Wrong number of arguments or invalid property assignment";
+    case err::kDocumentPassword:
+      return "The document is protected by a password";
+    case err::kDocumentTooSlow:
+      return "The document takes too long to read";
     default:
       return "Application-defined or object-defined error";
   }

@@ -17,6 +17,7 @@ inline constexpr int kInternalError = 51;        // internal error
 inline constexpr int kBadFileName = 52;          // bad file name or number
 inline constexpr int kFileNotFound = 53;         // file not found
 inline constexpr int kFileAlreadyOpen = 55;      // file already open
+inline constexpr int kDiskFull = 61;             // disk full
 inline constexpr int kInputPastEnd = 62;         // input past end of file
 inline constexpr int kBadRecordNumber = 63;      // bad record number (a position below 1)
 inline constexpr int kPermissionDenied = 70;     // permission denied
@@ -30,6 +31,9 @@ inline constexpr int kCantSizeMinimized = 384;   // a window can't be moved or s
 inline constexpr int kCantCreateObject = 429;    // a hosted component can't be created
 inline constexpr int kNoSuchMember = 438;        // object doesn't support this property or method
 inline constexpr int kWrongArgumentCount = 450;  // wrong number of arguments
+// Raised by the program itself, above the classic numbers.
+inline constexpr int kDocumentPassword = 1001;  // the document asks for its own password
+inline constexpr int kDocumentTooSlow = 1002;   // the PDF engine took too long over the document
 }  // namespace err
 
 // The standard description of a run-time error number ("Permission denied" for 70).

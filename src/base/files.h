@@ -46,6 +46,9 @@ class Files {
                          std::int64_t toPosition) = 0;
   // Cuts or extends the file to `length` bytes.
   virtual void SetLength(int number, std::int64_t length) = 0;
+  // Turns the exclusive lock of a file opened for writing into a shared one: it may then be
+  // read elsewhere (the PDF control takes a shared lock of its own) and written nowhere.
+  virtual void ShareLock(int number) = 0;
 };
 
 // Closes a file number when the scope ends, on every path.

@@ -1,14 +1,16 @@
 #pragma once
 
-// Everything the platform supplies to the program, in four parts by concern. Every call is on
+// Everything the platform supplies to the program, in parts by concern. Every call is on
 // the user-interface thread. A host implements the parts a run needs: the desktop and the
-// simulated host all four (`Host`), a host that only reads branded files just the file system.
+// simulated host all of them (`Host`), a host that only reads branded files just the file system.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/cryptography.h"
+#include "base/design.h"
 #include "base/files.h"
 #include "base/window.h"
 
@@ -27,9 +29,18 @@ class FileSystem {
   virtual Files& FileTable() = 0;
   // The path that opens the program's own file.
   virtual std::string OwnFilePath() = 0;
-  // The private folder that holds working copies, created when missing and checked; the
-  // returned path ends with "/". Fails with 70 when it is not safe to use.
-  virtual std::string WorkingFolder() = 0;
+  // The private folder for the working copy of the file with this identity (FileIdentity): a
+  // folder of its own inside the first working folder whose file system has room for
+  // `bytesNeeded` more bytes, created when missing, checked and made private. The path ends
+  // with "/". Fails with 75 when no working folder is safe to use, 61 when none has room.
+  virtual std::string WorkingFolder(std::string_view identity, std::int64_t bytesNeeded) = 0;
+  // Removes the working copies that no run holds any longer (left by a run that was killed),
+  // in every working folder.
+  virtual void RemoveLeftCopies() = 0;
+  // Deletes the file should the process end otherwise than through the program's own unload:
+  // told to end, the display gone, a failure nothing caught, a document the PDF engine hangs
+  // on.
+  virtual void DeleteAtAbnormalEnd(const std::string& path) = 0;
   // Fails when the file is missing (53) or may not be removed (70).
   virtual void DeleteFile(const std::string& path) = 0;
 };
@@ -58,18 +69,24 @@ class WindowSystem {
   // and raises the first Resize.
   virtual void Show(Form& form) = 0;
   // Runs Unload, then removes the window. Unloaded within its own Load, it is never shown.
-  // When no window is left the process ends.
+  // When no window is left the process ends with exit status 0.
   virtual void Unload(Form& form) = 0;
+  // The part of the screen windows may take (the desktop's panels left out), in twips.
+  virtual Extent AvailableScreen() = 0;
 };
 
 // The process among others: other instances, its end, and what it hands to the desktop.
 class Process {
  public:
   virtual ~Process() = default;
-  // Whether another instance of this program is running.
-  virtual bool PreviousInstance() = 0;
-  // Ends the process at once; no unload handling runs and nothing after the call runs.
-  [[noreturn]] virtual void EndProcess() = 0;
+  // Whether another instance is showing the file with this identity; the first call makes
+  // this process the instance when none is.
+  virtual bool PreviousInstance(std::string_view identity) = 0;
+  // Brings the other instance's window to the front, through the desktop's usual request.
+  virtual void RaisePreviousInstance() = 0;
+  // Ends the process at once with the exit status (base/exit_status.h); no unload handling
+  // runs and nothing after the call runs.
+  [[noreturn]] virtual void EndProcess(int exitStatus) = 0;
   // Opens an address in the desktop's default handler. Only web addresses (IsWebAddress) are
   // opened; anything else is ignored. The result is not reported.
   virtual void ShellOpen(std::int64_t ownerWindow, std::string_view verb,
@@ -77,6 +94,10 @@ class Process {
 };
 
 // The whole platform, as one run of the viewer uses it.
-class Host : public FileSystem, public Dialogs, public WindowSystem, public Process {};
+class Host : public FileSystem,
+             public Dialogs,
+             public WindowSystem,
+             public Process,
+             public Cryptography {};
 
 }  // namespace zarqenta

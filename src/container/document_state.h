@@ -1,16 +1,28 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "container/settings_store.h"
 
 namespace zarqenta {
 
-// What a run knows of the document its file carries: the settings read from the file and the
-// working copy's file name. The start-up window and the viewer share it.
+// What a run knows of the document its file carries. The start-up window and the viewer share
+// it.
 struct DocumentState {
   SettingsStore settings;
-  std::string workingCopyName;  // set from Exename by ExtractDocument
+  std::vector<std::uint8_t> settingsBlock;  // the block's bytes as the file holds them
+  std::string identity;                     // FileIdentity, once the settings are read
+  std::string workingCopyName;              // set from Exename by ExtractDocument
+  std::string workingCopyPath;              // set by ExtractDocument once the copy is made
+  bool workingCopyHeld = false;             // the copy is open as file number 2, and so locked
+};
+
+// The carried document's place in the program's own file.
+struct DocumentRegion {
+  std::int64_t position = 1;  // 1-based
+  std::int64_t size = 0;
 };
 
 }  // namespace zarqenta

@@ -6,16 +6,36 @@
 #include "base/file_name.h"
 #include "base/files.h"
 #include "base/names.h"
+#include "container/identity.h"
 #include "container/settings_block.h"
 
 namespace zarqenta {
 
 void LoadSettingsBlock(FileSystem& fs, DocumentState& state) {
-  LoadSettingsBlock(fs.FileTable(), fs.OwnFilePath(), state.settings);
+  std::vector<std::uint8_t> block = ReadSettingsBlock(fs.FileTable(), fs.OwnFilePath());
+  state.settings.Replace(block);
+  state.settingsBlock = std::move(block);
 }
 
-std::string WorkingCopyPath(FileSystem& fs, const DocumentState& state) {
-  return fs.WorkingFolder() + state.workingCopyName;
+DocumentRegion CheckDocumentRegion(FileSystem& fs, const DocumentState& state) {
+  DocumentRegion region;
+  region.size = state.settings.Read(setting::kDocumentSize).ToInt32();
+  region.position = state.settings.Read(setting::kDocumentPosition).ToInt32();
+  if (region.size < 0) throw Failure(err::kInvalidCall);
+  if (region.position < 1) throw Failure(err::kBadRecordNumber);
+  Files& files = fs.FileTable();
+  files.Open(kOwnFile, fs.OwnFilePath(), FileMode::Read);
+  FileGuard own(files, kOwnFile);
+  const std::int64_t length = files.Length(kOwnFile);
+  if (region.position - 1 > length || region.size > length - (region.position - 1)) {
+    throw Failure(err::kInputPastEnd);
+  }
+  return region;
+}
+
+void IdentifyFile(FileSystem& fs, Cryptography& crypto, DocumentState& state) {
+  state.identity = FileIdentity(fs.FileTable(), crypto, fs.OwnFilePath(), state.settingsBlock,
+                                CheckDocumentRegion(fs, state));
 }
 
 void ExtractDocument(FileSystem& fs, DocumentState& state) {
@@ -23,28 +43,47 @@ void ExtractDocument(FileSystem& fs, DocumentState& state) {
   // file being read: it must name a file inside the working-copy folder and nothing else.
   state.workingCopyName = state.settings.Read(setting::kWorkingName).ToText();
   if (!IsPlainFileName(state.workingCopyName)) throw Failure(err::kBadFileName);
+  // The whole region must lie inside the own file; this is found out before the working copy
+  // is touched.
+  const DocumentRegion region = CheckDocumentRegion(fs, state);
+  const std::string path = fs.WorkingFolder(state.identity, region.size) + state.workingCopyName;
 
   Files& files = fs.FileTable();
   files.Open(kOwnFile, fs.OwnFilePath(), FileMode::Read);
   FileGuard own(files, kOwnFile);
-
-  const std::int64_t size = state.settings.Read(setting::kDocumentSize).ToInt32();
-  const std::int64_t position = state.settings.Read(setting::kDocumentPosition).ToInt32();
-  if (size < 0) throw Failure(err::kInvalidCall);
-  if (position < 1) throw Failure(err::kBadRecordNumber);
-  // The whole region must lie inside the own file; this is found out before the working copy
-  // is touched.
-  const std::int64_t length = files.Length(kOwnFile);
-  if (position - 1 > length || size > length - (position - 1)) {
-    throw Failure(err::kInputPastEnd);
+  files.Open(kWorkingCopy, path, FileMode::Write);
+  // Open and locked: from here on the copy is ours, and goes however the process ends.
+  fs.DeleteAtAbnormalEnd(path);
+  try {
+    // Copied in bounded memory, whatever the document's size.
+    files.CopyBytes(kOwnFile, region.position, region.size, kWorkingCopy, 1);
+    // A longer working copy left from an earlier run loses its tail: the file is the document.
+    files.SetLength(kWorkingCopy, region.size);
+    files.ShareLock(kWorkingCopy);
+  } catch (const Failure&) {
+    // Nothing half-written stays behind.
+    try {
+      fs.DeleteFile(path);
+    } catch (const Failure&) {
+    }
+    files.Close(kWorkingCopy);
+    throw;
   }
+  state.workingCopyPath = path;
+  state.workingCopyHeld = true;
+}
 
-  files.Open(kWorkingCopy, WorkingCopyPath(fs, state), FileMode::Write);
-  FileGuard copy(files, kWorkingCopy);  // closed before the own file
-  // Copied in bounded memory, whatever the document's size.
-  files.CopyBytes(kOwnFile, position, size, kWorkingCopy, 1);
-  // A longer working copy left from an earlier run loses its tail: the file is the document.
-  files.SetLength(kWorkingCopy, size);
+void DeleteWorkingCopy(FileSystem& fs, DocumentState& state) {
+  if (state.workingCopyPath.empty()) return;
+  try {
+    fs.DeleteFile(state.workingCopyPath);
+  } catch (const Failure& failure) {
+    if (failure.Number() != err::kFileNotFound) throw;
+  }
+  if (state.workingCopyHeld) {
+    fs.FileTable().Close(kWorkingCopy);
+    state.workingCopyHeld = false;
+  }
 }
 
 }  // namespace zarqenta

@@ -7,13 +7,25 @@
 
 namespace zarqenta {
 
-// Loads the settings block of the program's own file into the state's store.
+// Loads the settings block of the program's own file into the state's store, keeping its bytes.
 void LoadSettingsBlock(FileSystem& files, DocumentState& state);
 
-// Copies the carried document to the working copy and sets the working-copy file name.
+// The document's region as FilePosition and FileSize give it, checked to lie wholly inside the
+// program's own file: a negative size fails with 5, a position below 1 with 63, a region past
+// the end with 62.
+DocumentRegion CheckDocumentRegion(FileSystem& files, const DocumentState& state);
+
+// Sets the state's identity (FileIdentity) from its settings and region.
+void IdentifyFile(FileSystem& files, Cryptography& crypto, DocumentState& state);
+
+// Copies the carried document to the working copy in the working folder of the file's identity
+// and sets the working copy's name and path. The copy stays open as file number 2 with a shared
+// lock, from its creation until DeleteWorkingCopy, and is deleted should the process end
+// abnormally meanwhile. A copy that fails part-way (a full disk: 61) is deleted again.
 void ExtractDocument(FileSystem& files, DocumentState& state);
 
-// The working-copy folder followed by the working-copy file name.
-std::string WorkingCopyPath(FileSystem& files, const DocumentState& state);
+// Deletes the working copy and lets go of it. A copy already gone is what was wanted; any other
+// failure to delete passes on.
+void DeleteWorkingCopy(FileSystem& files, DocumentState& state);
 
 }  // namespace zarqenta

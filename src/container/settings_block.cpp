@@ -195,7 +195,7 @@ std::vector<std::uint8_t> ReadSerializedByteArray(Files& files, int number) {
   return files.ReadBytes(number, static_cast<std::size_t>(count));
 }
 
-void LoadSettingsBlock(Files& files, const std::string& path, SettingsStore& store) {
+std::vector<std::uint8_t> ReadSettingsBlock(Files& files, const std::string& path) {
   files.Open(kOwnFile, path, FileMode::Read);
   FileGuard own(files, kOwnFile);
   const std::int64_t length = files.Length(kOwnFile);
@@ -206,8 +206,11 @@ void LoadSettingsBlock(Files& files, const std::string& path, SettingsStore& sto
   if (position < 1) Damaged("the trailing position is below 1");
   if (position > length) Damaged("the trailing position lies past the end of the file");
   files.Seek(kOwnFile, position);
-  const std::vector<std::uint8_t> block = ReadSerializedByteArray(files, kOwnFile);
-  store.Replace(block);
+  return ReadSerializedByteArray(files, kOwnFile);
+}
+
+void LoadSettingsBlock(Files& files, const std::string& path, SettingsStore& store) {
+  store.Replace(ReadSettingsBlock(files, path));
 }
 
 }  // namespace zarqenta

@@ -41,8 +41,11 @@ std::vector<SettingsEntry> DecodeSettingsBlock(std::span<const std::uint8_t> blo
 std::vector<std::uint8_t> ReadSerializedByteArray(Files& files, int number);
 
 // Opens the file at `path` as file number 1, finds the settings block through the trailing
-// position in its last four bytes and loads it into `store`. File number 1 is closed on every
-// path. Format failures carry 321.
+// position in its last four bytes and gives its bytes, not yet decoded. File number 1 is closed
+// on every path. Format failures carry 321.
+std::vector<std::uint8_t> ReadSettingsBlock(Files& files, const std::string& path);
+
+// ReadSettingsBlock, decoded into `store`.
 void LoadSettingsBlock(Files& files, const std::string& path, SettingsStore& store);
 
 }  // namespace zarqenta

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/component_contract.h"
 #include "base/failure.h"
 
 namespace zarqenta {
@@ -23,8 +24,6 @@ namespace zarqenta {
 namespace {
 
 constexpr std::int32_t kNegativeShift = 75000;
-// A window whose Top is this far down is taken as parked off screen and not laid out.
-constexpr float kParkedTop = 30000.0f;
 
 // Extra room that fitting an MDI child leaves to the right of and below its controls.
 constexpr double kFitRightMargin = 200;
@@ -259,7 +258,9 @@ void LayoutEngine::LayoutWindow(Window& window) {
   const BusyGuard guard(busy);
 
   const bool firstPass = LookupWindow(window) < 0;
-  if (window.Get("Top").ToSingle() >= kParkedTop) return;
+  // A minimized window has nothing to lay out. Its place on the screen tells nothing: a window
+  // may stand far down on a tall screen or on screens stacked one above the other.
+  if (window.Get("WindowState").ToInt32() == kMinimizedWindow) return;
   const Value visible = window.Get("Visible");
 
   auto isMdiChild = [&window] {

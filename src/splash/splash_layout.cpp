@@ -6,6 +6,7 @@
 #include "base/failure.h"
 #include "base/names.h"
 #include "base/value.h"
+#include "splash/splash_size.h"
 
 namespace zarqenta {
 
@@ -21,52 +22,62 @@ float Single(Object& object, std::string_view property) {
   return object.Get(property).ToSingle();
 }
 
-// The browser's extent beyond the picture box, per rule: 300 twips more hides a scroll bar.
-struct Rule {
-  float browserWidthLess;   // wbSplash width = W - this
-  float browserHeightLess;  // wbSplash height = H - this
-};
-constexpr Rule kRightBar{800.0f, 1200.0f};
-constexpr Rule kBottomBar{500.0f, 1500.0f};
-constexpr Rule kBothBars{800.0f, 1500.0f};
-constexpr Rule kNoBars{500.0f, 1000.0f};
-
 // Places the picture box, the browser and the button from the window's outer size as the
 // window reports it now. Every value is set afresh, so rules applied one after the other give
 // the result of the last.
-void ApplyRule(Window& window, const Rule& rule) {
+void ApplyRule(Window& window, const SplashRule& rule) {
   const float w = Single(window, "Width");
   const float h = Single(window, "Height");
   Object& picture = window.Control(names::kSplashPicture);
   Object& browser = window.Control(names::kSplashBrowser);
   Object& button = window.Control(names::kContinueButton);
 
-  picture.Set("Width", Value::Single(w - 800.0f));
-  picture.Set("Height", Value::Single(h - 1500.0f));
+  picture.Set("Width", Value::Single(w - kSplashPictureWidthLess));
+  picture.Set("Height", Value::Single(h - kSplashPictureHeightLess));
   browser.Set("Width", Value::Single(w - rule.browserWidthLess));
   browser.Set("Height", Value::Single(h - rule.browserHeightLess));
-  button.Set("Top", Value::Single(Single(picture, "Height") + 500.0f));
-  button.Set("Left", Value::Single(Single(browser, "Width") / 2.0f - 600.0f));
+  button.Set("Top", Value::Single(Single(picture, "Height") + kSplashButtonBelowPicture));
+  button.Set("Left", Value::Single(Single(browser, "Width") / 2.0f - kSplashButtonLeftOfMiddle));
+}
+
+struct ScrollBarChoice {
+  bool wanted, right, bottom;
+};
+
+ScrollBarChoice ScrollBars(const SettingsStore& settings) {
+  return {settings.Read(setting::kScrollBars).EqualsOne(),
+          settings.Read(setting::kRightScrollBar).EqualsOne(),
+          settings.Read(setting::kBottomScrollBar).EqualsOne()};
 }
 
 }  // namespace
 
-void SplashLayout(Window& window, const SettingsStore& settings) {
-  // Width first, then height: a height that fails leaves the new width in place.
-  window.Set("Width", Value::Single(SplashTwips(settings.Read(setting::kSplashWidth))));
-  window.Set("Height", Value::Single(SplashTwips(settings.Read(setting::kSplashHeight))));
+void CheckSplashSettings(const SettingsStore& settings) {
+  (void)SplashTwips(settings.Read(setting::kSplashWidth));
+  (void)SplashTwips(settings.Read(setting::kSplashHeight));
+  (void)ScrollBars(settings);
+}
 
-  if (settings.Read(setting::kScrollBars).EqualsOne()) {
-    if (settings.Read(setting::kRightScrollBar).EqualsOne()) ApplyRule(window, kRightBar);
-    if (settings.Read(setting::kBottomScrollBar).EqualsOne()) ApplyRule(window, kBottomBar);
-    const bool right = settings.Read(setting::kRightScrollBar).EqualsOne();
-    const bool bottom = settings.Read(setting::kBottomScrollBar).EqualsOne();
-    if (right && bottom) ApplyRule(window, kBothBars);
-    // Scroll bars wanted but neither flag set: no rule applies. The window keeps its new size
-    // and the picture box, the browser and the button their design places; the page is loaded
-    // all the same.
+void SplashLayout(Window& window, const SettingsStore& settings, Extent screen) {
+  const Extent requested{SplashTwips(settings.Read(setting::kSplashWidth)),
+                         SplashTwips(settings.Read(setting::kSplashHeight))};
+  const ScrollBarChoice bars = ScrollBars(settings);
+  const Extent frame{Single(window, "Width") - Single(window, "ScaleWidth"),
+                     Single(window, "Height") - Single(window, "ScaleHeight")};
+  // Held between the least size at which the page and the button show and the screen's.
+  const Extent size = Within(
+      SplashBounds(SplashRuleFor(bars.wanted, bars.right, bars.bottom), frame, screen), requested);
+  window.Set("Width", Value::Single(static_cast<float>(size.width)));
+  window.Set("Height", Value::Single(static_cast<float>(size.height)));
+
+  if (bars.wanted && (bars.right || bars.bottom)) {
+    // The rules in turn, as they apply: the last one gives the result.
+    if (bars.right) ApplyRule(window, kRightBarRule);
+    if (bars.bottom) ApplyRule(window, kBottomBarRule);
+    if (bars.right && bars.bottom) ApplyRule(window, kBothBarsRule);
   } else {
-    ApplyRule(window, kNoBars);
+    // Scroll bars wanted without saying which are laid out as none.
+    ApplyRule(window, kNoBarsRule);
   }
 
   const Value address = settings.Read(setting::kSplashAddress);

@@ -6,19 +6,12 @@
 #include <string_view>
 
 #include "base/names.h"
+#include "base/secret_text.h"
 #include "base/value.h"
 
 namespace zarqenta {
 
 namespace {
-
-// Overwrites a text's whole buffer in a way the compiler may not leave out, then empties it.
-void Wipe(std::string& text) {
-  text.resize(text.capacity());
-  volatile char* bytes = text.data();
-  for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = 0;
-  text.clear();
-}
 
 // Whether the two texts are equal, byte for byte, in a time that depends only on the longer
 // length: every position is looked at, with no early exit.
@@ -43,11 +36,11 @@ bool PasswordAccepted(Dialogs& dialogs, const SettingsStore& settings) {
   Value stored = settings.Read(setting::kPassword);
   std::string expected = stored.ToText();
   const bool match = SameTextConstantTime(entry, expected);
-  Wipe(entry);
-  Wipe(expected);
+  WipeText(entry);
+  WipeText(expected);
   if (stored.Type() == ValueType::Text) {
     // `stored` is this function's own copy and not const, so its text may be wiped in place.
-    Wipe(const_cast<std::string&>(stored.AsText()));
+    WipeText(const_cast<std::string&>(stored.AsText()));
   }
   return match;
 }

@@ -7,8 +7,11 @@
 
 #include "base/component_contract.h"
 #include "base/designs.h"
+#include "base/exit_status.h"
 #include "base/failure.h"
+#include "base/file_name.h"
 #include "base/names.h"
+#include "base/reader_messages.h"
 #include "base/value.h"
 #include "container/extraction.h"
 #include "splash/splash_layout.h"
@@ -21,38 +24,57 @@ const WindowDesign& StartupWindow::Design() const {
 }
 
 void StartupWindow::Load() {
+  StartStep step = StartStep::ReadingFile;
   try {
-    LaunchSequence();
+    LaunchSequence(step);
   } catch (const Failure& failure) {
-    // The one handler of the start: a locked or write-protected file is reported, every other
-    // failure passes in silence. The window is then shown in the state the sequence reached.
-    if (failure.Number() == err::kPermissionDenied) {
+    // The one handler of the start. A working copy that another program holds is reported as
+    // it always was; every other failure is told in plain words. Either way the start ends
+    // here, and nothing it wrote stays behind.
+    if (step == StartStep::WorkingCopy && failure.Number() == err::kPermissionDenied) {
       host_.MessageBox("File already exist", kInformation);
+    } else {
+      host_.MessageBox(StartFailureMessage(step, failure), kCritical);
     }
+    try {
+      DeleteWorkingCopy(host_, state_);
+    } catch (const Failure&) {
+      // The platform deletes it as the process ends.
+    }
+    host_.EndProcess(exit_status::kFailure);
   }
 }
 
-void StartupWindow::LaunchSequence() {
-  if (host_.PreviousInstance()) {
-    host_.MessageBox("Exe already running", kInformation);
-    host_.EndProcess();
-  }
-
+void StartupWindow::LaunchSequence(StartStep& step) {
   LoadSettingsBlock(host_, state_);
+  // Every setting the start acts on is checked before anything is written.
+  const std::string workingName = state_.settings.Read(setting::kWorkingName).ToText();
+  if (workingName.empty() || !IsPlainFileName(workingName)) throw Failure(err::kBadFileName);
+  if (state_.settings.Read(setting::kSplash).EqualsTrue()) CheckSplashSettings(state_.settings);
+  IdentifyFile(host_, host_, state_);
+
+  if (host_.PreviousInstance(state_.identity)) {
+    host_.MessageBox("Exe already running", kInformation);
+    host_.RaisePreviousInstance();
+    host_.EndProcess(exit_status::kAlreadyRunning);
+  }
+  host_.RemoveLeftCopies();
 
   if (!PasswordAccepted(host_, state_.settings)) {
     // Refused before the working copy is written.
     host_.MessageBox("Invalid Password", kCritical, "Sorry!");
-    host_.EndProcess();
+    host_.EndProcess(exit_status::kRefused);
   }
 
+  step = StartStep::WorkingCopy;
   ExtractDocument(host_, state_);
 
+  step = StartStep::ShowingDocument;
   Me().Set("Caption", Value::Text(state_.settings.Read(setting::kCaption).ToText()));
-
   splashChoice = state_.settings.Read(setting::kSplash).EqualsTrue() ? 1 : 0;
   if (splashChoice == 1) {
-    SplashLayout(Me(), state_.settings);
+    step = StartStep::SplashPage;
+    SplashLayout(Me(), state_.settings, host_.AvailableScreen());
   } else {
     // Unloaded within its own Load, the start-up window is never seen.
     host_.Show(viewer_);

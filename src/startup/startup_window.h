@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/host.h"
+#include "base/reader_messages.h"
 #include "container/document_state.h"
 #include "viewer/viewer_window.h"
 
@@ -24,7 +25,8 @@ class StartupWindow : public Form {
   std::int16_t splashChoice = 0;
 
  private:
-  void LaunchSequence();
+  // The start, step by step; `step` follows it, for the words of a failure.
+  void LaunchSequence(StartStep& step);
 
   Host& host_;
   DocumentState& state_;

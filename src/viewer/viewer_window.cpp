@@ -3,15 +3,18 @@
 
 #include "viewer/viewer_window.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <span>
 #include <string>
 
 #include "base/component_contract.h"
 #include "base/designs.h"
+#include "base/exit_status.h"
 #include "base/failure.h"
 #include "base/names.h"
+#include "base/reader_messages.h"
+#include "base/secret_text.h"
 #include "base/value.h"
 #include "container/extraction.h"
 
@@ -35,30 +38,21 @@ void Call(Object& control, int dispid, const Value& argument) {
   control.Invoke(dispid, std::span<const Value>(&argument, 1));
 }
 
-// The zoom value moved by `delta` percent. It never wraps: a 16-bit value whose result leaves
-// the 16-bit range becomes a 32-bit integer, and a 32-bit one that leaves its range becomes a
-// floating-point number. A widened value stays wide.
+// The zoom the PDF control shows, in percent: the value a zoom button stores stays within it.
+constexpr double kLeastZoom = 10;
+constexpr double kMostZoom = 800;
+
+// How often a reader may try a document's own password.
+constexpr int kDocumentPasswordTries = 3;
+
+// The zoom value moved by `delta` percent, held within what the PDF control shows, so that
+// every click that can change the view does. A 16-bit value stays 16-bit; any other type of
+// value becomes a floating-point number.
 Value Stepped(const Value& zoom, std::int32_t delta) {
-  switch (zoom.Type()) {
-    case ValueType::Int16: {
-      const std::int32_t next = std::int32_t{zoom.AsInt16()} + delta;
-      if (next >= std::numeric_limits<std::int16_t>::min() &&
-          next <= std::numeric_limits<std::int16_t>::max()) {
-        return Value::Int16(static_cast<std::int16_t>(next));
-      }
-      return Value::Int32(next);
-    }
-    case ValueType::Int32: {
-      const std::int64_t next = std::int64_t{zoom.AsInt32()} + delta;
-      if (next >= std::numeric_limits<std::int32_t>::min() &&
-          next <= std::numeric_limits<std::int32_t>::max()) {
-        return Value::Int32(static_cast<std::int32_t>(next));
-      }
-      return Value::Double(static_cast<double>(next));
-    }
-    default:
-      return Value::Double(zoom.ToNumber() + delta);
-  }
+  const double next = std::clamp(zoom.ToNumber() + delta, kLeastZoom, kMostZoom);
+  if (zoom.Type() == ValueType::Int16) return Value::Int16(static_cast<std::int16_t>(next));
+  if (zoom.Type() == ValueType::Int32) return Value::Int32(static_cast<std::int32_t>(next));
+  return Value::Double(next);
 }
 
 }  // namespace
@@ -66,16 +60,49 @@ Value Stepped(const Value& zoom, std::int32_t delta) {
 void ViewerWindow::Load() {
   zoom = Value::Int16(100);
   SendZoom();  // before any document is loaded
-  LoadSettingsBlock(host_, state_);
+  try {
+    LoadSettingsBlock(host_, state_);
+  } catch (const Failure& failure) {
+    CloseOnFailure(StartFailureMessage(StartStep::ReadingFile, failure));
+    return;
+  }
   Me().Set("Caption", Value::Text(state_.settings.Read(setting::kCaption).ToText()));
-  OpenDocument();
+  try {
+    OpenDocument();
+  } catch (const Failure& failure) {
+    CloseOnFailure(DocumentFailureMessage(failure));
+  }
 }
 
 void ViewerWindow::OpenDocument() {
   Object& pdf = PdfControlOf(*this);
   Call(pdf, dispid::kGotoFirstPage);
-  Call(pdf, dispid::kLoadFile, Value::Text(WorkingCopyPath(host_, state_)));
+  for (int tries = 0;; ++tries) {
+    try {
+      Call(pdf, dispid::kLoadFile, Value::Text(state_.workingCopyPath));
+      break;
+    } catch (const Failure& failure) {
+      // A document with a password of its own is asked for it, a few times at most.
+      if (failure.Number() != err::kDocumentPassword || tries == kDocumentPasswordTries) throw;
+    }
+    std::string entry = host_.InputPrompt(DocumentPasswordPrompt(state_.workingCopyName, tries),
+                                          "Password Required", Echo::Masked);
+    if (entry.empty()) throw Failure(err::kDocumentPassword);  // Cancel
+    Value password = Value::Text(entry);
+    WipeText(entry);
+    Call(pdf, dispid::kSetDocumentPassword, password);
+    // `password` is this function's own copy, so its text may be wiped in place.
+    WipeText(const_cast<std::string&>(password.AsText()));
+  }
   Call(pdf, dispid::kSetShowToolbar, Value::Boolean(false));
+}
+
+void ViewerWindow::CloseOnFailure(const std::string& message) {
+  host_.MessageBox(message, kCritical);
+  // Through the usual unload, so the working copy goes, but without the exit address.
+  closingOnFailure_ = true;
+  host_.Unload(*this);
+  host_.EndProcess(exit_status::kFailure);
 }
 
 void ViewerWindow::SendZoom() {
@@ -100,14 +127,14 @@ void ViewerWindow::Resize() {
 }
 
 void ViewerWindow::Unload() {
-  if (state_.settings.Read(setting::kExitPage).EqualsTrue()) {
+  if (!closingOnFailure_ && state_.settings.Read(setting::kExitPage).EqualsTrue()) {
     const Value owner = Me().Get("hWnd");
     const std::string address = state_.settings.Read(setting::kExitAddress).ToText();
     // The host hands only web addresses (http, https) to the desktop; the deletion follows
     // whatever became of the address.
     host_.ShellOpen(static_cast<std::int64_t>(owner.ToNumber()), "Open", address);
   }
-  host_.DeleteFile(WorkingCopyPath(host_, state_));
+  DeleteWorkingCopy(host_, state_);
 }
 
 }  // namespace zarqenta

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "base/host.h"
@@ -22,19 +23,24 @@ class ViewerWindow : public Form {
   void Unload() override;
   void Click(std::string_view control) override;
 
-  // Loads the working copy into the PDF control at its first page, without a toolbar.
+  // Loads the working copy into the PDF control at its first page, without a toolbar; a
+  // document with a password of its own is asked for it first.
   void OpenDocument();
 
-  // The zoom in percent, as the zoom buttons last stored it (100 from Load on). The PDF
-  // control's own zoom is never read back.
+  // The zoom in percent, as the zoom buttons last stored it (100 from Load on, then within 10
+  // to 800). The PDF control's own zoom is never read back.
   Value zoom;
 
  private:
   void SendZoom();
+  // Tells the reader, closes the window through its unload without the exit address, and
+  // ends the process with a failure's exit status.
+  void CloseOnFailure(const std::string& message);
 
   Host& host_;
   DocumentState& state_;
   LayoutEngine& layout_;
+  bool closingOnFailure_ = false;
 };
 
 }  // namespace zarqenta

@@ -30,7 +30,8 @@ TEST(RunState, AStartShowsTheCarriedDocumentInTheViewer) {
   ASSERT_NE(host.Find(run.viewer), nullptr);
   EXPECT_TRUE(host.WindowOf(run.viewer).Visible());
   EXPECT_EQ(run.document.workingCopyName, "manual.pdf");
-  EXPECT_EQ(ReadFile(folder / "work/manual.pdf"), sim::SmallDocument());
+  EXPECT_EQ(run.document.workingCopyPath, folder / "work/" + run.document.identity + "/manual.pdf");
+  EXPECT_EQ(ReadFile(run.document.workingCopyPath), sim::SmallDocument());
   EXPECT_EQ(run.viewer.zoom, Value::Int16(100));
   EXPECT_EQ(run.layout.windowTable.size(), 1u);  // the viewer's first Resize was laid out
 }

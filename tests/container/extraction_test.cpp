@@ -15,6 +15,7 @@
 #include "posix/own_file.h"
 #include "posix/posix_files.h"
 #include "posix/runtime_folders.h"
+#include "posix/working_folders.h"
 #include "support/file_test_support.h"
 
 namespace zarqenta {
@@ -29,42 +30,46 @@ using testing_support::ReadFile;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
 
-// The file services of the platform on real files; everything else is out of reach here.
-class FileHost : public Host {
+// Files by number on real files, whose range copy may be made to fail part-way, as a disk
+// that fills up does.
+class CopyFailingFiles : public posix::PosixFiles {
+ public:
+  void CopyBytes(int from, std::int64_t fromPosition, std::int64_t count, int to,
+                 std::int64_t toPosition) override {
+    if (!failWith) return PosixFiles::CopyBytes(from, fromPosition, count, to, toPosition);
+    PosixFiles::CopyBytes(from, fromPosition, count / 2, to, toPosition);
+    throw Failure(*failWith);
+  }
+  std::optional<int> failWith;
+};
+
+// The file system of the platform on real files, as extraction needs it.
+class FileHost : public FileSystem {
  public:
   FileHost(std::string ownFile, std::string workingFolder)
       : ownFile_(std::move(ownFile)), workingFolder_(std::move(workingFolder)) {}
 
   Files& FileTable() override { return files_; }
   std::string OwnFilePath() override { return ownFile_; }
-  std::string WorkingFolder() override {
+  std::string WorkingFolder(std::string_view identity, std::int64_t bytesNeeded) override {
     ++workingFolderCalls;
-    return posix::PrepareWorkingFolder(workingFolder_);
+    return posix::IdentityFolder({workingFolder_}, identity, bytesNeeded);
   }
+  void RemoveLeftCopies() override { throw std::logic_error("not in these tests"); }
+  void DeleteAtAbnormalEnd(const std::string& path) override { abnormalEnd.push_back(path); }
+  void DeleteFile(const std::string& path) override { posix::DeleteFile(path); }
 
-  bool PreviousInstance() override { throw std::logic_error("not in these tests"); }
-  void MessageBox(std::string_view, int, std::optional<std::string_view>) override {
-    throw std::logic_error("not in these tests");
-  }
-  std::string InputPrompt(std::string_view, std::string_view, Echo) override {
-    throw std::logic_error("not in these tests");
-  }
-  [[noreturn]] void EndProcess() override { throw std::logic_error("not in these tests"); }
-  void Start(Form&) override { throw std::logic_error("not in these tests"); }
-  void Show(Form&) override { throw std::logic_error("not in these tests"); }
-  void Unload(Form&) override { throw std::logic_error("not in these tests"); }
-  void DeleteFile(const std::string&) override { throw std::logic_error("not in these tests"); }
-  void ShellOpen(std::int64_t, std::string_view, std::string_view) override {
-    throw std::logic_error("not in these tests");
-  }
-
-  posix::PosixFiles files_;
+  CopyFailingFiles files_;
   int workingFolderCalls = 0;
+  std::vector<std::string> abnormalEnd;
 
  private:
   std::string ownFile_;
   std::string workingFolder_;
 };
+
+// The identity the tests give their files: extraction takes it as the start worked it out.
+constexpr const char* kIdentity = "00112233445566778899aabbccddeeff";
 
 // Every byte value, several times over, in an order that is not sorted.
 Bytes AllByteValues() {
@@ -89,19 +94,34 @@ class Extraction : public ::testing::Test {
       settings.Int32("filesize", static_cast<std::int32_t>(document.size()));
     }
     WriteFile(folder_ / "Manual", BrandedFile(image_, document_, settings.Build()));
+    LetGo();
     LoadSettingsBlock(host_, state_);
+    state_.identity = kIdentity;
   }
   void Brand(const Bytes& document, const std::string& exename = "manual.pdf") {
     Brand(document, BlockBuilder().Text("exename", exename));
   }
 
-  // Where the working copy of the usual name goes.
-  std::string WorkingCopy() const { return folder_ / "work/manual.pdf"; }
+  // The identity's folder, and where the working copy of a name goes in it.
+  std::string IdentityFolder() const { return folder_ / "work/" + kIdentity; }
+  std::string CopyNamed(const std::string& name) const { return IdentityFolder() + "/" + name; }
+  std::string WorkingCopy() const { return CopyNamed("manual.pdf"); }
 
-  // Both numbers are free after every extraction, whatever happened.
+  // Both numbers are free after a failed extraction.
   void ExpectFilesClosed() {
     EXPECT_EQ(FailureOf([&] { (void)host_.files_.Length(kOwnFile); }), err::kBadFileName);
     EXPECT_EQ(FailureOf([&] { (void)host_.files_.Length(kWorkingCopy); }), err::kBadFileName);
+  }
+  // After one that went through, the own file is closed and the copy still held.
+  void ExpectCopyHeld() {
+    EXPECT_EQ(FailureOf([&] { (void)host_.files_.Length(kOwnFile); }), err::kBadFileName);
+    EXPECT_EQ(host_.files_.Length(kWorkingCopy), static_cast<std::int64_t>(document_.size()));
+    EXPECT_TRUE(state_.workingCopyHeld);
+  }
+  // Lets go of a copy an extraction holds, as the viewer's unload would, without deleting it.
+  void LetGo() {
+    host_.files_.Close(kWorkingCopy);
+    state_.workingCopyHeld = false;
   }
 
   TempFolder folder_;
@@ -115,15 +135,58 @@ TEST_F(Extraction, EveryByteValueReachesTheWorkingCopy) {
   Brand(AllByteValues());
   ExtractDocument(host_, state_);
   EXPECT_EQ(state_.workingCopyName, "manual.pdf");
-  EXPECT_EQ(WorkingCopyPath(host_, state_), folder_ / "work/manual.pdf");
+  EXPECT_EQ(state_.workingCopyPath, WorkingCopy());
   EXPECT_EQ(ReadFile(WorkingCopy()), AllByteValues());
+  ExpectCopyHeld();
+  // From its creation on it goes however the process ends.
+  EXPECT_EQ(host_.abnormalEnd, std::vector<std::string>{WorkingCopy()});
+}
+
+TEST_F(Extraction, ACopyThatFailsPartWayIsDeletedAgain) {
+  Brand(AllByteValues());
+  host_.files_.failWith = err::kDiskFull;
+  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kDiskFull);
+  EXPECT_FALSE(FileExists(WorkingCopy()));
+  EXPECT_TRUE(state_.workingCopyPath.empty());
   ExpectFilesClosed();
+}
+
+TEST_F(Extraction, DeletingTheCopyLetsGoOfItAndAGoneCopyIsFine) {
+  Brand(AllByteValues());
+  ExtractDocument(host_, state_);
+  DeleteWorkingCopy(host_, state_);
+  EXPECT_FALSE(FileExists(WorkingCopy()));
+  ExpectFilesClosed();
+
+  // Deleted by someone else while it was shown: what the deletion wanted.
+  Brand(AllByteValues());
+  ExtractDocument(host_, state_);
+  std::filesystem::remove(WorkingCopy());
+  EXPECT_EQ(FailureOf([&] { DeleteWorkingCopy(host_, state_); }), 0);
+  ExpectFilesClosed();
+
+  // Any other failure passes on, and the copy stays held.
+  Brand(AllByteValues());
+  ExtractDocument(host_, state_);
+  state_.workingCopyPath = IdentityFolder();  // a folder: unlink refuses it
+  EXPECT_EQ(FailureOf([&] { DeleteWorkingCopy(host_, state_); }), err::kPathFileAccess);
+  EXPECT_TRUE(state_.workingCopyHeld);
+}
+
+TEST_F(Extraction, TheCopyIsLockedFromCreationToDeletion) {
+  Brand(AllByteValues());
+  ExtractDocument(host_, state_);
+  // Shared while held: another reader may look, no one may write.
+  EXPECT_FALSE(posix::FileLock::TryAcquire(WorkingCopy(), posix::FileLock::Kind::Exclusive, false)
+                   .has_value());
+  EXPECT_TRUE(
+      posix::FileLock::TryAcquire(WorkingCopy(), posix::FileLock::Kind::Shared, false).has_value());
 }
 
 TEST_F(Extraction, TheNameIsUsedExactlyAsStored) {
   Brand(Bytes{'%', 'P', 'D', 'F'}, "Report 2024 (final).PDF.bin");
   ExtractDocument(host_, state_);
-  EXPECT_EQ(ReadFile(folder_ / "work/Report 2024 (final).PDF.bin"), (Bytes{'%', 'P', 'D', 'F'}));
+  EXPECT_EQ(ReadFile(CopyNamed("Report 2024 (final).PDF.bin")), (Bytes{'%', 'P', 'D', 'F'}));
 }
 
 TEST_F(Extraction, EmptyDocumentMakesAnEmptyCopy) {
@@ -136,11 +199,13 @@ TEST_F(Extraction, EmptyDocumentMakesAnEmptyCopy) {
 TEST_F(Extraction, ALeftoverCopyIsReplacedWhole) {
   Brand(AllByteValues());
   posix::PrepareWorkingFolder(folder_ / "work");
+  posix::PrepareWorkingFolder(IdentityFolder());
   WriteFile(WorkingCopy(), Bytes(5000, 'X'));
   ExtractDocument(host_, state_);
   EXPECT_EQ(ReadFile(WorkingCopy()), AllByteValues());
 
   // A shorter leftover is overwritten from its first byte as well.
+  LetGo();
   WriteFile(WorkingCopy(), Bytes(3, 'Y'));
   ExtractDocument(host_, state_);
   EXPECT_EQ(ReadFile(WorkingCopy()), AllByteValues());
@@ -160,6 +225,7 @@ TEST_F(Extraction, ARegionPastTheEndFailsBeforeTheCopyIsTouched) {
   ExpectFilesClosed();
 
   posix::PrepareWorkingFolder(folder_ / "work");
+  posix::PrepareWorkingFolder(IdentityFolder());
   WriteFile(WorkingCopy(), Bytes{'o', 'l', 'd'});
   EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kInputPastEnd);
   EXPECT_EQ(ReadFile(WorkingCopy()), (Bytes{'o', 'l', 'd'}));
@@ -192,6 +258,7 @@ TEST_F(Extraction, RegionAndSizeRules) {
     if (c.position) settings.Int32("fileposition", *c.position);
     Brand(Bytes(64, 'd'), settings, false);
     EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), c.number) << c.what;
+    if (c.number == 0) LetGo();
     ExpectFilesClosed();
     if (c.number == 0) {
       const Bytes file = ReadFile(folder_ / "Manual");
@@ -229,6 +296,7 @@ TEST_F(Extraction, SettingsReadAsNumbersFromOtherTypes) {
 TEST_F(Extraction, AWorkingCopyHeldElsewhereFailsWith70) {
   Brand(AllByteValues());
   posix::PrepareWorkingFolder(folder_ / "work");
+  posix::PrepareWorkingFolder(IdentityFolder());
   const Bytes shown = {'s', 'h', 'o', 'w', 'n'};
   WriteFile(WorkingCopy(), shown);
   for (auto kind : {posix::FileLock::Kind::Shared, posix::FileLock::Kind::Exclusive}) {
@@ -276,6 +344,7 @@ TEST_F(Extraction, AMissingNameFailsOnTheFolderItself) {
 TEST_F(Extraction, ASymbolicLinkAtTheWorkingCopyIsNotFollowed) {
   Brand(AllByteValues());
   posix::PrepareWorkingFolder(folder_ / "work");
+  posix::PrepareWorkingFolder(IdentityFolder());
   const Bytes precious = {'k', 'e', 'e', 'p'};
   WriteFile(folder_ / "precious", precious);
   ASSERT_EQ(::symlink((folder_ / "precious").c_str(), WorkingCopy().c_str()), 0);
@@ -336,17 +405,17 @@ TEST_F(WorkingFolder, ALooserFolderOfOursIsMadePrivate) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-TEST_F(WorkingFolder, UnsafeFoldersFailWith70) {
+TEST_F(WorkingFolder, UnsafeFoldersFailWith75) {
   const std::string real = folder_ / "real";
   ASSERT_EQ(::mkdir(real.c_str(), 0700), 0);
   ASSERT_EQ(::symlink(real.c_str(), (folder_ / "link").c_str()), 0);
   WriteFile(folder_ / "file", {1});
   EXPECT_EQ(FailureOf([&] { posix::PrepareWorkingFolder(folder_ / "link"); }),
-            err::kPermissionDenied);
+            err::kPathFileAccess);
   EXPECT_EQ(FailureOf([&] { posix::PrepareWorkingFolder(folder_ / "link/"); }),
-            err::kPermissionDenied);
+            err::kPathFileAccess);
   EXPECT_EQ(FailureOf([&] { posix::PrepareWorkingFolder(folder_ / "file"); }),
-            err::kPermissionDenied);
+            err::kPathFileAccess);
   EXPECT_EQ(FailureOf([&] { posix::PrepareWorkingFolder(folder_ / "no/such"); }),
             err::kPathNotFound);
 
@@ -362,16 +431,17 @@ TEST_F(WorkingFolder, UnsafeFoldersFailWith70) {
                             .Int32("fileposition", 11)
                             .Build()));
   LoadSettingsBlock(host, state);
-  EXPECT_EQ(FailureOf([&] { ExtractDocument(host, state); }), err::kPermissionDenied);
-  EXPECT_FALSE(FileExists(real + "/manual.pdf"));
+  state.identity = kIdentity;
+  EXPECT_EQ(FailureOf([&] { ExtractDocument(host, state); }), err::kPathFileAccess);
+  EXPECT_FALSE(FileExists(real + "/" + kIdentity));
 }
 
-TEST_F(WorkingFolder, AFolderOfSomeoneElseFailsWith70) {
+TEST_F(WorkingFolder, AFolderOfSomeoneElseFailsWith75) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs the administrator to give a folder away";
   const std::string path = folder_ / "theirs";
   ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
   ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
-  EXPECT_EQ(FailureOf([&] { posix::PrepareWorkingFolder(path); }), err::kPermissionDenied);
+  EXPECT_EQ(FailureOf([&] { posix::PrepareWorkingFolder(path); }), err::kPathFileAccess);
   struct stat st {};
   ASSERT_EQ(::lstat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 65534u);

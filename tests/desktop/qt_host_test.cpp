@@ -664,30 +664,59 @@ class QtHostInstanceTest : public QtHostTest {
   }
   const std::string runtime_ = MakePrivate(folder_ / "run");
   testing_support::ScopedEnvironment env_{"XDG_RUNTIME_DIR", runtime_};
+  // The cache folder too, so that nothing of the user's own is looked at.
+  testing_support::ScopedEnvironment cache_{"XDG_CACHE_HOME", folder_ / "cache"};
 };
 
-TEST_F(QtHostInstanceTest, TheFirstInstanceHoldsTheLockAndASecondSeesIt) {
-  ASSERT_FALSE(host_.PreviousInstance());
-  EXPECT_FALSE(host_.PreviousInstance());  // asked again, the holder still says no
-  // The lock has a private folder of its own beside the working folder.
-  const std::string lock = runtime_ + "/zarqenta-instances/zarqenta_desktop_tests.lock";
+constexpr const char* kIdentity = "0123456789abcdef0123456789abcdef";
+
+TEST_F(QtHostInstanceTest, TheFirstInstanceOfAFileHoldsItsLockAndASecondSeesIt) {
+  ASSERT_FALSE(host_.PreviousInstance(kIdentity));
+  EXPECT_FALSE(host_.PreviousInstance(kIdentity));  // asked again, the holder still says no
+  // The lock is named after the file's identity, in a private folder of its own.
+  const std::string lock = runtime_ + "/zarqenta-instances/" + kIdentity + ".lock";
   ASSERT_TRUE(testing_support::FileExists(lock));
   EXPECT_EQ(std::filesystem::status(runtime_ + "/zarqenta-instances").permissions(),
             std::filesystem::perms::owner_all);
   EXPECT_FALSE(
       posix::FileLock::TryAcquire(lock, posix::FileLock::Kind::Exclusive, false).has_value());
   QtHost second;
-  EXPECT_TRUE(second.PreviousInstance());
+  EXPECT_TRUE(second.PreviousInstance(kIdentity));
+  // Another file is another instance.
+  QtHost other;
+  EXPECT_FALSE(other.PreviousInstance("fedcba9876543210fedcba9876543210"));
 }
 
-TEST_F(QtHostInstanceTest, AWorkingCopyNamedLikeTheInstanceLockCanBeWritten) {
-  ASSERT_FALSE(host_.PreviousInstance());
-  const std::string copy = host_.WorkingFolder() + posix::OwnFileName() + ".lock";
-  // Opened for writing, a working copy is locked exclusively: the instance lock must not
-  // already hold that file.
+TEST_F(QtHostInstanceTest, TheWorkingCopyGoesToTheIdentitysFolderApartFromTheLocks) {
+  ASSERT_FALSE(host_.PreviousInstance(kIdentity));
+  const std::string folder = host_.WorkingFolder(kIdentity, 1000);
+  EXPECT_EQ(folder, runtime_ + "/zarqenta/" + kIdentity + "/");
+  EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+  // Opened for writing, a working copy is locked exclusively: no instance lock holds it.
+  const std::string copy = folder + kIdentity + ".lock";
   EXPECT_EQ(FailureOf([&] { host_.FileTable().Open(kWorkingCopy, copy, FileMode::Write); }), 0);
   host_.FileTable().Close(kWorkingCopy);
   EXPECT_TRUE(testing_support::FileExists(copy));
+}
+
+TEST_F(QtHostInstanceTest, WhatAKilledRunLeftGoesAndARunningOnesCopyStays) {
+  // A run of another file that is still going holds its lock; one that was killed does not.
+  const std::string running = "11111111111111111111111111111111";
+  const std::string killed = "22222222222222222222222222222222";
+  QtHost other;
+  ASSERT_FALSE(other.PreviousInstance(running));
+  const std::string runningCopy = other.WorkingFolder(running, 10) + "manual.pdf";
+  const std::string killedCopy = host_.WorkingFolder(killed, 10) + "manual.pdf";
+  testing_support::WriteFile(runningCopy, "shown");
+  testing_support::WriteFile(killedCopy, "left");
+  ASSERT_FALSE(host_.PreviousInstance(kIdentity));
+  host_.RemoveLeftCopies();
+  EXPECT_TRUE(testing_support::FileExists(runningCopy));
+  EXPECT_FALSE(testing_support::FileExists(killedCopy));
+  EXPECT_FALSE(testing_support::FileExists(runtime_ + "/zarqenta/" + killed));
+  // The next start of the killed file works at once: its lock is free.
+  QtHost next;
+  EXPECT_FALSE(next.PreviousInstance(killed));
 }
 
 }  // namespace

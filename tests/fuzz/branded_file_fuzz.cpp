@@ -17,6 +17,7 @@
 #include "container/extraction.h"
 #include "posix/posix_files.h"
 #include "posix/runtime_folders.h"
+#include "posix/working_folders.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -41,12 +42,13 @@ class FuzzHost : public zarqenta::FileSystem {
   explicit FuzzHost(const Scratch& scratch) : scratch_(scratch) {}
   zarqenta::Files& FileTable() override { return files_; }
   std::string OwnFilePath() override { return scratch_.Input(); }
-  std::string WorkingFolder() override {
-    return zarqenta::posix::PrepareWorkingFolder(scratch_.Work());
+  std::string WorkingFolder(std::string_view identity, std::int64_t bytesNeeded) override {
+    return zarqenta::posix::IdentityFolder({scratch_.Work()}, identity, bytesNeeded);
   }
-  void DeleteFile(const std::string&) override {
-    throw std::logic_error("the extraction deleted a file");
-  }
+  void RemoveLeftCopies() override { throw std::logic_error("the extraction cleared folders"); }
+  void DeleteAtAbnormalEnd(const std::string&) override {}
+  // A copy that fails part-way is deleted again.
+  void DeleteFile(const std::string& path) override { zarqenta::posix::DeleteFile(path); }
 
  private:
   const Scratch& scratch_;
@@ -76,11 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const zarqenta::Failure&) {
     return 0;
   }
+  // The identity is the start's business; the extraction takes it as given.
+  state.identity = "0123456789abcdef0123456789abcdef";
 
   std::string copyPath;
   try {
     zarqenta::ExtractDocument(host, state);
-    copyPath = zarqenta::WorkingCopyPath(host, state);
+    copyPath = state.workingCopyPath;
   } catch (const zarqenta::Failure&) {
     EmptyWorkingFolder(scratch);
     return 0;

@@ -125,7 +125,7 @@ class FramedWindowDouble : public LayoutDouble {
                      double frameHeight = 450)
       : LayoutDouble(std::move(name)), frameWidth_(frameWidth), frameHeight_(frameHeight) {
     Put("Left", 0.0).Put("Top", 0.0).Put("Visible", Value::Boolean(true));
-    Put("MDIChild", Value::Boolean(false));
+    Put("MDIChild", Value::Boolean(false)).Put("WindowState", Value::Int16(0));
     Put("Width", width).Put("Height", height);
     Follow();
   }

@@ -98,12 +98,15 @@ TEST(LayoutOnTheHost, FollowsTheClientAreaFromTheDesignGeometry) {
   EXPECT_FALSE(s.host.report.has_value());
 }
 
-TEST(LayoutOnTheHost, MinimizedAndRestoredTheControlsReturnToTheirDesign) {
+TEST(LayoutOnTheHost, MinimizedTheControlsStayAndRestoredTheyStandAtTheirDesign) {
   SimScene s(Design(12000, 8000, {Button("cmdGo", 3000, 7500, 1215, 375)}));
   SimWindow& w = s.Show();
+  ASSERT_TRUE(w.SetClientSize(24000, 16000));
   ASSERT_TRUE(w.Minimize());
-  EXPECT_EQ(Of(w.Ctl("cmdGo")), (Geometry{0, 0, 0, 0}));
+  EXPECT_EQ(Of(w.Ctl("cmdGo")), (Geometry{6000, 15000, 2430, 750}));
   ASSERT_TRUE(w.Restore());
+  EXPECT_EQ(Of(w.Ctl("cmdGo")), (Geometry{6000, 15000, 2430, 750}));
+  ASSERT_TRUE(w.SetClientSize(12000, 8000));
   EXPECT_EQ(Of(w.Ctl("cmdGo")), (Geometry{3000, 7500, 1215, 375}));
 }
 
@@ -172,29 +175,25 @@ TEST(LayoutOnTheHost, AControlAddedAfterRegistrationIsLeftWhereItStands) {
   EXPECT_EQ(s.engine.controlTable.size(), 1u);
 }
 
-TEST(LayoutOnTheHost, AParkedWindowIsNotLaidOut) {
+TEST(LayoutOnTheHost, AWindowFarDownATallScreenIsLaidOutAndAMinimizedOneIsNot) {
   SimScene s(Design(12000, 8000, {Button("cmdGo", 3000, 7500, 1215, 375)}));
-  // Parked from the start: the first show registers nothing.
-  s.host.onWindowCreated = [](SimWindow& w) { w.Set("Top", Value::Int32(30000)); };
+  // Centred low on a tall screen from the start: the first show registers it all the same.
+  s.host.onWindowCreated = [](SimWindow& w) { w.Set("Top", Value::Int32(34800)); };
   SimWindow& w = s.Show();
   SimControl& go = w.Ctl("cmdGo");
-  EXPECT_TRUE(s.engine.windowTable.empty());
-  EXPECT_TRUE(go.writes.empty());
-  EXPECT_FALSE(s.engine.busy);
-
-  // Brought just above the line, it is registered at the size it has then.
-  w.Set("Top", Value::Int32(29985));
-  ASSERT_TRUE(w.SetClientSize(24000, 12000));
-  EXPECT_EQ(LastMoves(go), ThreeMoves(3000, 7500, 1215, 375));
   ASSERT_EQ(s.engine.windowTable.size(), 1u);
-  EXPECT_EQ(s.engine.windowTable[0].Top, 29985);
+  EXPECT_EQ(s.engine.windowTable[0].Top, 34800);
+  ASSERT_TRUE(w.SetClientSize(24000, 16000));
+  EXPECT_EQ(LastMoves(go), ThreeMoves(6000, 15000, 2430, 750));
 
-  // Parked again, resizes leave everything alone.
-  w.Set("Top", Value::Int32(45000));
+  // Minimized, the pass at client size 0 leaves everything alone; restored, it follows again.
   const std::size_t writes = go.writes.size();
-  ASSERT_TRUE(w.SetClientSize(12000, 8000));
+  ASSERT_TRUE(w.Minimize());
   EXPECT_EQ(go.writes.size(), writes);
   EXPECT_FALSE(s.engine.busy);
+  ASSERT_TRUE(w.Restore());
+  EXPECT_EQ(LastMoves(go), ThreeMoves(6000, 15000, 2430, 750));
+  EXPECT_FALSE(s.host.report.has_value());
 }
 
 TEST(LayoutOnTheHost, AFailingPassIsReportedByThePlatformAndClearsTheBusyFlag) {

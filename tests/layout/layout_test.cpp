@@ -30,6 +30,7 @@ struct Scene {
     window.Geometry(0, 0, scaleWidth + 120, scaleHeight + 450);
     window.Put("ScaleWidth", scaleWidth).Put("ScaleHeight", scaleHeight);
     window.Put("Visible", Value::Boolean(true)).Put("MDIChild", Value::Boolean(false));
+    window.Put("WindowState", Value::Int16(0));
   }
   LayoutDouble& Add(std::string name, double left, double top, double width, double height) {
     owned.push_back(std::make_unique<LayoutDouble>(std::move(name)));
@@ -336,20 +337,24 @@ TEST(LayoutWindow, ManyPassesAtChangingSizesEndAtTheDesignGeometry) {
   EXPECT_EQ(next.moves, ThreeMoves(1440, 6960, 1215, 375));
 }
 
-TEST(LayoutWindow, AParkedWindowIsNotLaidOut) {
+TEST(LayoutWindow, OnlyAMinimizedWindowIsNotLaidOutWhereverItStands) {
   struct Case {
-    double top;
+    int state;
+    double top;  // far down on a tall screen, or above the primary one
     bool placed;
   };
-  for (Case c : {Case{29999.5, true}, Case{30000, false}, Case{45000, false}, Case{-500, true}}) {
+  for (Case c :
+       {Case{0, 29999.5, true}, Case{0, 30000, true}, Case{0, 69600, true}, Case{2, 45000, true},
+        Case{0, -500, true}, Case{1, 0, false}, Case{1, 45000, false}}) {
+    SCOPED_TRACE(::testing::Message() << "WindowState " << c.state << ", Top " << c.top);
     Scene s(12000, 8000);
     LayoutDouble& button = s.Add("cmdNext", 3000, 7500, 1215, 375);
-    s.window.Put("Top", c.top);
+    s.window.Put("Top", c.top).Put("WindowState", Value::Int16(static_cast<std::int16_t>(c.state)));
     s.engine.LayoutWindow(s.window);
-    EXPECT_EQ(!button.moves.empty(), c.placed) << c.top;
-    EXPECT_EQ(!s.engine.windowTable.empty(), c.placed) << c.top;
-    EXPECT_EQ(!s.window.writes.empty(), c.placed) << c.top;  // the Visible write-back
-    EXPECT_FALSE(s.engine.busy) << c.top;
+    EXPECT_EQ(!button.moves.empty(), c.placed);
+    EXPECT_EQ(!s.engine.windowTable.empty(), c.placed);
+    EXPECT_EQ(!s.window.writes.empty(), c.placed);  // the Visible write-back
+    EXPECT_FALSE(s.engine.busy);
   }
 }
 
@@ -423,7 +428,7 @@ TEST(LayoutWindow, FailuresOfTheWindowItselfPassToTheCallerAndLeaveTheEngineUsab
   };
   const Case cases[] = {
       {"Name", "name", "", false, true},
-      {"Top", "top", "", false, false},
+      {"WindowState", "windowstate", "", false, false},
       {"Visible read", "visible", "", false, false},
       {"enumeration", "", "", true, false},
       {"Visible write", "", "visible", false, false},

@@ -178,8 +178,9 @@ TEST_F(PosixFilesTest, ErrnoValuesMapToNumbers) {
     int number;
   };
   const std::vector<Case> cases = {
-      {EACCES, 70}, {EPERM, 70},  {EROFS, 70},   {ETXTBSY, 70}, {EBUSY, 70},  {EWOULDBLOCK, 70},
-      {ELOOP, 70},  {ENOENT, 53}, {ENOTDIR, 76}, {EISDIR, 75},  {ENOSPC, 75}, {EIO, 75},
+      {EACCES, 70},      {EPERM, 70},  {EROFS, 70},  {ETXTBSY, 70}, {EBUSY, 70},
+      {EWOULDBLOCK, 70}, {ELOOP, 70},  {ENOENT, 53}, {ENOTDIR, 76}, {EISDIR, 75},
+      {ENOSPC, 61},      {EDQUOT, 61}, {EIO, 75},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(posix::FailureNumberForErrno(c.error), c.number) << c.error;
@@ -400,7 +401,7 @@ TEST(PosixHost, TheInstanceFolderIsPreparedPrivateBesideTheWorkingFolder) {
   testing_support::ScopedEnvironment planted("XDG_RUNTIME_DIR", other.Path());
   ASSERT_EQ(::symlink(runtime.Path().c_str(), (other / "zarqenta-instances").c_str()), 0);
   EXPECT_EQ(FailureOf([] { posix::PrepareWorkingFolder(posix::DefaultInstanceFolder()); }),
-            err::kPermissionDenied);
+            err::kPathFileAccess);
 }
 
 TEST(PosixHost, FileLocks) {

@@ -10,6 +10,7 @@
 #include "base/component_contract.h"
 #include "base/web_address.h"
 #include "posix/runtime_folders.h"
+#include "posix/working_folders.h"
 #include "support/test_helpers.h"
 
 namespace zarqenta::sim {
@@ -221,6 +222,7 @@ Value SimControl::Invoke(std::int32_t dispid, std::span<const Value> args) {
   if (auto it = failInvoke_.find(dispid); it != failInvoke_.end()) throw Failure(it->second);
   invocations.push_back({dispid, std::vector<Value>(args.begin(), args.end())});
   window_.Platform().Note("invoke " + design_.name + " " + std::to_string(dispid));
+  if (window_.Platform().onInvoke) window_.Platform().onInvoke(*this, invocations.back());
   if (design_.kind == ControlKind::PdfControl && dispid == dispid::kLoadFile) {
     return Value::Boolean(true);
   }
@@ -237,6 +239,10 @@ void SimControl::RefuseMove(std::size_t argumentCount, int number) {
   refuseMove_[argumentCount] = number;
 }
 void SimControl::FailInvoke(std::int32_t dispid, int number) {
+  if (number == 0) {
+    failInvoke_.erase(dispid);
+    return;
+  }
   failInvoke_[dispid] = number;
 }
 void SimControl::AddProperty(std::string_view property, Value initial) {
@@ -302,6 +308,10 @@ Value SimWindow::Get(std::string_view property) {
       return Value::Boolean(mdiChild);
     case Property::WindowHandle:
       return Value::Int32(handle_);
+    case Property::WindowState:
+      return Value::Int16(state_ == State::Minimized   ? kMinimizedWindow
+                          : state_ == State::Maximized ? kMaximizedWindow
+                                                       : kNormalWindow);
     default:
       throw Failure(err::kNoSuchMember);
   }
@@ -447,14 +457,19 @@ bool SimWindow::SetClientSize(double widthTwips, double heightTwips) {
 // SimHost
 
 SimHost::SimHost(std::string ownFilePath, std::string workingFolder)
-    : ownFilePath_(std::move(ownFilePath)), workingFolder_(std::move(workingFolder)) {}
+    : workingFolders{std::move(workingFolder)}, ownFilePath_(std::move(ownFilePath)) {}
 
 // The forms may die before or after the host; the host never touches them when it goes.
 SimHost::~SimHost() = default;
 
-bool SimHost::PreviousInstance() {
+bool SimHost::PreviousInstance(std::string_view identity) {
+  instanceQueries.emplace_back(identity);
   Note("previous instance query");
   return previousInstance;
+}
+
+void SimHost::RaisePreviousInstance() {
+  Note("raise previous instance");
 }
 
 void SimHost::MessageBox(std::string_view text, int style, std::optional<std::string_view> title) {
@@ -479,8 +494,9 @@ void SimHost::CancelPrompt() {
   answers_.emplace_back(std::nullopt);
 }
 
-void SimHost::EndProcess() {
+void SimHost::EndProcess(int status) {
   end_ = RunEnd::EndProcess;
+  exitStatus = status;
   Note("process ended");
   throw ProcessEnded{};
 }
@@ -497,6 +513,7 @@ bool SimHost::Raise(const std::function<void()>& event) {
   } catch (const Failure& failure) {
     report = Report{failure.Number(), failure.Description()};
     end_ = RunEnd::Failure;
+    exitStatus = 1;
     Note("report " + std::to_string(failure.Number()));
     Note("process ended");
     // Inside another event nothing more of it runs: the process is gone.
@@ -574,12 +591,21 @@ void SimHost::Unload(Form& form) {
   Note("unloaded " + window->Name());
   if (loaded_.empty() && !Ended()) {
     end_ = RunEnd::NoWindowLeft;
+    exitStatus = 0;
     Note("process ended");
   }
 }
 
-std::string SimHost::WorkingFolder() {
-  return posix::PrepareWorkingFolder(workingFolder_);
+std::string SimHost::WorkingFolder(std::string_view identity, std::int64_t bytesNeeded) {
+  return posix::IdentityFolder(workingFolders, identity, bytesNeeded);
+}
+
+void SimHost::RemoveLeftCopies() {
+  Note("remove left copies");
+}
+
+void SimHost::DeleteAtAbnormalEnd(const std::string& path) {
+  abnormalEndPaths.push_back(path);
 }
 
 void SimHost::DeleteFile(const std::string& path) {

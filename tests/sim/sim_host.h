@@ -51,6 +51,7 @@
 #include "base/host.h"
 #include "base/value.h"
 #include "posix/posix_files.h"
+#include "posix/sodium_cryptography.h"
 
 namespace zarqenta::sim {
 
@@ -159,7 +160,8 @@ class SimControl : public Object {
   void FailSet(std::string_view property, int number);
   // A Move with this many arguments fails with the number (nothing moves).
   void RefuseMove(std::size_t argumentCount, int number = err::kInvalidProperty);
-  // Calling the hosted component's method fails with the number (the call is not recorded).
+  // Calling the hosted component's method fails with the number (the call is not recorded);
+  // 0 lets it through again.
   void FailInvoke(std::int32_t dispid, int number);
   // Gives the control a property it does not have by design ("IntegralHeight", say): it reads
   // back what was last written.
@@ -281,24 +283,36 @@ class SimHost : public Host {
   SimHost& operator=(const SimHost&) = delete;
 
   // ---- Host ----
-  bool PreviousInstance() override;
+  bool PreviousInstance(std::string_view identity) override;
+  void RaisePreviousInstance() override;
   void MessageBox(std::string_view text, int style,
                   std::optional<std::string_view> title = std::nullopt) override;
   std::string InputPrompt(std::string_view prompt, std::string_view title, Echo echo) override;
-  [[noreturn]] void EndProcess() override;
+  [[noreturn]] void EndProcess(int exitStatus) override;
   void Start(Form& startup) override;
   void Show(Form& form) override;
   void Unload(Form& form) override;
+  Extent AvailableScreen() override { return availableScreen; }
   Files& FileTable() override { return files_; }
   std::string OwnFilePath() override { return ownFilePath_; }
-  std::string WorkingFolder() override;
+  std::string WorkingFolder(std::string_view identity, std::int64_t bytesNeeded) override;
+  void RemoveLeftCopies() override;
+  void DeleteAtAbnormalEnd(const std::string& path) override;
   void DeleteFile(const std::string& path) override;
+  Digest GenericHash(std::span<const std::span<const std::uint8_t>> parts) override {
+    return crypto_.GenericHash(parts);
+  }
   void ShellOpen(std::int64_t ownerWindow, std::string_view verb,
                  std::string_view address) override;
 
   // ---- The test's side ----
   // What the previous-instance query answers.
   bool previousInstance = false;
+  // The screen's available area (all of the simulated screen).
+  Extent availableScreen{kScreenWidthPixels * kTwipsPerPixel, kScreenHeightPixels* kTwipsPerPixel};
+  // The working folders, in the order they are tried: the one the constructor gives, then any
+  // a test adds.
+  std::vector<std::string> workingFolders;
   // Scripted answers of the input prompt, in order: typed text (OK), or Cancel (empty text).
   // A prompt with no answer left fails the test (std::logic_error).
   void AnswerPrompt(std::string text);
@@ -306,6 +320,8 @@ class SimHost : public Host {
   // Called for every window the host creates, before its Load: the place to set knobs on a
   // window that the program shows itself.
   std::function<void(SimWindow&)> onWindowCreated;
+  // Called for every call of a hosted component's method that was accepted and recorded.
+  std::function<void(SimControl&, const Invocation&)> onInvoke;
 
   // The platform's guard around an event raised from outside. Gives whether the handler ran to
   // its end: false when the run had already ended (nothing runs), or when a failure or the end
@@ -328,6 +344,7 @@ class SimHost : public Host {
   // The event log, in order: "frmPDF.Load", "shown frmPDF", "frmPDF.Resize",
   // "frmPDF.cmdNext.Click", "frmPDF.Unload", "unloaded frmPDF", "message <text>",
   // "prompt <prompt>", "invoke AcroPDF1 16", "delete <path>", "shell open <address>",
+  // "previous instance query", "raise previous instance", "remove left copies",
   // "report <number>", "process ended".
   const std::vector<std::string>& Log() const { return log_; }
   // The position of the first log entry equal to `entry`, or -1.
@@ -336,6 +353,9 @@ class SimHost : public Host {
   std::vector<PromptRecord> prompts;
   std::vector<ShellRecord> shellOpens;
   std::optional<Report> report;
+  std::vector<std::string> instanceQueries;   // the identity each query named
+  std::vector<std::string> abnormalEndPaths;  // what the program asked to delete at such an end
+  std::optional<int> exitStatus;              // once the run has ended
   RunEnd End() const { return end_; }
   bool Ended() const { return end_ != RunEnd::Running; }
 
@@ -348,8 +368,8 @@ class SimHost : public Host {
   void RaiseResize(SimWindow& window);
 
   std::string ownFilePath_;
-  std::string workingFolder_;
   posix::PosixFiles files_;
+  posix::SodiumCryptography crypto_;
   std::deque<std::optional<std::string>> answers_;
   std::vector<std::unique_ptr<SimWindow>> made_;  // every window ever made, kept to the end
   std::map<const Form*, SimWindow*> loaded_;

@@ -242,11 +242,12 @@ TEST(SimGuard, AFailingResizeInsideAWriteEndsTheRunThere) {
 TEST(SimGuard, EndProcessStopsEverythingWithoutUnloading) {
   Scene s;
   bool after = false;
-  s.form.onClick = [&](const std::string&) { s.host.EndProcess(); };
+  s.form.onClick = [&](const std::string&) { s.host.EndProcess(3); };
   s.form.onUnload = [&] { after = true; };
   s.Show();
   EXPECT_FALSE(s.host.Click(s.form, "cmdGo"));
   EXPECT_EQ(s.host.End(), sim::RunEnd::EndProcess);
+  EXPECT_EQ(s.host.exitStatus, 3);
   EXPECT_FALSE(s.host.report.has_value());
   EXPECT_FALSE(after);
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "container/extraction.h"
+
 namespace zarqenta::sim {
 
 using testing_support::Lower;
@@ -18,6 +20,18 @@ SimRun::SimRun(const std::vector<std::uint8_t>& ownFile)
       host(ownFile_, workFolder_),
       program(host) {
   testing_support::WriteFile(ownFile_, ownFile);
+  identity_ = IdentityOf(host);
+}
+
+std::string IdentityOf(Host& host) {
+  try {
+    DocumentState probe;
+    LoadSettingsBlock(host, probe);
+    IdentifyFile(host, host, probe);
+    return probe.identity;
+  } catch (const Failure&) {
+    return {};
+  }
 }
 
 }  // namespace zarqenta::sim

@@ -32,6 +32,9 @@ struct StartupWiring {
   StartupWindow startup;
 };
 
+// The identity of the host's own file as the start works it out; empty when it can't.
+std::string IdentityOf(Host& host);
+
 class SimRun {
  public:
   // The own file is a branded file made from the settings.
@@ -47,11 +50,15 @@ class SimRun {
   const std::string& OwnFile() const { return ownFile_; }
   // The folder the host gives for working copies; it ends with "/".
   std::string WorkFolder() const { return workFolder_ + "/"; }
+  // The identity of the own file as it was made (empty for a file that has none), and the
+  // folder its working copy goes to.
+  const std::string& Identity() const { return identity_; }
+  std::string IdentityFolder() const { return WorkFolder() + identity_ + "/"; }
   // The working copy as the program forms its path.
-  std::string WorkingCopy() const { return WorkFolder() + program.document.workingCopyName; }
+  std::string WorkingCopy() const { return IdentityFolder() + program.document.workingCopyName; }
   // The working copy of a document named `exename`.
   std::string WorkingCopyOf(std::string_view exename) const {
-    return WorkFolder() + std::string(exename);
+    return IdentityFolder() + std::string(exename);
   }
 
   SimWindow& StartupWindow() { return host.WindowOf(program.startup); }
@@ -61,6 +68,7 @@ class SimRun {
   testing_support::TempFolder folder_;
   std::string ownFile_;
   std::string workFolder_;
+  std::string identity_;
 
  public:
   SimHost host;

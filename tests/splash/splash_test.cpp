@@ -22,6 +22,7 @@
 #include "sim/branded_files.h"
 #include "sim/sim_host.h"
 #include "splash/splash_layout.h"
+#include "splash/splash_size.h"
 #include "support/design_check.h"
 #include "support/scripted_form.h"
 
@@ -42,7 +43,7 @@ class SplashRun {
   explicit SplashRun(const std::vector<brand::Setting>& settings)
       : host(folder_ / "Manual.exe", folder_ / "work"), form(StartupDesign()) {
     settings_.Replace(brand::EncodeSettingsBlock(settings));
-    form.onLoad = [this] { SplashLayout(form.Me(), settings_); };
+    form.onLoad = [this] { SplashLayout(form.Me(), settings_, host.AvailableScreen()); };
   }
   void Start() { host.Start(form); }
   SimWindow& StartupWindow() { return host.WindowOf(form); }
@@ -192,6 +193,7 @@ TEST(SplashLayout, TheButtonsTopFollowsThePictureBoxsHeightAsItReportsIt) {
   // pixels: the picture box reports another height than the rule gave it.
   testing::LayoutDouble window("frmbrandedfile");
   window.Put("Width", 2325.0).Put("Height", 2250.0);
+  window.Put("ScaleWidth", 2325.0).Put("ScaleHeight", 2250.0);  // no frame
   testing::LayoutDouble picture("picSplash");
   BrowserDouble browser("wbSplash");
   testing::LayoutDouble button("cmdClose");
@@ -207,7 +209,7 @@ TEST(SplashLayout, TheButtonsTopFollowsThePictureBoxsHeightAsItReportsIt) {
   SettingsStore settings;
   settings.Replace(brand::EncodeSettingsBlock(SplashSettings("600.5", "633.3")));
 
-  SplashLayout(window, settings);
+  SplashLayout(window, settings, Extent{28800, 16200});
   EXPECT_EQ(window.Number("Width"), 9007.5);
   EXPECT_EQ(window.Number("Height"), 9499.5);
   EXPECT_EQ(picture.Number("Height"), 7995);  // given 9499.5 - 1500 = 7999.5
@@ -292,7 +294,7 @@ TEST(SplashLayout, BothBarsMakeTheBrowserAsLargeAsItsFrame) {
   EXPECT_EQ(w.Ctl("wbSplash").HeightTwips(), w.Ctl("picSplash").HeightTwips());
 }
 
-TEST(SplashLayout, ScrollBarsWantedWithNeitherFlagKeepTheDesignPlaces) {
+TEST(SplashLayout, ScrollBarsWantedWithNeitherFlagAreLaidOutAsNone) {
   auto settings = SplashSettings("800", "600");
   brand::SetSetting(settings, "Scrollbar", Value::Int16(1));
   SplashRun run(settings);
@@ -300,10 +302,71 @@ TEST(SplashLayout, ScrollBarsWantedWithNeitherFlagKeepTheDesignPlaces) {
   SimWindow& w = run.StartupWindow();
   EXPECT_EQ(w.WidthTwips(), 12000);
   EXPECT_EQ(w.HeightTwips(), 9000);
-  for (const char* name : {"picSplash", "wbSplash", "cmdClose"}) {
-    EXPECT_TRUE(w.Ctl(name).writes.empty()) << name;
-  }
+  EXPECT_EQ(Written(w.Ctl("picSplash"), "Width"), std::vector<float>{11200});
+  EXPECT_EQ(Written(w.Ctl("wbSplash"), "Width"), std::vector<float>{11500});  // W - 500
+  EXPECT_EQ(Written(w.Ctl("wbSplash"), "Height"), std::vector<float>{8000});  // H - 1000
   EXPECT_EQ(w.Ctl("wbSplash").invocations.size(), 1u);
+}
+
+TEST(SplashLayout, TheWindowIsHeldBetweenTheLeastSizeThatShowsTheButtonAndTheScreen) {
+  struct Case {
+    const char* what;
+    const char* width;
+    const char* height;
+    double windowWidth, windowHeight;  // outer size as applied
+  };
+  // The simulated frame adds 240 x 570 twips; its screen is 1920 x 1080 pixels.
+  const Case cases[] = {
+      {"tiny: the least size", "50", "50", 2415, 1515},
+      {"zero", "0", "0", 2415, 1515},
+      {"negative", "-300", "-1", 2415, 1515},
+      {"just above the least", "200", "120", 3000, 1800},
+      {"huge: the screen", "100000", "100000", 28800, 16200},
+      {"one dimension huge", "640", "100000", 9600, 16200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SplashRun run(SplashSettings(c.width, c.height));
+    run.Start();
+    SimWindow& w = run.StartupWindow();
+    EXPECT_EQ(w.WidthTwips(), c.windowWidth);
+    EXPECT_EQ(w.HeightTwips(), c.windowHeight);
+    // The button lies wholly inside the client area and the page area is not empty.
+    const SimControl& button = w.Ctl("cmdClose");
+    EXPECT_GE(button.LeftTwips(), 0);
+    EXPECT_GE(button.TopTwips(), 0);
+    EXPECT_LE(button.LeftTwips() + button.WidthTwips(), w.ScaleWidthTwips());
+    EXPECT_LE(button.TopTwips() + button.HeightTwips(), w.ScaleHeightTwips());
+    EXPECT_GE(w.Ctl("picSplash").WidthTwips(), kTwipsPerPixel);
+    EXPECT_GE(w.Ctl("picSplash").HeightTwips(), kTwipsPerPixel);
+    EXPECT_FALSE(run.host.report.has_value());
+  }
+}
+
+TEST(SplashSize, TheLeastSizeFollowsTheRuleAndTheFrame) {
+  struct Case {
+    SplashRule rule;
+    Extent frame;
+    Extent least;
+  };
+  const Case cases[] = {
+      // The button's right edge decides the width: (W - 500) / 2 + 1215 <= W - 240.
+      {kNoBarsRule, {240, 570}, {2415, 1515}},    {kNoBarsRule, {0, 0}, {1935, 1515}},
+      {kRightBarRule, {240, 570}, {2115, 1515}},  {kBothBarsRule, {240, 570}, {2115, 1515}},
+      {kBottomBarRule, {120, 450}, {2175, 1515}},
+  };
+  for (const Case& c : cases) {
+    const SplashSizeBounds bounds = SplashBounds(c.rule, c.frame, Extent{28800, 16200});
+    EXPECT_EQ(bounds.least, c.least) << c.rule.browserWidthLess << " " << c.frame.width;
+    EXPECT_EQ(bounds.largest, (Extent{28800, 16200}));
+  }
+  // A screen smaller than the least gives the least: the button is never cut off.
+  const SplashSizeBounds small = SplashBounds(kNoBarsRule, {240, 570}, Extent{1500, 900});
+  EXPECT_EQ(small.largest, small.least);
+  EXPECT_EQ(Within(small, Extent{99999, 99999}), small.least);
+  EXPECT_EQ(Within(small, Extent{std::nan(""), 0}), small.least);
+  EXPECT_EQ(SplashRuleFor(true, false, false).browserWidthLess, kNoBarsRule.browserWidthLess);
+  EXPECT_EQ(SplashRuleFor(true, true, true).browserHeightLess, kBothBarsRule.browserHeightLess);
 }
 
 TEST(SplashLayout, ThePageAddressIsHandedOnExactlyAsStored) {

@@ -1,5 +1,5 @@
-// The start with a splash page, as a whole run: a failure that stops the splash layout part-way,
-// and the Continue button that leads on to the viewer.
+// The start with a splash page, as a whole run: splash settings that can't be used, a page that
+// can't be shown, and the Continue button that leads on to the viewer.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "brand/writer.h"
 #include "sim/sim_host.h"
 #include "sim/sim_run.h"
+#include "support/test_helpers.h"
 
 namespace zarqenta {
 namespace {
@@ -27,57 +28,48 @@ std::vector<brand::Setting> SplashSettings(const char* width = "600", const char
   return settings;
 }
 
-TEST(SplashLayout, AFailureStopsTheLayoutWhereItHappens) {
+TEST(SplashStart, SplashSettingsThatCantBeUsedAreToldBeforeAnythingIsWritten) {
   struct Case {
     const char* what;
     const char* width;
     const char* height;
     std::optional<Value> scrollbar, right;
-    double windowWidth, windowHeight;
-    std::optional<double> pictureWidth;  // read back; nullopt: the design width
   };
-  const double designWidth = 2085 + sim::kFrameWidthTwips;
-  const double designHeight = 1680 + sim::kFrameHeightTwips;
   const Case cases[] = {
-      {"SplashWidth not a number", "abc", "600", {}, {}, designWidth, designHeight, {}},
-      // The width is set before the height is converted, and stays.
-      {"SplashHeight not a number", "600", "six", {}, {}, 9000, designHeight, {}},
-      // 1350 twips high: the picture box's height would be -150.
-      {"SplashHeight 90", "600", "90", {}, {}, 9000, 1350, 8205},
-      // 750 twips wide: the picture box's width would be -50.
-      {"SplashWidth 50", "50", "600", {}, {}, 750, 9000, {}},
-      {"Scrollbar not a number", "600", "600", Value::Text("yes"), {}, 9000, 9000, {}},
-      {"Rightscroll not a number",
-       "600",
-       "600",
-       Value::Int16(1),
-       Value::Text("on"),
-       9000,
-       9000,
-       {}},
+      {"SplashWidth not a number", "abc", "600", {}, {}},
+      {"SplashHeight not a number", "600", "six", {}, {}},
+      {"SplashWidth beyond any range", "1e40", "600", {}, {}},
+      {"Scrollbar not a number", "600", "600", Value::Text("yes"), {}},
+      {"Rightscroll not a number", "600", "600", Value::Int16(1), Value::Text("on")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto settings = SplashSettings(c.width, c.height);
     if (c.scrollbar) brand::SetSetting(settings, "Scrollbar", *c.scrollbar);
     if (c.right) brand::SetSetting(settings, "Rightscroll", *c.right);
-    brand::SetSetting(settings, "FormCaption", Value::Text("Welcome"));
     SimRun run(settings);
     run.Start();
-    SimWindow& w = run.StartupWindow();
-
-    EXPECT_TRUE(run.host.messages.empty());
-    EXPECT_FALSE(run.host.Ended());
-    EXPECT_TRUE(w.Visible());
-    EXPECT_EQ(w.CaptionWhenShown(), "Welcome");  // captioned before the layout
-    EXPECT_EQ(w.WidthTwips(), c.windowWidth);
-    EXPECT_EQ(w.HeightTwips(), c.windowHeight);
-    EXPECT_EQ(w.Ctl("picSplash").WidthTwips(), c.pictureWidth.value_or(1215));
-    EXPECT_EQ(w.Ctl("picSplash").HeightTwips(), 855);
-    EXPECT_TRUE(w.Ctl("wbSplash").writes.empty());
-    EXPECT_TRUE(w.Ctl("cmdClose").writes.empty());
-    EXPECT_TRUE(w.Ctl("wbSplash").invocations.empty());  // no page
+    ASSERT_EQ(run.host.messages.size(), 1u);
+    EXPECT_EQ(run.host.messages[0].text.rfind("This file is damaged or incomplete.", 0), 0u);
+    EXPECT_EQ(run.host.exitStatus, 1);
+    EXPECT_FALSE(run.StartupWindow().Shown());
+    EXPECT_TRUE(run.StartupWindow().Ctl("wbSplash").invocations.empty());  // no page
+    EXPECT_FALSE(testing_support::FileExists(run.WorkFolder()));
   }
+}
+
+TEST(SplashStart, APageThatCantBeShownIsToldAndTheCopyGoes) {
+  SimRun run(SplashSettings());
+  run.host.onWindowCreated = [](SimWindow& w) {
+    if (w.Name() == "frmbrandedfile") w.Ctl("wbSplash").FailInvoke(500, err::kCantCreateObject);
+  };
+  run.Start();
+  ASSERT_EQ(run.host.messages.size(), 1u);
+  EXPECT_EQ(run.host.messages[0].text.rfind("The welcome page of this file can't be shown.", 0),
+            0u);
+  EXPECT_NE(run.host.messages[0].text.find("Error 429: "), std::string::npos);
+  EXPECT_FALSE(testing_support::FileExists(run.WorkingCopyOf("manual.pdf")));
+  EXPECT_EQ(run.host.exitStatus, 1);
 }
 
 TEST(SplashContinue, ShowsTheViewerBeforeTheSplashWindowGoes) {
@@ -99,17 +91,22 @@ TEST(SplashContinue, ShowsTheViewerBeforeTheSplashWindowGoes) {
   EXPECT_TRUE(run.host.messages.empty());
 }
 
-TEST(SplashContinue, AViewerThatFailsToLoadIsTheProgramsUncaughtFailure) {
+TEST(SplashContinue, AViewerThatFailsToLoadIsToldAndEndsTheRun) {
   SimRun run(SplashSettings());
   run.Start();
   ASSERT_TRUE(run.StartupWindow().Visible());
   std::remove(run.OwnFile().c_str());  // the viewer reloads the settings from it
 
   EXPECT_FALSE(run.host.Click(run.program.startup, "cmdClose"));
-  EXPECT_EQ(run.host.report, (sim::Report{err::kFileNotFound, "File not found"}));
-  EXPECT_EQ(run.host.End(), sim::RunEnd::Failure);
-  EXPECT_TRUE(run.host.messages.empty());
-  EXPECT_EQ(run.host.Position("frmbrandedfile.Unload"), -1);      // nothing after the failure runs
+  ASSERT_EQ(run.host.messages.size(), 1u);
+  EXPECT_EQ(run.host.messages[0].text.rfind("This file can't be read.", 0), 0u);
+  EXPECT_NE(run.host.messages[0].text.find("Error 53: File not found"), std::string::npos);
+  EXPECT_FALSE(run.host.report.has_value());
+  EXPECT_EQ(run.host.End(), sim::RunEnd::EndProcess);
+  EXPECT_EQ(run.host.exitStatus, 1);
+  EXPECT_NE(run.host.Position("frmPDF.Unload"), -1);  // the viewer's unload took the copy
+  EXPECT_FALSE(testing_support::FileExists(run.WorkingCopyOf("manual.pdf")));
+  EXPECT_EQ(run.host.Position("frmbrandedfile.Unload"), -1);      // nothing after the end runs
   EXPECT_FALSE(run.host.Click(run.program.startup, "cmdClose"));  // nor any later event
 }
 

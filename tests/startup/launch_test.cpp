@@ -3,9 +3,11 @@
 // viewer, and the one error handler of the start.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@ using sim::RunEnd;
 using sim::SimRun;
 using testing_support::FileExists;
 using testing_support::ReadFile;
+using testing_support::TempFolder;
 
 const MessageRecord kInvalidPassword{"Invalid Password", 16, "Sorry!"};
 const PromptRecord kPasswordPrompt{"Enter password:", "Password Required", Echo::Masked};
@@ -41,7 +44,7 @@ void ExpectViewerShownAlone(SimRun& run) {
   EXPECT_EQ(ReadFile(run.WorkingCopyOf("manual.pdf")), sim::SmallDocument());
 }
 
-TEST(Launch, ASecondInstanceIsRefusedBeforeAnythingIsRead) {
+TEST(Launch, ASecondInstanceIsRefusedBeforeThePasswordAndAnyWriting) {
   // A protected document with a splash page: none of it may come into play.
   auto settings = sim::Settings();
   brand::SetSetting(settings, "Protected", Value::Int16(1));
@@ -51,17 +54,43 @@ TEST(Launch, ASecondInstanceIsRefusedBeforeAnythingIsRead) {
   run.host.previousInstance = true;
   run.Start();
 
+  // The instance is the file's identity, worked out from its settings and its document.
+  ASSERT_FALSE(run.Identity().empty());
+  EXPECT_EQ(run.host.instanceQueries, std::vector<std::string>{run.Identity()});
   EXPECT_EQ(run.host.messages,
             (std::vector<MessageRecord>{{"Exe already running", 64, "Zarqenta"}}));
+  // The running one comes to the front once the reader has seen why this one ends.
+  EXPECT_LT(run.host.Position("message Exe already running"),
+            run.host.Position("raise previous instance"));
   EXPECT_EQ(run.host.End(), RunEnd::EndProcess);
+  EXPECT_EQ(run.host.exitStatus, 3);
   EXPECT_FALSE(run.host.report.has_value());
   EXPECT_TRUE(run.host.prompts.empty());
-  EXPECT_TRUE(run.program.document.settings.Entries().empty());
-  EXPECT_FALSE(FileExists(run.WorkingCopyOf("manual.pdf")));
+  EXPECT_FALSE(FileExists(run.WorkFolder()));
   EXPECT_FALSE(run.StartupWindow().Shown());
   EXPECT_EQ(run.host.Position("frmPDF.Load"), -1);
   EXPECT_EQ(run.host.Position("frmbrandedfile.Unload"), -1);  // no unload handling
   EXPECT_EQ(run.host.Log().back(), "process ended");
+}
+
+TEST(Launch, OneFileHasOneIdentityAndTwoFilesTwo) {
+  // The same bytes under another name are the same file.
+  SimRun first;
+  SimRun again;
+  EXPECT_EQ(first.Identity(), again.Identity());
+  // Another document under the same working-copy name, or the same document with another
+  // caption, is another file.
+  auto other = sim::Settings();
+  brand::SetSetting(other, "FormCaption", Value::Text("Another product"));
+  SimRun captioned(other);
+  EXPECT_NE(captioned.Identity(), first.Identity());
+  EXPECT_EQ(first.Identity().size(), 32u);
+  // Two files with one working-copy name never share a working copy.
+  first.Start();
+  captioned.Start();
+  EXPECT_NE(first.program.document.workingCopyPath, "");
+  EXPECT_NE(first.program.document.workingCopyPath.substr(first.WorkFolder().size()),
+            captioned.program.document.workingCopyPath.substr(captioned.WorkFolder().size()));
 }
 
 TEST(Launch, WithoutTheSplashTheViewerComesUpAndTheStartupWindowIsNeverSeen) {
@@ -239,42 +268,31 @@ TEST(Launch, ThePasswordEntryIsNeverShownOrKept) {
   }
 }
 
-TEST(Launch, ALockedWorkingCopyIsReportedAndTheStartupWindowShownAsDesigned) {
+TEST(Launch, AWorkingCopyHeldElsewhereIsReportedAndTheStartEnds) {
   auto settings = sim::Settings();
   brand::SetSetting(settings, "Splashscreen", Value::Boolean(true));
   brand::SetSetting(settings, "FormCaption", Value::Text("Branded"));
   SimRun run(settings);
   posix::PrepareWorkingFolder(run.WorkFolder());
+  posix::PrepareWorkingFolder(run.IdentityFolder());
+  testing_support::WriteFile(run.WorkingCopyOf("manual.pdf"), "theirs");
   auto lock = posix::FileLock::TryAcquire(run.WorkingCopyOf("manual.pdf"),
-                                          posix::FileLock::Kind::Exclusive, true);
+                                          posix::FileLock::Kind::Exclusive, false);
   ASSERT_TRUE(lock.has_value());
   run.Start();
 
   EXPECT_EQ(run.host.messages,
             (std::vector<MessageRecord>{{"File already exist", 64, "Zarqenta"}}));
-  EXPECT_FALSE(run.host.Ended());
-  sim::SimWindow& startup = run.StartupWindow();
-  EXPECT_TRUE(startup.Visible());
-  EXPECT_EQ(startup.CaptionWhenShown(), "Zarqenta");
-  EXPECT_EQ(startup.WidthTwips(), 2085 + sim::kFrameWidthTwips);
-  EXPECT_EQ(startup.HeightTwips(), 1680 + sim::kFrameHeightTwips);
-  EXPECT_TRUE(sim::AtDesign(startup));
-  EXPECT_TRUE(startup.Ctl("wbSplash").invocations.empty());  // no page
+  EXPECT_EQ(run.host.End(), RunEnd::EndProcess);
+  EXPECT_EQ(run.host.exitStatus, 1);
+  EXPECT_FALSE(run.StartupWindow().Shown());
   EXPECT_EQ(run.host.Find(run.program.viewer), nullptr);
-  // The name of the working copy is kept although its writing failed.
-  EXPECT_EQ(run.program.document.workingCopyName, "manual.pdf");
-
-  // The button still leads on to the viewer, which loads the working copy by its path.
-  ASSERT_TRUE(run.host.Click(run.program.startup, "cmdClose"));
-  EXPECT_TRUE(run.ViewerWindow().Visible());
-  EXPECT_FALSE(startup.Loaded());
-  EXPECT_FALSE(run.host.Ended());
-  const auto& calls = run.ViewerWindow().Ctl("AcroPDF1").invocations;
-  ASSERT_GE(calls.size(), 3u);
-  EXPECT_EQ(calls[2], (sim::Invocation{2, {Value::Text(run.WorkingCopyOf("manual.pdf"))}}));
+  // What the other program holds is left as it is.
+  EXPECT_EQ(ReadFile(run.WorkingCopyOf("manual.pdf")),
+            (std::vector<std::uint8_t>{'t', 'h', 'e', 'i', 'r', 's'}));
 }
 
-TEST(Launch, OtherFailuresOfTheStartPassInSilence) {
+TEST(Launch, EveryOtherFailureOfTheStartIsToldInPlainWordsAndNothingIsWritten) {
   using Bytes = std::vector<std::uint8_t>;
   auto branded = [](auto change) {
     auto settings = sim::Settings();
@@ -303,47 +321,92 @@ TEST(Launch, OtherFailuresOfTheStartPassInSilence) {
                              static_cast<std::int64_t>(sim::SmallDocument().size()));
     pastTheEnd = brand::Assemble(sim::SmallImage(), sim::SmallDocument(), settings, false);
   }
+  constexpr const char* kDamaged =
+      "This file is damaged or incomplete. Download it again or ask "
+      "its publisher for a new copy.";
   struct Case {
     const char* what;
     Bytes file;
-    bool captioned;  // the failure came after the caption was set
+    int number;
   };
   const Case cases[] = {
-      {"nothing appended to the program", nothingAppended, false},
-      {"a settings array of the wrong type", wrongType, false},
-      {"the document lies past the end of the file", pastTheEnd, false},
-      {"no working-copy name", branded([](auto& s) { sim::RemoveSetting(s, "Exename"); }), false},
+      {"nothing appended to the program", nothingAppended, err::kInvalidFormat},
+      {"a settings array of the wrong type", wrongType, err::kInvalidFormat},
+      {"the document lies past the end of the file", pastTheEnd, err::kInputPastEnd},
+      {"no working-copy name", branded([](auto& s) { sim::RemoveSetting(s, "Exename"); }),
+       err::kBadFileName},
+      {"a working-copy name with a folder",
+       branded([](auto& s) { brand::SetSetting(s, "Exename", Value::Text("../x.pdf")); }),
+       err::kBadFileName},
       {"a size text that is not a number",
-       branded([](auto& s) { brand::SetSetting(s, "SplashWidth", Value::Text("wide")); }), true},
+       branded([](auto& s) { brand::SetSetting(s, "SplashWidth", Value::Text("wide")); }),
+       err::kTypeMismatch},
+      {"a scroll-bar flag that is not a number", branded([](auto& s) {
+         brand::SetSetting(s, "Scrollbar", Value::Int16(1));
+         brand::SetSetting(s, "Rightscroll", Value::Text("on"));
+       }),
+       err::kTypeMismatch},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SimRun run(c.file);
     run.Start();
-    EXPECT_TRUE(run.host.messages.empty());
-    EXPECT_FALSE(run.host.Ended());
+    ASSERT_EQ(run.host.messages.size(), 1u);
+    EXPECT_EQ(run.host.messages[0].style, kCritical);
+    EXPECT_EQ(run.host.messages[0].title, "Zarqenta");
+    // The words, then the number and its description (a format failure's tells what).
+    const std::string head = std::string(kDamaged) + "\n\nError " + std::to_string(c.number) +
+                             ": " + StandardDescription(c.number);
+    EXPECT_EQ(run.host.messages[0].text.substr(0, head.size()), head);
+    EXPECT_EQ(run.host.End(), RunEnd::EndProcess);
+    EXPECT_EQ(run.host.exitStatus, 1);
     EXPECT_FALSE(run.host.report.has_value());
-    sim::SimWindow& startup = run.StartupWindow();
-    EXPECT_TRUE(startup.Visible());
-    EXPECT_EQ(startup.CaptionWhenShown(), c.captioned ? "Branded" : "Zarqenta");
-    EXPECT_EQ(startup.WidthTwips(), 2085 + sim::kFrameWidthTwips);
-    EXPECT_TRUE(sim::AtDesign(startup));
-    EXPECT_TRUE(startup.Ctl("wbSplash").invocations.empty());
+    EXPECT_FALSE(run.StartupWindow().Shown());
+    // Found out before the working folder was even made.
+    EXPECT_FALSE(FileExists(run.WorkFolder()));
   }
 }
 
-TEST(Launch, AMissingOwnFileIsSilentToo) {
+TEST(Launch, AMissingOwnFileIsTold) {
   SimRun run;
   std::remove(run.OwnFile().c_str());
   run.Start();
-  EXPECT_TRUE(run.host.messages.empty());
-  EXPECT_TRUE(run.StartupWindow().Visible());
-  EXPECT_TRUE(sim::AtDesign(run.StartupWindow()));
+  ASSERT_EQ(run.host.messages.size(), 1u);
+  EXPECT_EQ(run.host.messages[0].text.rfind("This file can't be read.", 0), 0u);
+  EXPECT_NE(run.host.messages[0].text.find("Error 53: File not found"), std::string::npos);
+  EXPECT_EQ(run.host.exitStatus, 1);
+  EXPECT_FALSE(run.StartupWindow().Shown());
 }
 
-TEST(Launch, TheViewerLoadingInsideTheStartIsCoveredByTheHandler) {
-  // Shown straight from the launch sequence, the viewer's Load failing reaches its handler: a
-  // 70 is reported, anything else is not; the start-up window is then shown as far as it got.
+TEST(Launch, AnUnsafeWorkingFolderIsToldAsSuchAndNeverAsAHeldCopy) {
+  SimRun run;
+  TempFolder elsewhere;
+  ASSERT_EQ(::symlink(elsewhere.Path().c_str(),
+                      run.WorkFolder().substr(0, run.WorkFolder().size() - 1).c_str()),
+            0);
+  run.Start();
+  ASSERT_EQ(run.host.messages.size(), 1u);
+  EXPECT_NE(run.host.messages[0].text.find("can't use its working folder"), std::string::npos);
+  EXPECT_NE(run.host.messages[0].text.find("Error 75: "), std::string::npos);
+  EXPECT_EQ(run.host.exitStatus, 1);
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path()));
+}
+
+TEST(Launch, AWorkingFolderWithoutRoomGivesWayToTheNext) {
+  SimRun run;
+  TempFolder cache;
+  // The runtime folder can't be used here: the copy goes to the next folder.
+  const std::string unusable = run.WorkFolder().substr(0, run.WorkFolder().size() - 1);
+  testing_support::WriteFile(unusable, "not a folder");
+  run.host.workingFolders.push_back(cache / "zarqenta");
+  run.Start();
+  EXPECT_TRUE(run.host.messages.empty());
+  EXPECT_EQ(run.program.document.workingCopyPath,
+            cache / "zarqenta/" + run.Identity() + "/manual.pdf");
+  EXPECT_EQ(ReadFile(run.program.document.workingCopyPath), sim::SmallDocument());
+}
+
+TEST(Launch, AFailingViewerInsideTheStartIsToldAsTheDocumentsAndDeletesTheCopy) {
   for (int number : {err::kPermissionDenied, err::kInvalidCall}) {
     SCOPED_TRACE(number);
     auto settings = sim::Settings();
@@ -354,16 +417,24 @@ TEST(Launch, TheViewerLoadingInsideTheStartIsCoveredByTheHandler) {
     };
     run.Start();
 
-    const std::vector<MessageRecord> expected =
-        number == err::kPermissionDenied
-            ? std::vector<MessageRecord>{{"File already exist", 64, "Zarqenta"}}
-            : std::vector<MessageRecord>{};
-    EXPECT_EQ(run.host.messages, expected);
+    ASSERT_EQ(run.host.messages.size(), 1u);
+    EXPECT_EQ(run.host.messages[0].text.rfind("The document in this file can't be opened: ", 0),
+              0u);
+    EXPECT_NE(run.host.messages[0].text, "File already exist");
     EXPECT_FALSE(run.host.report.has_value());
-    EXPECT_TRUE(run.StartupWindow().Visible());
-    EXPECT_EQ(run.StartupWindow().CaptionWhenShown(), "Branded");
+    EXPECT_FALSE(run.StartupWindow().Shown());
     EXPECT_FALSE(run.ViewerWindow().Shown());
+    EXPECT_FALSE(FileExists(run.WorkingCopyOf("manual.pdf")));
+    EXPECT_EQ(run.host.exitStatus, 1);
   }
+}
+
+TEST(Launch, WhatKilledRunsLeftIsClearedAtTheStart) {
+  SimRun run;
+  run.Start();
+  EXPECT_LT(run.host.Position("previous instance query"), run.host.Position("remove left copies"));
+  // The copy goes however the process ends, from the moment it exists.
+  EXPECT_EQ(run.host.abnormalEndPaths, std::vector<std::string>{run.WorkingCopyOf("manual.pdf")});
 }
 
 }  // namespace

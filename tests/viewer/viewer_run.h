@@ -28,6 +28,7 @@ class ViewerRun {
         viewer(host, document, layout) {
     testing_support::WriteFile(ownFile_, BrandedBytes(settings));
     LoadSettingsBlock(host, document);
+    IdentifyFile(host, host, document);
     ExtractDocument(host, document);
   }
   ViewerRun(const ViewerRun&) = delete;
@@ -41,7 +42,7 @@ class ViewerRun {
   const std::string& OwnFile() const { return ownFile_; }
   // The working copy of a document named `exename`.
   std::string WorkingCopyOf(std::string_view exename) const {
-    return folder_ / "work" + "/" + std::string(exename);
+    return folder_ / "work" + "/" + document.identity + "/" + std::string(exename);
   }
   SimWindow& Window() { return host.WindowOf(viewer); }
 

@@ -24,6 +24,7 @@ namespace zarqenta {
 namespace {
 
 using sim::Invocation;
+using sim::SimControl;
 using sim::SimWindow;
 using testing_support::ExpectControls;
 using testing_support::ExpectedControl;
@@ -126,10 +127,103 @@ TEST(ViewerLoad, ZoomsBeforeItReloadsTheSettings) {
   EXPECT_FALSE(run.Show());
   EXPECT_EQ(run.Window().Ctl("AcroPDF1").invocations,
             (std::vector<Invocation>{{16, {Value::Single(100)}}}));
-  ASSERT_TRUE(run.host.report.has_value());
-  EXPECT_EQ(run.host.report->number, err::kInvalidFormat);
-  EXPECT_EQ(run.host.End(), sim::RunEnd::Failure);
-  EXPECT_TRUE(run.host.messages.empty());
+  // The reader is told, the window goes through its unload and the copy with it.
+  ASSERT_EQ(run.host.messages.size(), 1u);
+  EXPECT_EQ(run.host.messages[0].style, kCritical);
+  EXPECT_NE(run.host.messages[0].text.find("damaged or incomplete"), std::string::npos);
+  EXPECT_NE(run.host.messages[0].text.find("Error 321: Invalid file format"), std::string::npos);
+  EXPECT_NE(run.host.Position("frmPDF.Unload"), -1);
+  EXPECT_FALSE(FileExists(run.WorkingCopyOf("manual.pdf")));
+  EXPECT_EQ(run.host.End(), sim::RunEnd::EndProcess);
+  EXPECT_EQ(run.host.exitStatus, 1);
+  EXPECT_FALSE(run.host.report.has_value());
+}
+
+TEST(ViewerLoad, ADocumentTheControlCannotShowIsToldAndClosedWithoutTheExitAddress) {
+  struct Case {
+    int failure;  // of LoadFile
+    const char* words;
+  };
+  const Case cases[] = {
+      {err::kInvalidFormat, "not a PDF document, or it is damaged"},
+      {err::kDocumentTooSlow, "takes too long to read"},
+      {err::kFileNotFound, "its working copy is gone"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    auto settings = sim::Settings();
+    brand::SetSetting(settings, "Exitscreen", Value::Boolean(true));
+    brand::SetSetting(settings, "ExitURL", Value::Text("https://example.com/bye"));
+    sim::ViewerRun run(settings);
+    run.host.onWindowCreated = [&c](SimWindow& w) { w.Ctl("AcroPDF1").FailInvoke(2, c.failure); };
+    EXPECT_FALSE(run.Show());
+    ASSERT_EQ(run.host.messages.size(), 1u);
+    const std::string& text = run.host.messages[0].text;
+    EXPECT_EQ(text.rfind("The document in this file can't be opened: ", 0), 0u) << text;
+    EXPECT_NE(text.find(c.words), std::string::npos) << text;
+    EXPECT_NE(text.find("Error " + std::to_string(c.failure) + ": "), std::string::npos);
+    EXPECT_EQ(run.host.messages[0].style, kCritical);
+    EXPECT_TRUE(run.host.shellOpens.empty());
+    EXPECT_FALSE(FileExists(run.WorkingCopyOf("manual.pdf")));
+    EXPECT_EQ(run.host.exitStatus, 1);
+    EXPECT_FALSE(run.Window().Shown());
+  }
+}
+
+TEST(ViewerLoad, ADocumentsOwnPasswordIsAskedForThreeTimesAtMost) {
+  struct Case {
+    const char* what;
+    int wrongBeforeRight;  // wrong entries before the right one; 3: never right
+    bool cancel;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"right at once", 0, false, true},
+      {"right at the third try", 2, false, true},
+      {"three wrong", 3, false, false},
+      {"Cancel", 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::ViewerRun run;
+    // The control asks for the document's password until the right one was set.
+    run.host.onWindowCreated = [&](SimWindow& w) {
+      w.Ctl("AcroPDF1").FailInvoke(2, err::kDocumentPassword);
+    };
+    for (int i = 0; i < c.wrongBeforeRight; ++i) run.host.AnswerPrompt("wrong");
+    if (c.cancel) {
+      run.host.CancelPrompt();
+    } else if (c.wrongBeforeRight < 3) {
+      run.host.AnswerPrompt("right");
+    }
+    run.host.onInvoke = [&](SimControl& control, const Invocation& call) {
+      if (call.dispid == 1001 && call.args[0] == Value::Text("right")) {
+        control.FailInvoke(2, 0);
+      }
+    };
+    EXPECT_EQ(run.Show(), c.shown);
+    const std::size_t prompts =
+        c.cancel ? 1u : static_cast<std::size_t>(std::min(c.wrongBeforeRight + 1, 3));
+    ASSERT_EQ(run.host.prompts.size(), prompts);
+    for (const auto& p : run.host.prompts) {
+      EXPECT_EQ(p.echo, Echo::Masked);
+      EXPECT_NE(p.prompt.find("\"manual.pdf\""), std::string::npos) << p.prompt;
+    }
+    if (prompts > 1) {
+      EXPECT_NE(run.host.prompts[1].prompt.find("not right"), std::string::npos);
+    }
+    if (c.shown) {
+      EXPECT_TRUE(run.host.messages.empty());
+      EXPECT_TRUE(run.Window().Visible());
+    } else {
+      ASSERT_EQ(run.host.messages.size(), 1u);
+      EXPECT_NE(run.host.messages[0].text.find("its password was not given"), std::string::npos);
+      EXPECT_FALSE(FileExists(run.WorkingCopyOf("manual.pdf")));
+      EXPECT_EQ(run.host.exitStatus, 1);
+      // Never the message of a working copy that another program holds.
+      EXPECT_EQ(run.host.messages[0].text.find("File already exist"), std::string::npos);
+    }
+  }
 }
 
 TEST(ViewerButtons, PageButtonsSendTheirCallsEveryTime) {
@@ -142,7 +236,7 @@ TEST(ViewerButtons, PageButtonsSendTheirCallsEveryTime) {
   EXPECT_EQ(v.run.viewer.zoom, Value::Int16(100));  // paging leaves the zoom alone
 }
 
-TEST(ViewerButtons, ZoomMovesByTenNeverClampedNeverWrapped) {
+TEST(ViewerButtons, ZoomMovesByTenWithinWhatTheControlShows) {
   struct Step {
     const char* button;
     Value stored;  // the zoom value afterwards, with its type
@@ -153,26 +247,23 @@ TEST(ViewerButtons, ZoomMovesByTenNeverClampedNeverWrapped) {
     std::vector<Step> steps;
   };
   auto out = [](std::int16_t v) { return Step{"cmdZoomout", Value::Int16(v)}; };
+  auto in = [](std::int16_t v) { return Step{"cmdZoom", Value::Int16(v)}; };
   const Case cases[] = {
-      {"eleven Zoom Outs go below 0",
+      {"fourteen Zoom Outs stop at 10, and the next Zoom In changes the view",
        Value::Int16(100),
-       {out(90), out(80), out(70), out(60), out(50), out(40), out(30), out(20), out(10), out(0),
-        out(-10)}},
-      {"in and out come back",
-       Value::Int16(100),
-       {{"cmdZoom", Value::Int16(110)}, {"cmdZoomout", Value::Int16(100)}}},
-      {"past 32767 the value becomes 32-bit and stays so",
-       Value::Int16(32760),
-       {{"cmdZoom", Value::Int32(32770)},
-        {"cmdZoom", Value::Int32(32780)},
-        {"cmdZoomout", Value::Int32(32770)},
-        {"cmdZoomout", Value::Int32(32760)}}},
-      {"below -32768 likewise",
-       Value::Int16(-32760),
-       {{"cmdZoomout", Value::Int32(-32770)}, {"cmdZoom", Value::Int32(-32760)}}},
-      {"32767 is the last 16-bit value",
-       Value::Int16(32757),
-       {{"cmdZoom", Value::Int16(32767)}, {"cmdZoom", Value::Int32(32777)}}},
+       {out(90), out(80), out(70), out(60), out(50), out(40), out(30), out(20), out(10), out(10),
+        out(10), out(10), out(10), out(10), in(20)}},
+      {"in and out come back", Value::Int16(100), {in(110), out(100)}},
+      {"Zoom In stops at 800", Value::Int16(790), {in(800), in(800), out(790)}},
+      {"a 32-bit value is held within the range and stays 32-bit",
+       Value::Int32(32770),
+       {{"cmdZoomout", Value::Int32(800)}, {"cmdZoomout", Value::Int32(790)}}},
+      {"a value below the range comes up to it", Value::Int16(-32760), {in(10), in(20)}},
+      {"a floating-point value moves by exactly 10",
+       Value::Double(15.5),
+       {{"cmdZoom", Value::Double(25.5)},
+        {"cmdZoomout", Value::Double(15.5)},
+        {"cmdZoomout", Value::Double(10)}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -189,14 +280,17 @@ TEST(ViewerButtons, ZoomMovesByTenNeverClampedNeverWrapped) {
   }
 }
 
-TEST(ViewerButtons, ZoomInClickByClickPastTheSixteenBitRange) {
+TEST(ViewerButtons, ZoomInClickByClickStopsAtTheLargestZoom) {
   Viewer v;
-  // 100 + 3266 x 10 = 32760, the last 16-bit value on the way; one more click gives 32770.
-  for (int i = 0; i < 3266; ++i) ASSERT_TRUE(v.Click("cmdZoom"));
-  EXPECT_EQ(v.run.viewer.zoom, Value::Int16(32760));
-  ASSERT_TRUE(v.Click("cmdZoom"));
-  EXPECT_EQ(v.run.viewer.zoom, Value::Int32(32770));
-  EXPECT_EQ(v.Calls().back(), (Invocation{16, {Value::Single(32770)}}));
+  // 100 + 70 x 10 = 800, the most the control shows; more clicks keep it there.
+  for (int i = 0; i < 70; ++i) ASSERT_TRUE(v.Click("cmdZoom"));
+  EXPECT_EQ(v.run.viewer.zoom, Value::Int16(800));
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(v.Click("cmdZoom"));
+  EXPECT_EQ(v.run.viewer.zoom, Value::Int16(800));
+  EXPECT_EQ(v.Calls().back(), (Invocation{16, {Value::Single(800)}}));
+  // And the first Zoom Out changes the view at once.
+  ASSERT_TRUE(v.Click("cmdZoomout"));
+  EXPECT_EQ(v.Calls().back(), (Invocation{16, {Value::Single(790)}}));
 }
 
 TEST(ViewerButtons, ZoomNeverAsksTheControl) {
@@ -280,17 +374,31 @@ TEST(ViewerUnload, OpensTheExitAddressOnlyWhenAskedAndDeletesTheWorkingCopy) {
   }
 }
 
-TEST(ViewerUnload, AWorkingCopyThatCannotBeDeletedIsReportedByThePlatform) {
+TEST(ViewerUnload, AWorkingCopyAlreadyGoneIsWhatTheUnloadWanted) {
   auto settings = sim::Settings();
   brand::SetSetting(settings, "Exitscreen", Value::Boolean(true));
   brand::SetSetting(settings, "ExitURL", Value::Text("https://example.com/bye"));
   Viewer v(settings);
   ASSERT_EQ(std::remove(v.run.WorkingCopyOf("manual.pdf").c_str()), 0);  // already gone
 
+  EXPECT_TRUE(v.run.host.Close(v.run.viewer));
+  EXPECT_FALSE(v.run.host.report.has_value());
+  EXPECT_EQ(v.run.host.End(), sim::RunEnd::NoWindowLeft);
+  EXPECT_EQ(v.run.host.exitStatus, 0);
+  EXPECT_EQ(v.run.host.shellOpens.size(), 1u);
+}
+
+TEST(ViewerUnload, AWorkingCopyThatCannotBeDeletedIsReportedByThePlatform) {
+  Viewer v;
+  // Something that is no file stands where the copy was: unlink refuses it.
+  const std::string copy = v.run.WorkingCopyOf("manual.pdf");
+  ASSERT_EQ(std::remove(copy.c_str()), 0);
+  ASSERT_EQ(::mkdir(copy.c_str(), 0700), 0);
   EXPECT_FALSE(v.run.host.Close(v.run.viewer));
-  EXPECT_EQ(v.run.host.report, (sim::Report{err::kFileNotFound, "File not found"}));
+  ASSERT_TRUE(v.run.host.report.has_value());
+  EXPECT_EQ(v.run.host.report->number, err::kPathFileAccess);
   EXPECT_EQ(v.run.host.End(), sim::RunEnd::Failure);
-  EXPECT_EQ(v.run.host.shellOpens.size(), 1u);  // the exit address came first
+  EXPECT_NE(v.run.host.exitStatus, 0);
   EXPECT_EQ(v.run.host.Log().back(), "process ended");
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/run_state.h"
+#include "posix/abnormal_end.h"
 #include "qt_host.h"
 #include "uncaught_failure.h"
 
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
   // The web engine's shared context is made when a page is first shown (web_module.h).
   QApplication app(qtArgc, qtArgv);
   app.setQuitOnLastWindowClosed(false);
+
+  // Told to end, or the display gone: the working copy goes all the same.
+  zarqenta::posix::DeleteAtSignalsAndExit();
 
   zarqenta::desktop::QtHost host;
   zarqenta::RunState program(host);

@@ -22,8 +22,8 @@ int FailureNumberFor(QPdfDocument::Error error) {
     case QPdfDocument::Error::FileNotFound:
       return err::kFileNotFound;
     case QPdfDocument::Error::IncorrectPassword:
-    case QPdfDocument::Error::UnsupportedSecurityScheme:
-      return err::kPermissionDenied;
+      // A document with a password of its own: the program asks the reader for it.
+      return err::kDocumentPassword;
     case QPdfDocument::Error::Unknown:
       return err::kPathFileAccess;
     default:
@@ -83,6 +83,9 @@ Value PdfControl::Invoke(std::int32_t id, std::span<const Value> args) {
     case dispid::kSetZoom:
       if (std::optional<double> zoom = ShownZoom(args[0].ToSingle())) view_->setZoomFactor(*zoom);
       return Value();
+    case dispid::kSetDocumentPassword:
+      password_ = QString::fromStdString(args[0].ToText());
+      return Value();
     default:
       // A method of the PDF control this view does not carry out.
       FailNoSuchMember();
@@ -96,7 +99,12 @@ void PdfControl::LoadFile(const std::string& path) {
   std::optional<posix::FileLock> lock =
       posix::FileLock::TryAcquire(path, posix::FileLock::Kind::Shared, false);
   if (!lock) throw Failure(err::kPermissionDenied);
+  document_->setPassword(password_);
   QPdfDocument::Error error = document_->load(QFile::decodeName(QByteArray::fromStdString(path)));
+  // The password was for this one load: neither the control nor the document keeps it.
+  std::fill(password_.begin(), password_.end(), QChar(u'\0'));
+  password_.clear();
+  document_->setPassword(QString());
   if (error != QPdfDocument::Error::None) {
     document_->close();
     throw Failure(FailureNumberFor(error));

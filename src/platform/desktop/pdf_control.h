@@ -3,6 +3,7 @@
 // The PDF control: a document in a continuous page view, reached by the methods
 // base/component_contract.h gives the PDF control.
 
+#include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -43,6 +44,7 @@ class PdfControl : public QtControl {
   PdfView* view_;
   std::unique_ptr<QPdfDocument> document_;  // not the view's child: it must not outlive it
   std::optional<posix::FileLock> lock_;     // shared, on the file shown
+  QString password_;                        // the document's own, for the next load only
 };
 
 }  // namespace zarqenta::desktop

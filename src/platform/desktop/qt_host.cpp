@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -11,7 +13,10 @@
 
 #include "base/web_address.h"
 #include "dialogs.h"
+#include "instance_raise.h"
+#include "posix/abnormal_end.h"
 #include "posix/runtime_folders.h"
+#include "posix/working_folders.h"
 #include "qt_window.h"
 
 namespace zarqenta::desktop {
@@ -26,14 +31,19 @@ QtHost::~QtHost() {
 // ---------------------------------------------------------------------------------------------
 // Instances, dialogs, the end
 
-bool QtHost::PreviousInstance() {
+bool QtHost::PreviousInstance(std::string_view identity) {
   if (instanceLock_) return false;
-  // Held until the process ends, however it ends: the system lets go of it with the process.
-  // The locks have a folder of their own: a working copy may bear any name, this one too.
-  const std::string path =
-      posix::PrepareWorkingFolder(posix::DefaultInstanceFolder()) + posix::OwnFileName() + ".lock";
-  instanceLock_ = posix::FileLock::TryAcquire(path, posix::FileLock::Kind::Exclusive, true);
+  // One lock per file identity, held until the process ends, however it ends: the system lets
+  // go of it with the process. The locks have a folder of their own, apart from the copies.
+  instanceLockPath_ = posix::InstanceLockPath(
+      posix::PrepareWorkingFolder(posix::DefaultInstanceFolder()), identity);
+  instanceLock_ =
+      posix::FileLock::TryAcquire(instanceLockPath_, posix::FileLock::Kind::Exclusive, true);
   return !instanceLock_.has_value();
+}
+
+void QtHost::RaisePreviousInstance() {
+  RaiseWindowOfInstance(instanceLockPath_);
 }
 
 void QtHost::MessageBox(std::string_view text, int style, std::optional<std::string_view> title) {
@@ -44,9 +54,10 @@ std::string QtHost::InputPrompt(std::string_view prompt, std::string_view title,
   return AskForText(prompt, title, echo);
 }
 
-void QtHost::EndProcess() {
+void QtHost::EndProcess(int exitStatus) {
+  posix::RunAbnormalEndDeletion();
   std::fflush(nullptr);
-  _exit(0);
+  _exit(exitStatus);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -107,8 +118,25 @@ std::string QtHost::OwnFilePath() {
   return posix::OwnFilePath();
 }
 
-std::string QtHost::WorkingFolder() {
-  return posix::PrepareWorkingFolder(posix::DefaultWorkingFolder());
+std::string QtHost::WorkingFolder(std::string_view identity, std::int64_t bytesNeeded) {
+  return posix::IdentityFolder(posix::DefaultWorkingFolders(), identity, bytesNeeded);
+}
+
+void QtHost::RemoveLeftCopies() {
+  posix::RemoveLeftCopies(posix::DefaultWorkingFolders(),
+                          posix::PrepareWorkingFolder(posix::DefaultInstanceFolder()));
+}
+
+void QtHost::DeleteAtAbnormalEnd(const std::string& path) {
+  posix::DeleteAtAbnormalEnd(path);
+}
+
+Extent QtHost::AvailableScreen() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return {};
+  const QRect area = screen->availableGeometry();
+  return {static_cast<double>(area.width()) * kTwipsPerPixel,
+          static_cast<double>(area.height()) * kTwipsPerPixel};
 }
 
 void QtHost::DeleteFile(const std::string& path) {

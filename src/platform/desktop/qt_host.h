@@ -14,6 +14,7 @@
 #include "posix/file_lock.h"
 #include "posix/own_file.h"
 #include "posix/posix_files.h"
+#include "posix/sodium_cryptography.h"
 #include "web_module.h"
 #include "window_frame.h"
 
@@ -28,20 +29,27 @@ class QtHost : public Host {
   QtHost(const QtHost&) = delete;
   QtHost& operator=(const QtHost&) = delete;
 
-  bool PreviousInstance() override;
+  bool PreviousInstance(std::string_view identity) override;
+  void RaisePreviousInstance() override;
   void MessageBox(std::string_view text, int style,
                   std::optional<std::string_view> title = std::nullopt) override;
   std::string InputPrompt(std::string_view prompt, std::string_view title, Echo echo) override;
-  [[noreturn]] void EndProcess() override;
+  [[noreturn]] void EndProcess(int exitStatus) override;
 
   void Start(Form& startup) override;
   void Show(Form& form) override;
   void Unload(Form& form) override;
+  Extent AvailableScreen() override;
 
   Files& FileTable() override { return files_; }
   std::string OwnFilePath() override;
-  std::string WorkingFolder() override;
+  std::string WorkingFolder(std::string_view identity, std::int64_t bytesNeeded) override;
+  void RemoveLeftCopies() override;
+  void DeleteAtAbnormalEnd(const std::string& path) override;
   void DeleteFile(const std::string& path) override;
+  Digest GenericHash(std::span<const std::span<const std::uint8_t>> parts) override {
+    return crypto_.GenericHash(parts);
+  }
   void ShellOpen(std::int64_t ownerWindow, std::string_view verb,
                  std::string_view address) override;
 
@@ -52,7 +60,9 @@ class QtHost : public Host {
  private:
   WebModule web_;  // before the windows: their web views go first
   posix::PosixFiles files_;
+  posix::SodiumCryptography crypto_;
   std::optional<posix::FileLock> instanceLock_;
+  std::string instanceLockPath_;
   FirstPaintReport firstPaint_;
   KnownFrames frames_;
   std::vector<std::unique_ptr<QtWindow>> windows_;  // loaded, in load order

@@ -263,6 +263,14 @@ Value QtWindow::Get(std::string_view property) {
       return Value::Boolean(design_.mdiChild);
     case Property::WindowHandle:
       return Value::Int32(static_cast<std::int32_t>(static_cast<std::uint32_t>(widget_->winId())));
+    case Property::WindowState: {
+      const Qt::WindowStates state = widget_->windowState();
+      if (state & Qt::WindowMinimized) return Value::Int16(kMinimizedWindow);
+      if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        return Value::Int16(kMaximizedWindow);
+      }
+      return Value::Int16(kNormalWindow);
+    }
     default:
       FailNoSuchMember();
   }

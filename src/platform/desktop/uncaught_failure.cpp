@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <new>
 
+#include "base/exit_status.h"
 #include "base/failure.h"
 #include "base/host.h"
 #include "dialogs.h"
+#include "posix/abnormal_end.h"
 
 namespace zarqenta::desktop {
 
@@ -26,8 +28,9 @@ void Dispatch(const std::function<void()>& call) {
 void ReportUncaught(int number, const std::string& description) {
   ShowMessageBox("Run-time error " + std::to_string(number) + ":\n\n" + description, kCritical,
                  kApplicationTitle);
+  posix::RunAbnormalEndDeletion();
   std::fflush(nullptr);
-  _exit(1);
+  _exit(exit_status::kFailure);
 }
 
 }  // namespace zarqenta::desktop

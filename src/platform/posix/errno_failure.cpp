@@ -22,6 +22,9 @@ int FailureNumberForErrno(int error) {
       return err::kPathNotFound;
     case EISDIR:
       return err::kPathFileAccess;
+    case ENOSPC:
+    case EDQUOT:
+      return err::kDiskFull;
     default:
       return err::kPathFileAccess;
   }

@@ -196,6 +196,15 @@ void PosixFiles::SetLength(int number, std::int64_t length) {
   if (r != 0) FailFromErrno(errno);
 }
 
+void PosixFiles::ShareLock(int number) {
+  Open_& file = Find(open_, number);
+  int r;
+  do {
+    r = ::flock(file.fd.Get(), LOCK_SH | LOCK_NB);
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) FailFromErrno(errno);
+}
+
 void DeleteFile(const std::string& path) {
   if (path.empty()) throw Failure(err::kBadFileName);
   if (::unlink(path.c_str()) != 0) throw Failure(FailureNumberForErrno(errno));

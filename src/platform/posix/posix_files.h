@@ -28,6 +28,7 @@ class PosixFiles : public Files {
   void CopyBytes(int from, std::int64_t fromPosition, std::int64_t count, int to,
                  std::int64_t toPosition) override;
   void SetLength(int number, std::int64_t length) override;
+  void ShareLock(int number) override;
 
  private:
   struct Open_;

@@ -45,6 +45,14 @@ std::string DefaultInstanceFolder() {
   return RuntimeFolder("-instances");
 }
 
+std::string DefaultCacheFolder() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if (cache != nullptr && cache[0] == '/') return WithSlash(cache) + "zarqenta/";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return WithSlash(home) + ".cache/zarqenta/";
+  return {};
+}
+
 std::string PrepareWorkingFolder(const std::string& folder) {
   const std::string path = WithoutSlash(folder);
   if (path.empty()) throw Failure(err::kBadFileName);
@@ -58,7 +66,7 @@ std::string PrepareWorkingFolder(const std::string& folder) {
   if (fd < 0) {
     const int error = errno;
     // ELOOP: a symbolic link; ENOTDIR: something that is not a folder.
-    if (error == ELOOP || error == ENOTDIR) throw Failure(err::kPermissionDenied);
+    if (error == ELOOP || error == ENOTDIR) throw Failure(err::kPathFileAccess);
     throw Failure(FailureNumberForErrno(error));
   }
   struct stat st {};
@@ -67,7 +75,7 @@ std::string PrepareWorkingFolder(const std::string& folder) {
   // refused: only this user (or the administrator) can have loosened it.
   const bool tightened = ok && ((st.st_mode & 077) == 0 || ::fchmod(fd, 0700) == 0);
   ::close(fd);
-  if (!ok || !tightened) throw Failure(err::kPermissionDenied);
+  if (!ok || !tightened) throw Failure(err::kPathFileAccess);
   return path + "/";
 }
 

@@ -1,0 +1,95 @@
+#include "base/reader_messages.h"
+
+namespace zarqenta {
+
+namespace {
+
+constexpr const char* kDamaged =
+    "This file is damaged or incomplete. Download it again or ask its publisher for a new copy.";
+
+std::string WithNumber(const std::string& text, const Failure& failure) {
+  return text + "\n\nError " + std::to_string(failure.Number()) + ": " + failure.Description();
+}
+
+std::string StartText(StartStep step, int number) {
+  switch (number) {
+    case err::kOutOfMemory:
+      return "There is not enough memory to open this file. Close other programs and start it "
+             "again.";
+    case err::kDiskFull:
+      return "There is not enough free space to open this document. Free some space on your "
+             "disk and start the file again.";
+    default:
+      break;
+  }
+  switch (step) {
+    case StartStep::ReadingFile:
+      switch (number) {
+        case err::kFileNotFound:
+        case err::kPathNotFound:
+        case err::kPermissionDenied:
+        case err::kPathFileAccess:
+          return "This file can't be read. Check that it is still there and that you may read "
+                 "it, then start it again.";
+        default:
+          // What the file carries can't be read or can't be used: its settings, its document's
+          // place, its working-copy name, its splash size.
+          return kDamaged;
+      }
+    case StartStep::WorkingCopy:
+      switch (number) {
+        case err::kPathFileAccess:
+        case err::kPathNotFound:
+        case err::kPermissionDenied:
+          return "Zarqenta can't use its working folder. Check that your runtime folder (or "
+                 "/tmp) and ~/.cache belong to you alone and have free space, then start the "
+                 "file again.";
+        case err::kInputPastEnd:
+          return kDamaged;
+        default:
+          return "The document in this file could not be copied out of it. Start the file "
+                 "again; if this happens again, ask its publisher for a new copy.";
+      }
+    case StartStep::ShowingDocument:
+      return "The document in this file can't be shown. Ask its publisher for a new copy.";
+    case StartStep::SplashPage:
+      return "The welcome page of this file can't be shown. Ask its publisher for a new copy.";
+  }
+  return kDamaged;
+}
+
+std::string DocumentReason(int number) {
+  switch (number) {
+    case err::kDocumentPassword:
+      return "its password was not given.";
+    case err::kDocumentTooSlow:
+      return "it takes too long to read, and may be damaged. Ask its publisher for a new copy.";
+    case err::kFileNotFound:
+      return "its working copy is gone. Start the file again.";
+    case err::kOutOfMemory:
+      return "there is not enough memory. Close other programs and start the file again.";
+    case err::kPermissionDenied:
+      return "another program holds its working copy. Close it and start the file again.";
+    default:
+      return "it is not a PDF document, or it is damaged. Ask its publisher for a new copy.";
+  }
+}
+
+}  // namespace
+
+std::string StartFailureMessage(StartStep step, const Failure& failure) {
+  return WithNumber(StartText(step, failure.Number()), failure);
+}
+
+std::string DocumentFailureMessage(const Failure& failure) {
+  return WithNumber(
+      "The document in this file can't be opened: " + DocumentReason(failure.Number()), failure);
+}
+
+std::string DocumentPasswordPrompt(const std::string& documentName, int tries) {
+  std::string prompt = "The document \"" + documentName + "\" is protected by its own password.";
+  if (tries > 0) prompt += " That password is not right.";
+  return prompt + "\n\nEnter its password:";
+}
+
+}  // namespace zarqenta

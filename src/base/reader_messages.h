@@ -1,0 +1,29 @@
+#pragma once
+
+// What the reader is told when a branded file can't be shown: what is wrong and what to do,
+// in plain words, with the failure's number and description underneath.
+
+#include <string>
+
+#include "base/failure.h"
+
+namespace zarqenta {
+
+// The step of the start that failed, which the words depend on.
+enum class StartStep {
+  ReadingFile,      // the program's own file and its settings
+  WorkingCopy,      // the working folder and the copy of the document
+  ShowingDocument,  // the first window of the document
+  SplashPage,       // the splash window
+};
+
+// The message for a failure of the start.
+std::string StartFailureMessage(StartStep step, const Failure& failure);
+
+// The message for a document the viewer can't show.
+std::string DocumentFailureMessage(const Failure& failure);
+
+// The prompt for a document's own password; `tries` counts the wrong entries so far.
+std::string DocumentPasswordPrompt(const std::string& documentName, int tries);
+
+}  // namespace zarqenta

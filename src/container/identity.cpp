@@ -1,0 +1,57 @@
+#include "container/identity.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace zarqenta {
+
+namespace {
+
+constexpr std::int64_t kEdge = 64 * 1024;  // bytes read at each end of the region
+constexpr std::string_view kPurpose = "zarqenta file identity 1";
+
+std::vector<std::uint8_t> Le64(std::int64_t v) {
+  std::vector<std::uint8_t> out(8);
+  for (int i = 0; i < 8; ++i)
+    out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  return out;
+}
+
+}  // namespace
+
+std::string FileIdentity(Files& files, Cryptography& crypto, const std::string& path,
+                         std::span<const std::uint8_t> settingsBlock, DocumentRegion region) {
+  files.Open(kOwnFile, path, FileMode::Read);
+  FileGuard own(files, kOwnFile);
+  const std::int64_t head = std::min(region.size, kEdge);
+  const std::int64_t tail = std::min(region.size - head, kEdge);
+  std::vector<std::uint8_t> first;
+  std::vector<std::uint8_t> last;
+  if (head > 0) {
+    files.Seek(kOwnFile, region.position);
+    first = files.ReadBytes(kOwnFile, static_cast<std::size_t>(head));
+  }
+  if (tail > 0) {
+    files.Seek(kOwnFile, region.position + region.size - tail);
+    last = files.ReadBytes(kOwnFile, static_cast<std::size_t>(tail));
+  }
+  const std::vector<std::uint8_t> purpose(kPurpose.begin(), kPurpose.end());
+  // Every part of variable length is preceded by its length, so no two inputs run together.
+  const std::vector<std::uint8_t> blockLength =
+      Le64(static_cast<std::int64_t>(settingsBlock.size()));
+  const std::vector<std::uint8_t> position = Le64(region.position);
+  const std::vector<std::uint8_t> size = Le64(region.size);
+  const std::span<const std::uint8_t> parts[] = {purpose, blockLength, settingsBlock, position,
+                                                 size,    first,       last};
+  const Cryptography::Digest digest = crypto.GenericHash(parts);
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (std::uint8_t b : digest) {
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+  return out;
+}
+
+}  // namespace zarqenta

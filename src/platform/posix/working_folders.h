@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarqenta::posix {
+
+// The folders working copies may go to, in the order they are tried: the runtime working
+// folder (DefaultWorkingFolder), then the cache folder (DefaultCacheFolder) when there is one.
+std::vector<std::string> DefaultWorkingFolders();
+
+// The folder of a file's identity inside the first of `folders` that is safe to use and whose
+// file system has room for `bytesNeeded` more bytes, created (0700) and checked like its
+// parent. Ends with "/". Fails with 75 when no folder is safe, 61 when none has room.
+std::string IdentityFolder(const std::vector<std::string>& folders, std::string_view identity,
+                           std::int64_t bytesNeeded);
+
+// The single-instance lock of a file's identity in the instance folder.
+std::string InstanceLockPath(const std::string& instanceFolder, std::string_view identity);
+
+// Removes what a killed run left in `folders`: the folder of every identity whose instance
+// lock no process holds, with the files in it. The lock is held while they go, so no new run
+// of that file starts meanwhile. Folders that are missing, not ours, or reached through a link
+// are passed over.
+void RemoveLeftCopies(const std::vector<std::string>& folders, const std::string& instanceFolder);
+
+}  // namespace zarqenta::posix
