@@ -75,7 +75,12 @@ void RemoveIdentityFolder(int parent, const std::string& name) {
 
 std::vector<std::string> DefaultWorkingFolders() {
   std::vector<std::string> folders{DefaultWorkingFolder()};
-  if (std::string cache = DefaultCacheFolder(); !cache.empty()) folders.push_back(cache);
+  if (std::string cache = DefaultCacheFolder(); !cache.empty()) {
+    // The user's cache folder itself (~/.cache) may not be there yet; desktops make it private.
+    const std::size_t end = cache.find_last_of('/', cache.size() - 2);
+    if (end != std::string::npos && end > 0) ::mkdir(cache.substr(0, end).c_str(), 0700);
+    folders.push_back(cache);
+  }
   return folders;
 }
 
@@ -86,11 +91,6 @@ std::string IdentityFolder(const std::vector<std::string>& folders, std::string_
   for (const std::string& candidate : folders) {
     std::string folder;
     try {
-      // The cache folder's parents (~/.cache) may not be there yet.
-      const std::size_t parentEnd = candidate.find_last_of('/', candidate.size() - 2);
-      if (parentEnd != std::string::npos && parentEnd > 0) {
-        ::mkdir(candidate.substr(0, parentEnd).c_str(), 0700);
-      }
       folder = PrepareWorkingFolder(candidate);
     } catch (const Failure&) {
       continue;

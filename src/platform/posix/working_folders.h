@@ -8,7 +8,8 @@
 namespace zarqenta::posix {
 
 // The folders working copies may go to, in the order they are tried: the runtime working
-// folder (DefaultWorkingFolder), then the cache folder (DefaultCacheFolder) when there is one.
+// folder (DefaultWorkingFolder), then the cache folder (DefaultCacheFolder) when there is one,
+// whose parent (~/.cache) is made (0700) when missing.
 std::vector<std::string> DefaultWorkingFolders();
 
 // The folder of a file's identity inside the first of `folders` that is safe to use and whose
