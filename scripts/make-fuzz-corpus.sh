@@ -19,8 +19,12 @@ blocks=$corpus/settings_block
 rm -rf "$files" "$blocks"
 mkdir -p "$files" "$blocks"
 
-# A small stand-in for the viewer image keeps the seeds short; the reader never looks at it.
-printf '\177ELF stand-in for the viewer image\n' >"$work/viewer"
+# A small stand-in for the viewer image keeps the seeds short; the reader never looks at it, the
+# tool only at its format note (src/base/format_version.h), which a small program is given here.
+printf '\011\000\000\000\004\000\000\000\001\000\000\000Zarqenta\000\000\000\000\002\000\000\000' \
+  >"$work/note"
+objcopy --add-section .note.zarqenta="$work/note" --set-section-flags .note.zarqenta=alloc,readonly \
+  "$(type -P true)" "$work/viewer"
 printf '%%PDF-1.4\n%%%%EOF\r\n' >"$work/tiny.pdf"
 printf 'not a PDF at all\n' >"$work/other.bin"
 printf 'letmein\n' >"$work/password"
@@ -28,7 +32,7 @@ printf 'letmein\n' >"$work/password"
 b() { "$brand" build --viewer "$work/viewer" "$@"; }
 b --document "$sample" --output "$files/plain"
 b --document "$sample" --output "$files/full" --caption "Sample, all options" \
-  --password-file "$work/password" --splash "file:///usr/share/zarqenta/splash.html" \
+  --password-file "$work/password" --splash "https://example.org/splash.html" \
   --splash-size 640x480 --scrollbars both --exit-url "https://example.org/bye" \
   --working-name "sample copy.pdf"
 b --document "$work/tiny.pdf" --output "$files/typed" --scrollbars right \
@@ -36,7 +40,7 @@ b --document "$work/tiny.pdf" --output "$files/typed" --scrollbars right \
   --set "formcaption=text:Grüße – 文書 😀" --set "extra=bool:true"
 b --document "$work/tiny.pdf" --output "$files/region-outside" \
   --set "fileposition=int32:2000000" --set "filesize=int32:-1"
-b --document "$work/other.bin" --output "$files/forced" --force --scrollbars bottom
+b --document "$work/other.bin" --output "$files/not-pdf" --not-pdf --scrollbars bottom
 
 # The settings block of each: the N elements of the serialized byte array that the trailing
 # position points at (1-based P; N in the four bytes after the type code and dimension count).

@@ -12,12 +12,15 @@ cmake --build --preset release
 build=build/release
 out=$build/branded
 mkdir -p "$out"
-"$build/tools/brand/zarqenta-brand" build \
+# The bundled splash page is a file of this checkout, which --splash (web addresses only) does
+# not take; it is set by hand, and the tool says so.
+"$build/tools/brand/zarqenta-brand" build --force \
   --viewer "$build/src/platform/zarqenta" \
   --document "$build/samples/sample.pdf" \
   --output "$out/Zarqenta-Sample" \
   --caption "Zarqenta sample" \
-  --splash "file://$PWD/samples/splash.html" --splash-size 640x480
+  --set "splashscreen=bool:true" --set "splashurl=text:file://$PWD/samples/splash.html" \
+  --set "splashwidth=text:640" --set "splashheight=text:480"
 "$build/tools/brand/zarqenta-brand" inspect "$out/Zarqenta-Sample"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

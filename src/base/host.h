@@ -12,6 +12,7 @@
 #include "base/cryptography.h"
 #include "base/design.h"
 #include "base/files.h"
+#include "base/value.h"
 #include "base/window.h"
 
 namespace zarqenta {
@@ -84,6 +85,8 @@ class Process {
   virtual bool PreviousInstance(std::string_view identity) = 0;
   // Brings the other instance's window to the front, through the desktop's usual request.
   virtual void RaisePreviousInstance() = 0;
+  // The local date and time now.
+  virtual Date Now() = 0;
   // Ends the process at once with the exit status (base/exit_status.h); no unload handling
   // runs and nothing after the call runs.
   [[noreturn]] virtual void EndProcess(int exitStatus) = 0;

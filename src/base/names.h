@@ -41,6 +41,10 @@ inline constexpr std::string_view kRightScrollBar = "Rightscroll";
 inline constexpr std::string_view kBottomScrollBar = "Bottomscroll";
 inline constexpr std::string_view kExitPage = "Exitscreen";
 inline constexpr std::string_view kExitAddress = "ExitURL";
+// The least viewer format version (format_version.h) that may open the file; absent: 1.
+inline constexpr std::string_view kMinimumViewer = "MinimumViewer";
+// The last day the document may be read, a date.
+inline constexpr std::string_view kExpires = "Expires";
 }  // namespace setting
 
 }  // namespace zarqenta

@@ -10,6 +10,7 @@
 #include "base/exit_status.h"
 #include "base/failure.h"
 #include "base/file_name.h"
+#include "base/format_version.h"
 #include "base/names.h"
 #include "base/reader_messages.h"
 #include "base/value.h"
@@ -47,6 +48,22 @@ void StartupWindow::Load() {
 
 void StartupWindow::LaunchSequence(StartStep& step) {
   LoadSettingsBlock(host_, state_);
+  // A file that uses what this viewer does not know is not opened as if it were plain.
+  if (state_.settings.Read(setting::kMinimumViewer, Value::Int32(1)).ToInt32() >
+      kViewerFormatVersion) {
+    host_.MessageBox("This file needs a newer Zarqenta viewer.", kCritical);
+    host_.EndProcess(exit_status::kFailure);
+  }
+  // Expires is the moment the document may no longer be read: the midnight that ends its last
+  // day.
+  if (const Value expires = state_.settings.Read(setting::kExpires); !expires.IsEmpty()) {
+    const double end = expires.ToNumber();
+    if (host_.Now().days >= end) {
+      host_.MessageBox("This document expired on " + Value::FromDate(Date{end - 1}).ToText() + ".",
+                       kCritical);
+      host_.EndProcess(exit_status::kFailure);
+    }
+  }
   // Every setting the start acts on is checked before anything is written.
   const std::string workingName = state_.settings.Read(setting::kWorkingName).ToText();
   if (workingName.empty() || !IsPlainFileName(workingName)) throw Failure(err::kBadFileName);

@@ -4,7 +4,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +17,9 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
@@ -22,6 +28,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "brand/viewer_elf.h"
 #include "brand/writer.h"
 #include "container/settings_block.h"
 #include "container/settings_store.h"
@@ -264,10 +271,9 @@ Bytes SampleDocument() {
   return doc;
 }
 
+// A viewer image of 1000 bytes that carries the format note of this viewer format.
 Bytes SampleImage() {
-  Bytes image(1000);
-  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 7 + 3);
-  return image;
+  return testing::ViewerElf();
 }
 
 TEST(BrandAssemble, ViewerReadsTheRegionAndTheSettings) {
@@ -326,6 +332,36 @@ TEST(BrandAssemble, PositionsBeyondInt32AreRefused) {
 
 // ---- zarqenta-brand, run as a program ----
 
+// The process's file mode creation mask for a while; the tool started meanwhile takes it over.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+  ~ScopedUmask() { ::umask(old_); }
+
+ private:
+  mode_t old_;
+};
+
+// Everything below a folder, links not followed: each entry's kind and its bytes (a file), its
+// target (a link) or nothing (anything else).
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> all;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string path = entry.path().string();
+    const auto status = entry.symlink_status();
+    if (std::filesystem::is_regular_file(status)) {
+      all[path] = "file:" + ReadText(path);
+    } else if (std::filesystem::is_symlink(status)) {
+      all[path] = "link:" + std::filesystem::read_symlink(entry.path()).string();
+    } else {
+      all[path] = "other:" + std::to_string(static_cast<int>(status.type()));
+    }
+  }
+  return all;
+}
+
 struct ToolRun {
   int status = -1;  // the exit status, or 128 + the signal
   std::string out;
@@ -350,8 +386,27 @@ class BrandTool : public ::testing::Test {
 
   std::string Path(std::string_view name) const { return dir_ / name; }
 
-  // Runs the tool with its standard streams on files; `input` is its standard input.
-  ToolRun Tool(const std::vector<std::string>& args, std::string_view input = {}) const {
+  // The text with every "{dir}" as the folder's path.
+  std::string Expand(std::string text) const {
+    for (std::size_t at; (at = text.find("{dir}")) != std::string::npos;) {
+      text.replace(at, 5, dir_.Path());
+    }
+    return text;
+  }
+
+  // Empties the folder and makes the files SetUp makes.
+  void Reset() {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {
+      std::filesystem::remove_all(entry.path());
+    }
+    SetUp();
+  }
+
+  // Starts the tool with its standard streams on files; `input` is its standard input. With a
+  // file size limit the tool runs under it, SIGXFSZ ignored, so that a write beyond it fails
+  // with EFBIG; `keepOpen`, when given, is its descriptor 3 until it ends.
+  pid_t Start(const std::vector<std::string>& args, std::string_view input = {},
+              std::optional<rlim_t> fileSizeLimit = std::nullopt, int keepOpen = -1) const {
     WriteFile(io_ / "in", input);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -359,26 +414,53 @@ class BrandTool : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (keepOpen >= 0) posix_spawn_file_actions_adddup2(&actions, keepOpen, 3);
     std::vector<std::string> all = {ZARQENTA_BRAND_TOOL};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The child takes the limit and the ignored signal over; this process has both back at once.
+    struct rlimit oldLimit {};
+    struct sigaction oldAction {};
+    if (fileSizeLimit) {
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      ::sigaction(SIGXFSZ, &ignore, &oldAction);
+      ::getrlimit(RLIMIT_FSIZE, &oldLimit);
+      const struct rlimit limit = {*fileSizeLimit, oldLimit.rlim_max};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, ZARQENTA_BRAND_TOOL, &actions, nullptr, argv.data(), environ);
+    if (fileSizeLimit) {
+      ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+      ::sigaction(SIGXFSZ, &oldAction, nullptr);
+    }
     posix_spawn_file_actions_destroy(&actions);
-    ToolRun run;
     if (rc != 0) {
       ADD_FAILURE() << "cannot start " << ZARQENTA_BRAND_TOOL << ": " << std::strerror(rc);
-      return run;
+      return -1;
     }
+    return pid;
+  }
+
+  // Waits for the tool to end and gives its status and what it printed.
+  ToolRun Finish(pid_t pid) const {
+    ToolRun run;
+    if (pid < 0) return run;
     int ws = 0;
     while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
     }
     run.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-    run.out = ReadText(out);
-    run.err = ReadText(err);
+    run.out = ReadText(io_ / "out");
+    run.err = ReadText(io_ / "err");
     return run;
+  }
+
+  // Runs the tool to its end.
+  ToolRun Tool(const std::vector<std::string>& args, std::string_view input = {}) const {
+    return Finish(Start(args, input));
   }
 
   std::vector<std::string> BuildArgs(const std::vector<std::string>& more,
@@ -389,11 +471,14 @@ class BrandTool : public ::testing::Test {
     return args;
   }
 
-  // Builds, expecting success, and gives what inspect --json reads back.
+  // Builds a new output, expecting success and the summary line, and gives what inspect --json
+  // reads back.
   json BuildAndInspect(const std::vector<std::string>& more) const {
+    std::filesystem::remove(Path("Branded"));
     const ToolRun build = Tool(BuildArgs(more));
     EXPECT_EQ(build.status, 0) << build.err;
-    EXPECT_EQ(build.out, "");
+    EXPECT_EQ(build.out.rfind("wrote " + Path("Branded") + ": ", 0), 0u) << build.out;
+    EXPECT_EQ(build.out.find('\n'), build.out.size() - 1) << build.out;
     const ToolRun inspect = Tool({"inspect", Path("Branded"), "--json"});
     EXPECT_EQ(inspect.status, 0) << inspect.err;
     EXPECT_EQ(inspect.err, "");
@@ -437,6 +522,7 @@ class BrandTool : public ::testing::Test {
 };
 
 TEST_F(BrandTool, BuildWritesEveryKeyInItsTypeAndInspectReadsThemBack) {
+  const ScopedUmask mask(022);
   const json got = BuildAndInspect({});
   EXPECT_EQ(got["settings"], DefaultListing());
   EXPECT_EQ(got["document"], (json{{"position", ImageSize() + 1},
@@ -453,6 +539,11 @@ TEST_F(BrandTool, BuildWritesEveryKeyInItsTypeAndInspectReadsThemBack) {
   struct stat st {};
   ASSERT_EQ(::stat(Path("Branded").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0755u);
+  EXPECT_EQ(got["expiry"], nullptr);
+  // Nothing in a plain build to warn about.
+  const ToolRun again = Tool(BuildArgs({"--force"}));
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.err, "");
 }
 
 TEST_F(BrandTool, OptionsAndSetChangeTheirEntriesAndNothingElse) {
@@ -467,8 +558,8 @@ TEST_F(BrandTool, OptionsAndSetChangeTheirEntriesAndNothingElse) {
   };
   const Case cases[] = {
       {{"--caption", "The Manual"}, {{"formcaption", "text", "The Manual"}}},
-      {{"--splash", "file:///s.html"},
-       {{"splashscreen", "bool", true}, {"splashurl", "text", "file:///s.html"}}},
+      {{"--splash", "https://example.org/s.html"},
+       {{"splashscreen", "bool", true}, {"splashurl", "text", "https://example.org/s.html"}}},
       {{"--splash-size", "640x480"},
        {{"splashwidth", "text", "640"}, {"splashheight", "text", "480"}}},
       {{"--scrollbars", "none"}, {}},
@@ -493,8 +584,8 @@ TEST_F(BrandTool, OptionsAndSetChangeTheirEntriesAndNothingElse) {
       // --set comes last, over the options.
       {{"--set", "formcaption=text:Second", "--caption", "First"},
        {{"formcaption", "text", "Second"}}},
-      {{"--set", "splashwidth=int32:800", "--splash-size", "10x20"},
-       {{"splashwidth", "int32", 800}, {"splashheight", "text", "20"}}},
+      {{"--set", "splashwidth=int32:800", "--splash-size", "300x200"},
+       {{"splashwidth", "int32", 800}, {"splashheight", "text", "200"}}},
   };
   for (const Case& c : cases) {
     std::string label;
@@ -578,6 +669,7 @@ TEST_F(BrandTool, PasswordIsStoredButNeverPrinted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
+    std::filesystem::remove(Path("Branded"));
     std::vector<std::string> more;
     if (!c.fileContent.empty()) {
       WriteFile(Path("password"), c.fileContent);
@@ -688,17 +780,23 @@ TEST_F(BrandTool, TextListingIsOneLinePerSettingThenTheDocument) {
                            "\tsize=" + std::to_string(DocumentSize()) + "\tinside=yes\tpdf=yes");
 }
 
-TEST_F(BrandTool, ADocumentThatIsNoPdfIsRefusedUnlessForced) {
+TEST_F(BrandTool, ADocumentThatIsNoPdfIsRefusedUnlessNotPdfIsGiven) {
   for (std::string_view content : {std::string_view("hello, not a PDF"), std::string_view(""),
                                    std::string_view("%PDF"), std::string_view(" %PDF-1.4")}) {
     SCOPED_TRACE(std::string(content));
     WriteFile(Path("other.bin"), content);
-    const ToolRun refused = Tool(BuildArgs({}, "other.bin"));
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
-    EXPECT_FALSE(std::filesystem::exists(Path("Branded")));
+    // --force replaces an output; it does not make a document a PDF.
+    for (const std::vector<std::string>& more :
+         {std::vector<std::string>{}, std::vector<std::string>{"--force"}}) {
+      const ToolRun refused = Tool(BuildArgs(more, "other.bin"));
+      EXPECT_EQ(refused.status, 1);
+      EXPECT_EQ(refused.err, "zarqenta-brand: " + Path("other.bin") +
+                                 ": not a PDF document (it does not start with \"%PDF-\"); use "
+                                 "--not-pdf to brand it anyway\n");
+      EXPECT_FALSE(std::filesystem::exists(Path("Branded")));
+    }
 
-    const ToolRun forced = Tool(BuildArgs({"--force"}, "other.bin"));
+    const ToolRun forced = Tool(BuildArgs({"--not-pdf"}, "other.bin"));
     ASSERT_EQ(forced.status, 0) << forced.err;
     const ToolRun inspect = Tool({"inspect", "--json", Path("Branded")});
     const json got = json::parse(inspect.out);
@@ -771,8 +869,9 @@ TEST_F(BrandTool, HelpAndVersion) {
   EXPECT_NE(help.out.find("inspect"), std::string::npos);
   const ToolRun buildHelp = Tool({"build", "--help"});
   EXPECT_EQ(buildHelp.status, 0);
-  for (const char* option : {"--viewer", "--document", "--output", "--password-file",
-                             "--password-stdin", "--set", "--force"}) {
+  for (const char* option :
+       {"--viewer", "--document", "--output", "--password-file", "--password-stdin", "--set",
+        "--force", "--not-pdf", "--rebrand", "--quiet", "--expires"}) {
     EXPECT_NE(buildHelp.out.find(option), std::string::npos) << option;
   }
   const ToolRun version = Tool({"--version"});
@@ -837,16 +936,32 @@ TEST_F(BrandTool, AFileThatCannotBeReadGivesReasonAndNumber) {
 }
 
 TEST_F(BrandTool, OutputIsReplacedWholeOrNotAtAll) {
-  // An older file at the output path is replaced.
+  // An older file at the output path is replaced with --force, and only with it.
   WriteFile(Path("Branded"), std::string(100000, 'x'));
-  ASSERT_EQ(Tool(BuildArgs({})).status, 0);
-  EXPECT_EQ(BuildAndInspect({})["settings"], DefaultListing());
+  const ToolRun refused = Tool(BuildArgs({}));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(ReadText(Path("Branded")), std::string(100000, 'x'));
+  ASSERT_EQ(Tool(BuildArgs({"--force"})).status, 0);
+  const ToolRun inspect = Tool({"inspect", Path("Branded"), "--json"});
+  ASSERT_EQ(inspect.status, 0) << inspect.err;
+  EXPECT_EQ(json::parse(inspect.out)["settings"], DefaultListing());
   EXPECT_LT(std::filesystem::file_size(Path("Branded")), 100000u);
 
-  // A failure after the temporary file was made removes it (TearDown checks the folder).
+  // A failure after the temporary file was made (here a write beyond the file size limit)
+  // removes it (TearDown checks the folder) and leaves the old output as it was.
+  const Bytes before = ReadFile(Path("Branded"));
+  const ToolRun cut = Finish(Start(BuildArgs({"--force"}), {}, 600));
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_TRUE(std::regex_match(
+      cut.err, std::regex("zarqenta-brand: " + Path("") +
+                          "\\.Branded\\.[A-Za-z0-9]{6}: write failed: File too large\n")))
+      << cut.err;
+  EXPECT_EQ(ReadFile(Path("Branded")), before);
+
+  // A folder at the output path is refused before anything is made.
   std::filesystem::create_directory(Path("folder"));
   WriteFile(Path("folder") + "/keep", std::string_view("kept"));
-  std::vector<std::string> intoFolder = BuildArgs({});
+  std::vector<std::string> intoFolder = BuildArgs({"--force"});
   intoFolder[6] = Path("folder");
   const ToolRun run = Tool(intoFolder);
   EXPECT_EQ(run.status, 1);
@@ -855,15 +970,551 @@ TEST_F(BrandTool, OutputIsReplacedWholeOrNotAtAll) {
 
   // Inputs that cannot be read.
   for (const char* missing : {"no-viewer", "no-document"}) {
-    std::vector<std::string> args = BuildArgs({});
+    std::vector<std::string> args = BuildArgs({"--force"});
     args[std::string_view(missing) == "no-viewer" ? 2 : 4] = Path(missing);
     const ToolRun r = Tool(args);
     EXPECT_EQ(r.status, 1) << missing;
-    EXPECT_NE(r.err.find(Path(missing)), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "zarqenta-brand: " + Path(missing) + ": No such file or directory\n");
   }
   std::vector<std::string> noFolder = BuildArgs({});
   noFolder[6] = Path("no/such/folder/out");
   EXPECT_EQ(Tool(noFolder).status, 1);
+}
+
+// ---- what the tool refuses, and that nothing is lost ----
+
+// Each case is refused with its one line and status, and leaves every file in the folder (and
+// anything outside it that a case names) exactly as it was, byte for byte.
+TEST_F(BrandTool, EachMistakeIsRefusedAndNothingIsTouched) {
+  struct Case {
+    const char* label;
+    std::function<void()> prepare;  // makes what the case needs, after the files of SetUp
+    std::vector<std::string> more;  // further options
+    std::string message;            // the whole standard error; "{dir}" for the folder
+    int status = 1;
+    std::string viewer = "{dir}/viewer";
+    std::string document = "{dir}/manual.pdf";
+    std::string output = "{dir}/Branded";
+    std::string input = "";  // standard input
+  };
+  auto fifo = [this](const char* name) {
+    return [this, name] { ASSERT_EQ(::mkfifo(Path(name).c_str(), 0600), 0) << name; };
+  };
+  auto file = [this](const char* name, Bytes content) {
+    return [this, name, content] { WriteFile(Path(name), content); };
+  };
+  auto elf = [](void (*change)(testing::ViewerElfOptions&)) {
+    testing::ViewerElfOptions o;
+    change(o);
+    return testing::ViewerElf(o);
+  };
+  const std::function<void()> nothing = [] {};
+  const std::string kUsage = " (try 'zarqenta-brand --help')";
+  Bytes branded = SampleImage();
+  branded.insert(branded.end(), 500, '%');
+  Bytes cut = SampleImage();
+  cut.resize(900);
+  const Case cases[] = {
+      // The output is one of the inputs.
+      {"the output is the viewer",
+       nothing,
+       {},
+       "--output {dir}/viewer is the same file as --viewer; choose another --output",
+       1,
+       "{dir}/viewer",
+       "{dir}/manual.pdf",
+       "{dir}/viewer"},
+      {"the output is the document",
+       nothing,
+       {},
+       "--output {dir}/manual.pdf is the same file as --document; choose another --output",
+       1,
+       "{dir}/viewer",
+       "{dir}/manual.pdf",
+       "{dir}/manual.pdf"},
+      {"the output is the document by another path",
+       [this] { std::filesystem::create_directory(Path("sub")); },
+       {},
+       "--output {dir}/sub/../manual.pdf is the same file as --document; choose another "
+       "--output",
+       1,
+       "{dir}/viewer",
+       "{dir}/manual.pdf",
+       "{dir}/sub/../manual.pdf"},
+      {"the output is a hard link to the viewer",
+       [this] { ASSERT_EQ(::link(Path("viewer").c_str(), Path("Branded").c_str()), 0); },
+       {},
+       "--output {dir}/Branded is the same file as --viewer; choose another --output"},
+      {"the output is a symbolic link to the document",
+       [this] { std::filesystem::create_symlink("manual.pdf", Path("Branded")); },
+       {},
+       "--output {dir}/Branded is the same file as --document; choose another --output"},
+      {"the output is the password file",
+       nothing,
+       {"--password-file", "{dir}/password"},
+       "--output {dir}/password is the same file as --password-file; choose another --output",
+       1,
+       "{dir}/viewer",
+       "{dir}/manual.pdf",
+       "{dir}/password"},
+      // The output is no regular file, or one that exists.
+      {"the output is a FIFO",
+       fifo("Branded"),
+       {},
+       "--output {dir}/Branded is a FIFO, not a regular file; choose another --output"},
+      {"the output is a dangling symbolic link",
+       [this] { std::filesystem::create_symlink("nowhere", Path("Branded")); },
+       {"--force"},
+       "--output {dir}/Branded is a symbolic link, not a regular file; choose another --output"},
+      {"the output is a symbolic link to another file",
+       [this] {
+         WriteFile(Path("other"), std::string_view("other"));
+         std::filesystem::create_symlink("other", Path("Branded"));
+       },
+       {"--force"},
+       "--output {dir}/Branded is a symbolic link, not a regular file; choose another --output"},
+      {"the output is a folder",
+       [this] {
+         std::filesystem::create_directory(Path("Branded"));
+         WriteFile(Path("Branded/keep"), std::string_view("kept"));
+       },
+       {"--force"},
+       "--output {dir}/Branded is a folder, not a regular file; choose another --output"},
+      {"the output is a device",
+       nothing,
+       {"--force"},
+       "--output /dev/null is a character device, not a regular file; choose another --output",
+       1,
+       "{dir}/viewer",
+       "{dir}/manual.pdf",
+       "/dev/null"},
+      {"the output exists",
+       file("Branded", Bytes(300, 'o')),
+       {},
+       "--output {dir}/Branded already exists; give --force to replace it"},
+      // Inputs that are no regular files are refused at once, without waiting for a writer.
+      {"the viewer is a FIFO",
+       fifo("fifo"),
+       {},
+       "{dir}/fifo is a FIFO, not a regular file; give a regular file as --viewer",
+       1,
+       "{dir}/fifo"},
+      {"the document is a FIFO",
+       fifo("fifo"),
+       {},
+       "{dir}/fifo is a FIFO, not a regular file; give a regular file as --document",
+       1,
+       "{dir}/viewer",
+       "{dir}/fifo"},
+      {"the password file is a FIFO",
+       fifo("fifo"),
+       {"--password-file", "{dir}/fifo"},
+       "{dir}/fifo is a FIFO, not a regular file; give a regular file as --password-file"},
+      {"the viewer is a folder",
+       [this] { std::filesystem::create_directory(Path("folder")); },
+       {},
+       "{dir}/folder is a folder, not a regular file; give a regular file as --viewer",
+       1,
+       "{dir}/folder"},
+      {"the password file is too long",
+       file("password", Bytes(4097, 'p')),
+       {"--password-file", "{dir}/password"},
+       "{dir}/password: the password is longer than 4096 bytes; give a file that holds the "
+       "password alone"},
+      {"a password with its newline too long",
+       file("password",
+            [] {
+              Bytes b(4096, 'p');
+              b.push_back('\n');
+              return b;
+            }()),
+       {"--password-file", "{dir}/password"},
+       "{dir}/password: the password is longer than 4096 bytes; give a file that holds the "
+       "password alone"},
+      {"the password on standard input is too long",
+       nothing,
+       {"--password-stdin"},
+       "standard input: the password is longer than 4096 bytes; give a file that holds the "
+       "password alone",
+       1,
+       "{dir}/viewer",
+       "{dir}/manual.pdf",
+       "{dir}/Branded",
+       std::string(100000, 'p')},
+      // The viewer is no Zarqenta viewer, an older one, or one already branded.
+      {"the viewer is no ELF file",
+       nothing,
+       {"--not-pdf"},
+       "{dir}/manual.pdf is not a Zarqenta viewer (it is not an ELF file); give the viewer "
+       "program as --viewer",
+       1,
+       "{dir}/manual.pdf"},
+      {"the viewer has no format note",
+       file("plain", elf([](testing::ViewerElfOptions& o) { o.version.reset(); })),
+       {},
+       "{dir}/plain is not a Zarqenta viewer (it carries no .note.zarqenta format note); give "
+       "the viewer program as --viewer",
+       1,
+       "{dir}/plain"},
+      {"the viewer's note has another name",
+       file("other", elf([](testing::ViewerElfOptions& o) { o.noteName = "Zarqenta"; })),
+       {},
+       "{dir}/other is not a Zarqenta viewer (it carries no .note.zarqenta format note); give "
+       "the viewer program as --viewer",
+       1,
+       "{dir}/other"},
+      {"the viewer is cut short",
+       file("cut", cut),
+       {},
+       "{dir}/cut is not a Zarqenta viewer (its section header table lies past the end of the "
+       "file); give the viewer program as --viewer",
+       1,
+       "{dir}/cut"},
+      {"the viewer is already branded",
+       file("branded", branded),
+       {},
+       "{dir}/branded is already branded (500 bytes follow its viewer image); give --rebrand to "
+       "brand its viewer image again, or the plain viewer",
+       1,
+       "{dir}/branded"},
+      {"--expires with a viewer of format 1",
+       file("viewer1", elf([](testing::ViewerElfOptions& o) { o.version = 1; })),
+       {"--expires", "2999-12-31"},
+       "{dir}/viewer1 reads format 1, but --expires needs a viewer of format 2 or later; give a "
+       "newer --viewer",
+       1,
+       "{dir}/viewer1"},
+      {"a viewer of format 0",
+       file("viewer0", elf([](testing::ViewerElfOptions& o) { o.version = 0; })),
+       {},
+       "{dir}/viewer0 reads format 0, but a branded file needs a viewer of format 1 or later; "
+       "give a newer --viewer",
+       1,
+       "{dir}/viewer0"},
+      // The document.
+      {"the document is no PDF",
+       file("other.bin", Bytes{'h', 'i'}),
+       {"--force"},
+       "{dir}/other.bin: not a PDF document (it does not start with \"%PDF-\"); use --not-pdf "
+       "to brand it anyway",
+       1,
+       "{dir}/viewer",
+       "{dir}/other.bin"},
+      // Settings the viewer would not honour, named by their options (wrong usage).
+      {"a splash too narrow",
+       nothing,
+       {"--splash-size", "160x600"},
+       "--splash-size 160x600: the splash window with no scroll bars takes 161x101 to "
+       "16384x16384 pixels; give a size within them" +
+           kUsage,
+       2},
+      {"a splash too narrow for a right scroll bar",
+       nothing,
+       {"--splash-size", "140x600", "--scrollbars", "right"},
+       "--splash-size 140x600: the splash window with a right scroll bar takes 141x101 to "
+       "16384x16384 pixels; give a size within them" +
+           kUsage,
+       2},
+      {"a splash too high",
+       nothing,
+       {"--splash-size", "600x16385"},
+       "--splash-size 600x16385: the splash window with no scroll bars takes 161x101 to "
+       "16384x16384 pixels; give a size within them" +
+           kUsage,
+       2},
+      {"a splash page that is a file",
+       nothing,
+       {"--splash", "file:///s.html"},
+       "--splash file:///s.html: not an http or https address; give one such as "
+       "https://example.org/" +
+           kUsage,
+       2},
+      {"an exit address of another scheme",
+       nothing,
+       {"--exit-url", "ftp://example.org/"},
+       "--exit-url ftp://example.org/: not an http or https address; give one such as "
+       "https://example.org/" +
+           kUsage,
+       2},
+      {"an expiry that is no day",
+       nothing,
+       {"--expires", "2030-02-30"},
+       "--expires 2030-02-30: expected a day YYYY-MM-DD, e.g. 2030-12-31" + kUsage,
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Reset();
+    c.prepare();
+    std::vector<std::string> args = {"build",         "--viewer",         Expand(c.viewer),
+                                     "--document",    Expand(c.document), "--output",
+                                     Expand(c.output)};
+    for (const std::string& m : c.more) args.push_back(Expand(m));
+    const auto before = Snapshot(dir_.Path());
+    const ToolRun run = Tool(args, c.input);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "zarqenta-brand: " + Expand(c.message) + "\n");
+    EXPECT_EQ(Snapshot(dir_.Path()), before);
+  }
+  struct stat null {};
+  ASSERT_EQ(::stat("/dev/null", &null), 0);
+  EXPECT_TRUE(S_ISCHR(null.st_mode));
+}
+
+TEST_F(BrandTool, AnExpiryThatHasPassedIsRefused) {
+  const auto before = Snapshot(dir_.Path());
+  const ToolRun run = Tool(BuildArgs({"--expires", "2000-01-01"}));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(std::regex_match(
+      run.err,
+      std::regex("zarqenta-brand: --expires 2000-01-01: that day has passed \\(today is "
+                 "[0-9]{4}-[0-9]{2}-[0-9]{2}\\), so no reader could open the document; give "
+                 "today or a later day \\(try 'zarqenta-brand --help'\\)\n")))
+      << run.err;
+  EXPECT_EQ(Snapshot(dir_.Path()), before);
+}
+
+TEST_F(BrandTool, APasswordOf4096BytesIsTaken) {
+  for (const std::string& content : {std::string(4096, 'p'), std::string(4095, 'p') + "\n"}) {
+    std::filesystem::remove(Path("Branded"));
+    WriteFile(Path("password"), content);
+    const ToolRun run = Tool(BuildArgs({"--password-file", Path("password"), "--quiet"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    posix::PosixFiles files;
+    SettingsStore store;
+    LoadSettingsBlock(files, Path("Branded"), store);
+    EXPECT_EQ(store.Read("Password").AsText().size(), content.back() == '\n' ? 4095u : 4096u);
+  }
+}
+
+// ---- what a build tells ----
+
+TEST_F(BrandTool, SuccessPrintsOneSummaryLine) {
+  struct Case {
+    std::vector<std::string> more;
+    std::string summary;  // "{size}": the output's size, "{doc}": the document's
+    std::string output = "Branded";
+  };
+  const std::string plainEnd = ", protected no, splash none, expires none";
+  const Case cases[] = {
+      {{}, "wrote {dir}/Branded: {size} bytes, document {doc} bytes" + plainEnd},
+      {{"--password-file", "{dir}/password"},
+       "wrote {dir}/Branded: {size} bytes, document {doc} bytes, protected yes, splash none, "
+       "expires none"},
+      {{"--password-file", "{dir}/password", "--set", "protected=int16:0"},
+       "wrote {dir}/Branded: {size} bytes, document {doc} bytes" + plainEnd},
+      {{"--splash", "https://example.org/s.html"},
+       "wrote {dir}/Branded: {size} bytes, document {doc} bytes, protected no, splash "
+       "https://example.org/s.html, expires none"},
+      {{"--set", "splashurl=text:https://example.org/s.html"},
+       "wrote {dir}/Branded: {size} bytes, document {doc} bytes" + plainEnd},
+      {{"--set", "splashscreen=int16:-1", "--set",
+        "splashurl=text:https://e.org/\x1B[2J\xE2\x80\xAE"},
+       "wrote {dir}/Branded: {size} bytes, document {doc} bytes, protected no, splash "
+       "https://e.org/\\x1B[2J\\u202E, expires none"},
+      {{"--expires", "2999-12-31"},
+       "wrote {dir}/Branded: {size} bytes, document {doc} bytes, protected no, splash none, "
+       "expires at the end of 2999-12-31"},
+      {{},
+       "wrote {dir}/line\\x0Abreak: {size} bytes, document {doc} bytes" + plainEnd,
+       "line\nbreak"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.summary);
+    std::vector<std::string> args = BuildArgs({});
+    args[6] = Path(c.output);
+    for (const std::string& m : c.more) args.push_back(Expand(m));
+    const ToolRun run = Tool(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string expected = Expand(c.summary);
+    expected.replace(expected.find("{size}"), 6,
+                     std::to_string(std::filesystem::file_size(Path(c.output))));
+    expected.replace(expected.find("{doc}"), 5, std::to_string(DocumentSize()));
+    EXPECT_EQ(run.out, expected + "\n");
+    std::filesystem::remove(Path(c.output));
+  }
+}
+
+TEST_F(BrandTool, QuietPrintsNothingAndWritesTheSame) {
+  ASSERT_EQ(Tool(BuildArgs({})).status, 0);
+  const Bytes loud = ReadFile(Path("Branded"));
+  std::filesystem::remove(Path("Branded"));
+  const ToolRun quiet = Tool(BuildArgs({"--quiet"}));
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(ReadFile(Path("Branded")), loud);
+}
+
+// What --set writes is written, with a warning for what the tool would refuse from an option.
+TEST_F(BrandTool, SetWarnsOfWhatAnOptionWouldBeRefusedFor) {
+  struct Case {
+    std::vector<std::string> sets;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {{"note=text:fine"}, {}},
+      {{"exiturl=text:file:///etc/passwd", "exitscreen=bool:true"},
+       {"ExitURL \"file:///etc/passwd\" is not an http or https address, which --exit-url "
+        "refuses; the viewer will not open it"}},
+      {{"splashscreen=bool:true", "splashurl=text:https://example.org/", "splashwidth=int32:100"},
+       {"SplashWidth x SplashHeight 100x600: the splash window with no scroll bars takes "
+        "161x101 to 16384x16384 pixels, which --splash-size refuses; the viewer holds it within "
+        "them"}},
+      {{"expires=date:401769"},
+       {"Expires is set but MinimumViewer is 1: an older viewer would open the document without "
+        "looking at it; give --expires, which writes both"}},
+      {{"minimumviewer=int32:3"},
+       {"MinimumViewer 3: the --viewer reads format 2, so it will refuse the file; give a viewer "
+        "of that format or later"}},
+      {{"exename=text:", "filesize=int32:1"},
+       {"Exename \"\" is not a plain file name, which --working-name refuses; the viewer will "
+        "not start",
+        "FilePosition and FileSize give 1 bytes at 1001, but the document is " +
+            std::to_string(DocumentSize()) + " bytes at 1001; the viewer will not find it"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sets.front());
+    std::filesystem::remove(Path("Branded"));
+    std::vector<std::string> more = {"--quiet"};
+    for (const std::string& s : c.sets) more.insert(more.end(), {"--set", s});
+    const ToolRun run = Tool(BuildArgs(more));
+    EXPECT_EQ(run.status, 0);
+    std::string expected;
+    for (const std::string& w : c.warnings) expected += "zarqenta-brand: warning: " + w + "\n";
+    EXPECT_EQ(run.err, expected);
+    EXPECT_TRUE(std::filesystem::exists(Path("Branded")));
+  }
+}
+
+TEST_F(BrandTool, ExpiresIsWrittenAsTheMidnightEndingTheDayAndShown) {
+  const json got = BuildAndInspect({"--expires", "2999-12-31"});
+  json expected = DefaultListing();
+  expected.push_back({{"name", "expires"}, {"type", "date"}, {"value", 401769}});  // 3000-01-01
+  expected.push_back({{"name", "minimumviewer"}, {"type", "int32"}, {"value", 2}});
+  EXPECT_EQ(got["settings"], expected);
+  EXPECT_EQ(got["expiry"], (json{{"last_day", "2999-12-31"}}));
+  const ToolRun text = Tool({"inspect", Path("Branded")});
+  EXPECT_EQ(text.out.substr(text.out.rfind('\n', text.out.size() - 2) + 1),
+            "expiry\tat the end of 2999-12-31\n");
+
+  // A viewer of format 1 takes a file that needs nothing newer.
+  testing::ViewerElfOptions o;
+  o.version = 1;
+  WriteFile(Path("viewer"), testing::ViewerElf(o));
+  EXPECT_EQ(BuildAndInspect({})["settings"], DefaultListing());
+}
+
+TEST_F(BrandTool, InspectEscapesWhatCouldSpoofALine) {
+  const std::string caption =
+      "Report\xE2\x80\xAE"
+      "fdp.exe\xE2\x81\xA6\xC2\x9B";
+  ASSERT_EQ(Tool(BuildArgs({"--caption", caption, "--quiet"})).status, 0);
+  const ToolRun text = Tool({"inspect", Path("Branded")});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("\nformcaption\ttext\tReport\\u202Efdp.exe\\u2066\\u009B\n"),
+            std::string::npos)
+      << text.out;
+  const ToolRun js = Tool({"inspect", "--json", Path("Branded")});
+  ASSERT_EQ(js.status, 0) << js.err;
+  for (const char* raw : {"\xE2\x80\xAE", "\xE2\x81\xA6", "\xC2\x9B"}) {
+    EXPECT_EQ(text.out.find(raw), std::string::npos);
+    EXPECT_EQ(js.out.find(raw), std::string::npos);
+  }
+  EXPECT_EQ(json::parse(js.out)["settings"][2]["value"], caption);
+}
+
+TEST_F(BrandTool, TheModeFollowsTheUmask) {
+  struct Case {
+    mode_t umask;
+    mode_t mode;
+  };
+  for (const Case& c : {Case{022, 0755}, Case{077, 0700}, Case{002, 0775}, Case{0, 0777},
+                        Case{027, 0750}, Case{0137, 0640}}) {
+    SCOPED_TRACE(c.umask);
+    std::filesystem::remove(Path("Branded"));
+    {
+      const ScopedUmask mask(c.umask);
+      ASSERT_EQ(Tool(BuildArgs({"--quiet"})).status, 0);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(Path("Branded").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+  }
+}
+
+// A large document keeps the tool writing long after its temporary file appears; the signal
+// is sent the moment the folder reports the file.
+TEST_F(BrandTool, ASignalWhileWritingRemovesTheTemporaryFile) {
+  WriteFile(Path("large.pdf"), std::string_view("%PDF-1.4\n"));
+  ASSERT_EQ(::truncate(Path("large.pdf").c_str(), 200 << 20), 0) << std::strerror(errno);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir_.Path().c_str(), IN_CREATE), 0);
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    // The tool holds the pipe's writing end: its closing tells that the tool has ended.
+    const pid_t pid = Start(BuildArgs({}, "large.pdf"), {}, std::nullopt, ends[1]);
+    ::close(ends[1]);
+    ASSERT_GT(pid, 0);
+    bool seen = false, ended = false;
+    while (!seen && !ended) {
+      pollfd fds[2] = {{watch, POLLIN, 0}, {ends[0], POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) continue;
+      if (fds[0].revents & POLLIN) {
+        alignas(inotify_event) char buf[4096];
+        const ssize_t n = ::read(watch, buf, sizeof buf);
+        for (ssize_t at = 0; at < n;) {
+          const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+          if (e->len > 0 && std::string_view(e->name).rfind(".Branded.", 0) == 0) seen = true;
+          at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+      }
+      ended = (fds[1].revents & (POLLHUP | POLLIN)) != 0;
+    }
+    if (seen) ::kill(pid, signal);
+    const ToolRun run = Finish(pid);
+    ::close(watch);
+    ::close(ends[0]);
+    EXPECT_TRUE(seen) << "the tool ended first: " << run.err;
+    EXPECT_EQ(run.status, 128 + signal) << run.err;
+    EXPECT_FALSE(testing_support::FileExists(Path("Branded")));
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {
+      EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+    }
+  }
+}
+
+// --rebrand takes the viewer image of a branded file and nothing else of it: the result is the
+// very file the plain viewer gives.
+TEST_F(BrandTool, RebrandTakesTheViewerImageAlone) {
+  ASSERT_EQ(Tool(BuildArgs({"--caption", "Old caption", "--password-file", Path("password"),
+                            "--set", "note=text:old-note", "--expires", "2999-12-31", "--quiet"}))
+                .status,
+            0);
+  std::filesystem::rename(Path("Branded"), Path("old"));
+  WriteFile(Path("new.pdf"), std::string_view("%PDF-1.7\nthe new document\n%%EOF\n"));
+  std::filesystem::create_directory(Path("plain"));
+  std::vector<std::string> fromPlain = BuildArgs({"--quiet"}, "new.pdf");
+  fromPlain[6] = Path("plain/Branded");
+  ASSERT_EQ(Tool(fromPlain).status, 0);
+
+  const Bytes before = ReadFile(Path("old"));
+  std::vector<std::string> fromOld = BuildArgs({"--rebrand", "--quiet"}, "new.pdf");
+  fromOld[2] = Path("old");
+  const ToolRun run = Tool(fromOld);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ReadFile(Path("Branded")), ReadFile(Path("plain/Branded")));
+  EXPECT_EQ(ReadFile(Path("old")), before);
+
+  // Of a plain viewer, --rebrand takes the whole.
+  std::filesystem::remove(Path("Branded"));
+  ASSERT_EQ(Tool(BuildArgs({"--rebrand", "--quiet"}, "new.pdf")).status, 0);
+  EXPECT_EQ(ReadFile(Path("Branded")), ReadFile(Path("plain/Branded")));
 }
 
 }  // namespace

@@ -151,6 +151,31 @@ TEST(BrandBuildSettings, SetComesLastAndAddsUnknownNamesInLowerCase) {
   ExpectSame(got, expected);
 }
 
+// Expires is a feature an older viewer would ignore, so the file says which viewers may open it.
+TEST(BrandBuildSettings, ExpiresComesWithTheLeastViewerFormatThatHonoursIt) {
+  BuildOptions options = Options();
+  options.expires = "2030-12-31";
+  std::vector<Setting> expected = Plain();
+  expected.push_back({"expires", Value::FromDate(Date{47849})});  // the midnight ending the day
+  expected.push_back({"minimumviewer", Value::Int32(2)});
+  ExpectSame(SettingsFor(options, std::nullopt, kImageSize, kDocumentSize), expected);
+
+  // --set comes last over both.
+  options.sets = {"MinimumViewer=int32:1", "expires=date:1.5"};
+  SetSetting(expected, "minimumviewer", Value::Int32(1));
+  SetSetting(expected, "expires", Value::FromDate(Date{1.5}));
+  ExpectSame(SettingsFor(options, std::nullopt, kImageSize, kDocumentSize), expected);
+
+  // Without --expires neither is written, whatever else is asked for.
+  BuildOptions plain = Options();
+  plain.caption = "C";
+  plain.exitUrl = "https://example.org/";
+  for (const Setting& s : SettingsFor(plain, "Zq-secret", kImageSize, kDocumentSize)) {
+    EXPECT_FALSE(SameSettingName(s.name, "expires")) << s.name;
+    EXPECT_FALSE(SameSettingName(s.name, "minimumviewer")) << s.name;
+  }
+}
+
 TEST(BrandBuildSettings, NamesComeFromTheFileNamesOfDocumentAndOutput) {
   struct Case {
     const char* document;

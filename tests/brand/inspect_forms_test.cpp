@@ -33,6 +33,33 @@ TEST(BrandInspectForms, PrintableKeepsEveryValueOnOneHarmlessLine) {
       {"\x1F \x20~", "\\x1F  ~"},
       // UTF-8 stays as it is.
       {"Gr\xC3\xBC\xC3\x9F\x65 \xE6\x96\x87", "Gr\xC3\xBC\xC3\x9F\x65 \xE6\x96\x87"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      // A right-to-left override would make "txt.exe" read as "exe.txt" and the rest of the
+      // line run backwards.
+      {"invoice\xE2\x80\xAEtxt.exe", "invoice\\u202Etxt.exe"},
+      {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "\\u202A\\u202B\\u202C\\u202D"},
+      {"\xE2\x81\xA6"
+       "a\xE2\x81\xA7"
+       "b\xE2\x81\xA8"
+       "c\xE2\x81\xA9",
+       "\\u2066a\\u2067b\\u2068c\\u2069"},
+      {"\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "\\u200E\\u200F\\u061C"},
+      // Line and paragraph separators, and the C1 controls (U+009B starts a terminal sequence).
+      {"a\xE2\x80\xA8"
+       "b\xE2\x80\xA9",
+       "a\\u2028b\\u2029"},
+      {"\xC2\x9B"
+       "31m\xC2\x85\xC2\x80\xC2\x9F",
+       "\\u009B31m\\u0085\\u0080\\u009F"},
+      // Their neighbours are ordinary characters.
+      {"\xE2\x80\x8D\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\xC2\xA0\xD8\x9B",
+       "\xE2\x80\x8D\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\xC2\xA0\xD8\x9B"},
+      // A byte that starts no UTF-8 sequence (a lone C1 byte, a cut sequence) is a byte.
+      {"\x9B"
+       "31m",
+       "\\x9B31m"},
+      {"a\xE2\x80", "a\\xE2\\x80"},
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.printed);
@@ -81,29 +108,97 @@ TEST(BrandInspectForms, ListingsShowEachEntryAndTheRegion) {
   EXPECT_EQ(text.back(), '\n');
   const json got = json::parse(text);
   EXPECT_EQ(
-      got,
-      (json{{"settings", json::array({
-                             {{"name", "protected"}, {"type", "int16"}, {"value", -1}},
-                             {{"name", "filesize"}, {"type", "int32"}, {"value", 2147483647}},
-                             {{"name", "opened"}, {"type", "date"}, {"value", 45292.75}},
-                             {{"name", "note"}, {"type", "text"}, {"value", "tab\there"}},
-                             {{"name", "flag"}, {"type", "bool"}, {"value", false}},
-                             {{"name", "single"}, {"type", "single"}, {"value", 1.5}},
-                             {{"name", "double"}, {"type", "double"}, {"value", -0.25}},
-                             {{"name", "nothing"}, {"type", "empty"}, {"value", nullptr}},
-                         })},
-            {"document", {{"position", 1001}, {"size", 42}, {"inside", true}, {"pdf", false}}}}));
+      got, (json{{"settings", json::array({
+                                  {{"name", "protected"}, {"type", "int16"}, {"value", -1}},
+                                  {{"name", "filesize"}, {"type", "int32"}, {"value", 2147483647}},
+                                  {{"name", "opened"}, {"type", "date"}, {"value", 45292.75}},
+                                  {{"name", "note"}, {"type", "text"}, {"value", "tab\there"}},
+                                  {{"name", "flag"}, {"type", "bool"}, {"value", false}},
+                                  {{"name", "single"}, {"type", "single"}, {"value", 1.5}},
+                                  {{"name", "double"}, {"type", "double"}, {"value", -0.25}},
+                                  {{"name", "nothing"}, {"type", "empty"}, {"value", nullptr}},
+                              })},
+                 {"document", {{"position", 1001}, {"size", 42}, {"inside", true}, {"pdf", false}}},
+                 {"expiry", nullptr}}));
 }
 
 TEST(BrandInspectForms, ARegionThatIsNoNumberShowsAsInvalidOrNull) {
   const DocumentRegion region{std::nullopt, std::nullopt, false, false};
   EXPECT_EQ(TextListing({}, region),
             "document\tposition=invalid\tsize=invalid\tinside=no\tpdf=no\n");
-  EXPECT_EQ(
-      json::parse(JsonListing({}, region)),
-      (json{{"settings", json::array()},
-            {"document",
-             {{"position", nullptr}, {"size", nullptr}, {"inside", false}, {"pdf", false}}}}));
+  EXPECT_EQ(json::parse(JsonListing({}, region)),
+            (json{{"settings", json::array()},
+                  {"document",
+                   {{"position", nullptr}, {"size", nullptr}, {"inside", false}, {"pdf", false}}},
+                  {"expiry", nullptr}}));
+}
+
+// Every display control in a name or a text becomes a \u escape in the JSON text, and the JSON
+// reads back as the very same text.
+TEST(BrandInspectForms, JsonEscapesDisplayControlsAndReadsBackTheSame) {
+  for (const char* control :
+       {"\xE2\x80\xAA", "\xE2\x80\xAB", "\xE2\x80\xAC", "\xE2\x80\xAD", "\xE2\x80\xAE",
+        "\xE2\x81\xA6", "\xE2\x81\xA7", "\xE2\x81\xA8", "\xE2\x81\xA9", "\xE2\x80\x8E",
+        "\xE2\x80\x8F", "\xD8\x9C", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xC2\x85"}) {
+    const std::string caption = std::string("Manual ") + control + "fdp.exe";
+    const std::string name = std::string("note") + control;
+    SCOPED_TRACE(Printable(caption));
+    const std::string text =
+        JsonListing({{"formcaption", Value::Text(caption)}, {name, Value::Text("x")}}, {});
+    EXPECT_EQ(text.find(control), std::string::npos) << text;
+    const json got = json::parse(text);
+    EXPECT_EQ(got["settings"][0]["value"], caption);
+    EXPECT_EQ(got["settings"][1]["name"], name);
+  }
+  // Other texts outside ASCII stay as they are.
+  EXPECT_NE(JsonListing({{"formcaption", Value::Text("Gr\xC3\xBC\xC3\x9F\x65")}}, {})
+                .find("\"Gr\xC3\xBC\xC3\x9F\x65\""),
+            std::string::npos);
+  EXPECT_EQ(EscapeDisplayControls("[\"\xE2\x80\xAE\"]"), "[\"\\u202E\"]");
+}
+
+// Expires as the last day the document may be read: the day before a midnight, the day itself
+// for a time within it.
+TEST(BrandInspectForms, ListingsShowTheLastDayExpiresAllows) {
+  struct Case {
+    const char* label;
+    std::vector<SettingsEntry> entries;
+    const char* textLine;  // null: no expiry line
+    json expiry;
+  };
+  const Case cases[] = {
+      {"none", {{"formcaption", Value::Text("x")}}, nullptr, nullptr},
+      {"the midnight that ends 2030-12-31",
+       {{"expires", Value::FromDate(Date{47849})}},
+       "expiry\tat the end of 2030-12-31\n",
+       {{"last_day", "2030-12-31"}}},
+      {"noon of 2030-12-31",
+       {{"Expires", Value::FromDate(Date{47848.5})}},
+       "expiry\tat the end of 2030-12-31\n",
+       {{"last_day", "2030-12-31"}}},
+      {"the first in ring order counts",
+       {{"EXPIRES", Value::FromDate(Date{2})}, {"expires", Value::FromDate(Date{47849})}},
+       "expiry\tat the end of 1899-12-31\n",
+       {{"last_day", "1899-12-31"}}},
+      {"a text",
+       {{"expires", Value::Text("2030-12-31")}},
+       "expiry\tinvalid\n",
+       {{"last_day", nullptr}}},
+      {"beyond year 9999",
+       {{"expires", Value::FromDate(Date{3e6})}},
+       "expiry\tinvalid\n",
+       {{"last_day", nullptr}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const DocumentRegion region{1001, 42, true, true};
+    const std::string text = TextListing(c.entries, region);
+    const std::string document = "document\tposition=1001\tsize=42\tinside=yes\tpdf=yes\n";
+    const std::size_t at = text.find(document);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.substr(at + document.size()), c.textLine ? c.textLine : "");
+    EXPECT_EQ(json::parse(JsonListing(c.entries, region))["expiry"], c.expiry);
+  }
 }
 
 TEST(BrandInspectForms, ThePasswordIsHiddenUnderEveryNameTheViewerTakesForIt) {

@@ -4,9 +4,12 @@
 #include "brand/options.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <optional>
 #include <string>
@@ -254,6 +257,12 @@ TEST(BrandOptions, CheckBuildOptionsFindsEachWrongValue) {
   good.splashSize = "640x480";
   good.scrollbars = "both";
   good.sets = {"a=int16:1", "b=text:x"};
+  good.splash = "https://example.org/splash.html";
+  good.exitUrl = "http://example.org/bye";
+  good.expires = "2999-12-31";
+  EXPECT_FALSE(UsageErrorOf([&] { CheckBuildOptions(good); }).has_value());
+  // --set writes what it is given: its values are checked when the build reads them back.
+  good.sets = {"splashurl=text:file:///s.html", "splashwidth=text:1"};
   EXPECT_FALSE(UsageErrorOf([&] { CheckBuildOptions(good); }).has_value());
   EXPECT_FALSE(UsageErrorOf([] { CheckBuildOptions(BuildOptions{}); }).has_value());
 
@@ -269,6 +278,22 @@ TEST(BrandOptions, CheckBuildOptionsFindsEachWrongValue) {
       {"a later --set", [](BuildOptions& o) { o.sets.push_back("c=int16:x"); }, "--set c=int16:x"},
       {"password by --set", [](BuildOptions& o) { o.sets.push_back("Password=text:x"); },
        "--set cannot write the password"},
+      // 640x480 is too narrow for nothing, but the bounds follow the scroll bars asked for.
+      {"splash size below the bounds", [](BuildOptions& o) { o.splashSize = "140x480"; },
+       "--splash-size 140x480: the splash window with both scroll bars takes 141x101 to "
+       "16384x16384 pixels; give a size within them"},
+      {"splash size without scroll bars",
+       [](BuildOptions& o) {
+         o.scrollbars.reset();
+         o.splashSize = "160x480";
+       },
+       "--splash-size 160x480: the splash window with no scroll bars takes 161x101"},
+      {"splash address", [](BuildOptions& o) { o.splash = "file:///s.html"; },
+       "--splash file:///s.html: not an http or https address; give one such as "
+       "https://example.org/"},
+      {"exit address", [](BuildOptions& o) { o.exitUrl = "javascript:alert(1)"; },
+       "--exit-url javascript:alert(1): not an http or https address"},
+      {"expiry", [](BuildOptions& o) { o.expires = "2030-02-30"; }, "--expires 2030-02-30: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -278,6 +303,134 @@ TEST(BrandOptions, CheckBuildOptionsFindsEachWrongValue) {
     ASSERT_TRUE(message.has_value()) << "accepted";
     EXPECT_EQ(message->rfind(c.start, 0), 0u) << *message;
   }
+}
+
+// The viewer's bounds for a frame of 16 x 38 pixels, worked out by hand from
+// splash/splash_size.h: the width is held by the Continue button (left of the browser's middle
+// by 600 twips, 1815 wide, inside the client area), the height by the picture box (1500 less).
+TEST(BrandOptions, SplashSizesFollowTheScrollBarRule) {
+  struct Case {
+    bool wanted, right, bottom;
+    SplashSize least;
+    const char* bars;
+  };
+  const Case cases[] = {
+      {false, false, false, {161, 101}, "no scroll bars"},
+      {true, false, false, {161, 101}, "no scroll bars"},  // wanted, but neither said
+      {false, true, true, {161, 101}, "no scroll bars"},   // said, but not wanted
+      {true, true, false, {141, 101}, "a right scroll bar"},
+      {true, false, true, {161, 101}, "a bottom scroll bar"},
+      {true, true, true, {141, 101}, "both scroll bars"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bars);
+    const SplashPixelBounds b = SplashSizesFor(c.wanted, c.right, c.bottom);
+    EXPECT_EQ(b.least.width, c.least.width);
+    EXPECT_EQ(b.least.height, c.least.height);
+    EXPECT_EQ(b.largest.width, kLargestScreenPixels);
+    EXPECT_EQ(b.largest.height, kLargestScreenPixels);
+    const std::string bounds = "the splash window with " + std::string(c.bars) + " takes " +
+                               std::to_string(c.least.width) + "x" +
+                               std::to_string(c.least.height) + " to 16384x16384 pixels";
+    const double w = c.least.width, h = c.least.height;
+    struct Size {
+      double width, height;
+      bool inside;
+    };
+    for (const Size& size :
+         {Size{w, h, true}, Size{16384, 16384, true}, Size{600, 600, true}, Size{w - 1, h, false},
+          Size{w, h - 1, false}, Size{16385, 600, false}, Size{600, 16385, false},
+          Size{std::nan(""), 600, false}, Size{600, -1, false}}) {
+      SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+      const std::optional<std::string> problem =
+          SplashSizeProblem(size.width, size.height, c.wanted, c.right, c.bottom);
+      if (size.inside) {
+        EXPECT_FALSE(problem.has_value()) << *problem;
+      } else {
+        EXPECT_EQ(problem, bounds);
+      }
+    }
+  }
+}
+
+TEST(BrandOptions, AddressesMustBeHttpOrHttps) {
+  for (const char* good : {"http://example.org", "https://example.org/a?b=c#d", "HTTPS://x"}) {
+    SCOPED_TRACE(good);
+    EXPECT_FALSE(UsageErrorOf([&] { CheckWebAddress("--exit-url", good); }).has_value());
+  }
+  for (const char* bad : {"", "file:///etc/passwd", "ftp://example.org/", "example.org", "https://",
+                          "https:example.org", "javascript:alert(1)", "https://exa mple.org/",
+                          "https://example.org/\x1B[2J"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(UsageErrorOf([&] { CheckWebAddress("--splash", bad); }),
+              std::string("--splash ") + bad +
+                  ": not an http or https address; give one such as https://example.org/");
+  }
+}
+
+TEST(BrandOptions, DaysAreNumberedFromTheLastDayOf1899) {
+  struct Case {
+    const char* day;
+    std::int32_t number;
+  };
+  const Case cases[] = {
+      {"1899-12-30", 0},     {"1899-12-31", 1},       {"1900-01-01", 2},
+      {"1900-03-01", 61},    {"2000-02-29", 36585},   {"2024-01-01", 45292},
+      {"2030-12-31", 47848}, {"9999-12-31", 2958465}, {"0001-01-01", -693593},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.day);
+    EXPECT_EQ(ParseDay(c.day), c.number);
+    EXPECT_EQ(DayText(c.number), c.day);
+  }
+  for (const char* bad :
+       {"", "2030-02-29", "2030-13-01", "2030-00-10", "2030-01-00", "2030-01-32", "1900-02-29",
+        "0000-01-01", "30-12-31", "2030-1-01", "2030/12/31", "2030-12-31 ", " 2030-12-31",
+        "2030-12-3x", "+030-12-31", "20301231", "2030-12-310"}) {
+    SCOPED_TRACE(std::string("\"") + bad + "\"");
+    EXPECT_EQ(ParseDay(bad), std::nullopt);
+  }
+}
+
+// --expires names the last day; Expires holds the midnight that ends it.
+TEST(BrandOptions, ExpiresIsTheLastDayTheDocumentMayBeRead) {
+  constexpr std::int32_t kToday = 47000;  // 2028-09-04
+  ASSERT_EQ(DayText(kToday), "2028-09-04");
+  EXPECT_EQ(ParseExpires("2028-09-04", kToday), kToday);  // through the end of today
+  EXPECT_EQ(ParseExpires("2030-12-31", kToday), 47848);
+  EXPECT_EQ(ExpiresValue(47848), (Date{47849}));
+  EXPECT_EQ(UsageErrorOf([&] { ParseExpires("2028-09-03", kToday); }),
+            "--expires 2028-09-03: that day has passed (today is 2028-09-04), so no reader could "
+            "open the document; give today or a later day");
+  for (const char* bad : {"2030-12-32", "tomorrow", "47849", ""}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(UsageErrorOf([&] { ParseExpires(bad, kToday); }),
+              std::string("--expires ") + bad + ": expected a day YYYY-MM-DD, e.g. 2030-12-31");
+  }
+
+  struct Last {
+    double expires;
+    std::optional<std::int32_t> lastDay;
+  };
+  for (const Last& c :
+       {Last{47849, 47848}, Last{47848.5, 47848}, Last{47848.00001, 47848}, Last{47849.99, 47849},
+        Last{1, 0}, Last{-693592, -693593}, Last{-693593, std::nullopt}, Last{2958466, 2958465},
+        Last{2958466.5, std::nullopt}, Last{std::nan(""), std::nullopt},
+        Last{INFINITY, std::nullopt}}) {
+    SCOPED_TRACE(c.expires);
+    EXPECT_EQ(LastDayBefore(Date{c.expires}), c.lastDay);
+  }
+}
+
+TEST(BrandOptions, TodayIsTheCalendarDayOfThisComputer) {
+  const time_t now = ::time(nullptr);
+  struct tm local {};
+  ::localtime_r(&now, &local);
+  char day[16];
+  std::strftime(day, sizeof day, "%Y-%m-%d", &local);
+  const std::int32_t today = Today();
+  // Around midnight the two may fall on either side of it.
+  EXPECT_TRUE(DayText(today) == day || DayText(today - 1) == day) << DayText(today) << " " << day;
 }
 
 }  // namespace

@@ -3,27 +3,53 @@
 
 #include "qt_host.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
+#include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/component_contract.h"
+#include "base/designs.h"
+#include "base/exit_status.h"
+#include "base/names.h"
+#include "base/reader_messages.h"
+#include "engine_watchdog.h"
+#include "instance_raise.h"
 #include "late_bound.h"
+#include "message_process.h"
 #include "pdf_control.h"
 #include "pdf_view.h"
+#include "posix/abnormal_end.h"
 #include "posix/file_lock.h"
 #include "posix/own_file.h"
+#include "posix/unique_fd.h"
 #include "qt_control.h"
 #include "qt_window.h"
+#include "slow_document.h"
 #include "support/scripted_form.h"
 #include "support/test_helpers.h"
 #include "web_browser_control.h"
@@ -92,16 +118,9 @@ WindowDesign ViewerLikeDesign() {
   return d;
 }
 
-// A small valid PDF of `pages` pages, its cross-reference table at the right offsets.
-std::string MakePdf(int pages) {
-  std::vector<std::string> objects;
-  std::string kids;
-  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
-  objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-  for (int i = 0; i < pages; ++i) {
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-  }
+// A PDF of these objects (numbered from 1, the first the catalog), its cross-reference table
+// at the right offsets.
+std::string PdfOf(const std::vector<std::string>& objects) {
   std::string pdf = "%PDF-1.4\n";
   std::vector<std::size_t> offsets;
   for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -118,6 +137,52 @@ std::string MakePdf(int pages) {
   pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
          " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   return pdf;
+}
+
+// A small valid PDF of `pages` pages.
+std::string MakePdf(int pages) {
+  std::vector<std::string> objects;
+  std::string kids;
+  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
+  objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  for (int i = 0; i < pages; ++i) {
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+  }
+  return PdfOf(objects);
+}
+
+// A PDF whose page tree lists itself as its own kid: QtPdf's load never returns.
+std::string SelfListingPdf() {
+  return PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"});
+}
+
+// A stream object.
+std::string Stream(const std::string& dictionary, const std::string& data) {
+  return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+         "\nendstream";
+}
+
+// A one-page PDF whose page never ends drawing: it draws a form that draws the next form
+// twice, 32 forms deep, so the engine has 2^31 squares to draw (and keeps them all).
+std::string NeverEndingPagePdf() {
+  constexpr int kDepth = 32;
+  constexpr int kFirstForm = 5;
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /X " +
+          std::to_string(kFirstForm) + " 0 R >> >> /Contents 4 0 R >>",
+      Stream("", "/X Do"),
+  };
+  for (int form = kFirstForm; form < kFirstForm + kDepth; ++form) {
+    const bool last = form == kFirstForm + kDepth - 1;
+    const std::string resources =
+        last ? "" : "/Resources << /XObject << /X " + std::to_string(form + 1) + " 0 R >> >>";
+    objects.push_back(Stream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] " + resources,
+                             last ? "0 0 10 10 re f" : "/X Do /X Do"));
+  }
+  return PdfOf(objects);
 }
 
 // The same window with a line in a picture box and a button that is an element of a control
@@ -568,6 +633,106 @@ TEST_F(QtHostTest, TheWebEngineStartsOnlyAtTheFirstNavigation) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The command buttons' captions
+
+// The point size of each command button's caption in a shown window, by name.
+std::map<std::string, qreal> ButtonPoints(Form& form) {
+  std::map<std::string, qreal> points;
+  for (Object* object : form.Me().Controls()) {
+    auto* control = static_cast<QtControl*>(object);
+    if (auto* button = qobject_cast<QPushButton*>(control->Widget())) {
+      points[control->Name()] = button->font().pointSizeF();
+    }
+  }
+  return points;
+}
+
+// A change made to a button of a shown window.
+using ButtonChange = std::function<void(Object& button)>;
+
+TEST_F(QtHostTest, AWindowsButtonsShareTheSizeThatFitsTheCaptionThatNeedsTheLeast) {
+  const std::string next(names::kNextButton);
+  struct Case {
+    const char* what;
+    ButtonChange change;
+  } cases[] = {
+      {"as designed", [](Object&) {}},
+      {"narrower", [](Object& b) { b.Set("Width", Value::Single(900)); }},
+      {"wide enough for all at the normal size",
+       [](Object& b) { b.Set("Width", Value::Single(4000)); }},
+      {"a longer caption on Next Page",
+       [&](Object& b) {
+         if (b.Get("Name").ToText() == next) b.Set("Caption", Value::Text("Next Page Please"));
+       }},
+  };
+  for (const Case& c : cases) {
+    // Each button alone in a window, as wide as in the viewer, gets the size its caption needs.
+    std::map<std::string, qreal> alone;
+    for (const ControlDesign& control : ViewerDesign().controls) {
+      if (control.kind != ControlKind::CommandButton) continue;
+      WindowDesign one = ViewerDesign();
+      one.controls = {control};
+      RecordingForm form(one);
+      host_.Show(form);
+      c.change(form.Me().Control(control.name));
+      QApplication::processEvents();
+      alone[control.name] = ButtonPoints(form).at(control.name);
+      host_.Unload(form);
+    }
+    RecordingForm viewer(ViewerDesign());
+    host_.Show(viewer);
+    for (Object* control : viewer.Me().Controls()) c.change(*control);
+    QApplication::processEvents();
+    const std::map<std::string, qreal> shared = ButtonPoints(viewer);
+    ASSERT_EQ(shared.size(), 4u) << c.what;
+    qreal least = alone.begin()->second;
+    for (const auto& [name, points] : alone) least = std::min(least, points);
+    for (const auto& [name, points] : shared) EXPECT_EQ(points, least) << c.what << ": " << name;
+    host_.Unload(viewer);
+  }
+}
+
+TEST_F(QtHostTest, AloneTheViewersButtonsWouldNeedSizesOfTheirOwn) {
+  // What the shared size is about: at the viewer's widths "Previous Page" needs a smaller size
+  // than "Zoom In", and a wide button keeps the normal size.
+  const std::string previous(names::kPreviousButton), zoomIn(names::kZoomInButton);
+  std::map<std::string, qreal> alone;
+  for (const ControlDesign& control : ViewerDesign().controls) {
+    if (control.name != previous && control.name != zoomIn) continue;
+    WindowDesign one = ViewerDesign();
+    one.controls = {control};
+    RecordingForm form(one);
+    host_.Show(form);
+    alone[control.name] = ButtonPoints(form).at(control.name);
+    form.Me().Control(control.name).Set("Width", Value::Single(4000));
+    EXPECT_EQ(ButtonPoints(form).at(control.name), QApplication::font().pointSizeF());
+    host_.Unload(form);
+  }
+  EXPECT_LT(alone.at(previous), alone.at(zoomIn));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The first-paint report
+
+TEST_F(QtHostTest, OnlyAHostGivenTheSettingReportsTheFirstPaint) {
+  // The variable the benchmark sets changes nothing for the host itself.
+  testing_support::ScopedEnvironment env("ZARQENTA_REPORT_FIRST_PAINT", "1");
+  struct Case {
+    const char* setting;
+    bool reports;
+  } cases[] = {{nullptr, false}, {"1", true}, {"1700000000000000000", true}};
+  for (const Case& c : cases) {
+    QtHost host(HostOptions{.firstPaintSetting = c.setting});
+    RecordingForm form(ViewerLikeDesign());
+    host.Show(form);
+    auto& pdf = static_cast<PdfControl&>(form.Me().Control("AcroPDF1"));
+    EXPECT_EQ(static_cast<bool>(pdf.View().onPainted), c.reports)
+        << (c.setting ? c.setting : "no setting");
+    host.Unload(form);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // The PDF control
 
 TEST_F(QtHostTest, PdfControlLoadsAndPagesWithinTheDocument) {
@@ -652,6 +817,348 @@ TEST_F(QtHostTest, ThePdfControlHoldsASharedLockWhileItShowsTheFile) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The engine watchdog
+
+// What the watchdog's end did: how often it ran and on which thread, and a wait for it.
+class ExpiryRecord {
+ public:
+  std::function<void()> Expired() {
+    return [this] {
+      std::lock_guard lock(mutex_);
+      ++count_;
+      thread_ = std::this_thread::get_id();
+      changed_.notify_all();
+    };
+  }
+  // Waits until it has run `count` times in all; false when it has not within `limit`.
+  bool WaitFor(int count, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] { return count_ >= count; });
+  }
+  int Count() {
+    std::lock_guard lock(mutex_);
+    return count_;
+  }
+  std::thread::id Thread() {
+    std::lock_guard lock(mutex_);
+    return thread_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int count_ = 0;
+  std::thread::id thread_;
+};
+
+using std::chrono::milliseconds;
+
+TEST(EngineWatchdog, ACallThatOutlastsTheBoundIsEndedFromAnotherThreadWhileStillInside) {
+  ExpiryRecord record;
+  EngineWatchdog watchdog(milliseconds(50), record.Expired());
+  {
+    EngineWatchdog::Watch call(&watchdog);
+    // The engine call that never returns, until the watchdog has acted.
+    ASSERT_TRUE(record.WaitFor(1));
+    EXPECT_NE(record.Thread(), std::this_thread::get_id());
+    // One end for one call, however long it goes on.
+    std::this_thread::sleep_for(milliseconds(200));
+    EXPECT_EQ(record.Count(), 1);
+  }
+  // The next call has its own bound.
+  EngineWatchdog::Watch next(&watchdog);
+  EXPECT_TRUE(record.WaitFor(2));
+}
+
+TEST(EngineWatchdog, CallsWithinTheBoundAreNeverEnded) {
+  ExpiryRecord record;
+  EngineWatchdog watchdog(milliseconds(300), record.Expired());
+  // The time counts from each call, not from the watchdog's start.
+  std::this_thread::sleep_for(milliseconds(400));
+  for (int i = 0; i < 20; ++i) {
+    EngineWatchdog::Watch call(&watchdog);
+    EngineWatchdog::Watch inner(&watchdog);
+  }
+  EngineWatchdog::Watch unwatched(nullptr);
+  std::this_thread::sleep_for(milliseconds(600));
+  EXPECT_EQ(record.Count(), 0);
+}
+
+TEST(EngineWatchdog, WatchesInsideAWatchKeepItsTime) {
+  ExpiryRecord record;
+  EngineWatchdog watchdog(milliseconds(100), record.Expired());
+  EngineWatchdog::Watch outer(&watchdog);
+  // Short calls inside, each well within the bound, neither end the outer watch nor give it a
+  // new bound.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (record.Count() == 0 && std::chrono::steady_clock::now() < limit) {
+    EngineWatchdog::Watch inner(&watchdog);
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  EXPECT_EQ(record.Count(), 1);
+}
+
+TEST(EngineWatchdog, EachThreadsWatchesCountFromTheirOwnStart) {
+  ExpiryRecord record;
+  EngineWatchdog watchdog(milliseconds(500), record.Expired());
+  // Short watches on two threads that overlap one another all the time are never one long
+  // call.
+  std::atomic<bool> done = false;
+  auto shortCalls = [&] {
+    while (!done) {
+      EngineWatchdog::Watch call(&watchdog);
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+  };
+  std::thread one(shortCalls);
+  std::this_thread::sleep_for(milliseconds(10));
+  std::thread two(shortCalls);
+  std::this_thread::sleep_for(milliseconds(1000));
+  done = true;
+  one.join();
+  two.join();
+  EXPECT_EQ(record.Count(), 0);
+  // A long call on one thread is ended while another thread's calls come and go.
+  {
+    EngineWatchdog::Watch longCall(&watchdog);
+    done = false;
+    std::thread other(shortCalls);
+    EXPECT_TRUE(record.WaitFor(1));
+    done = true;
+    other.join();
+  }
+}
+
+TEST(EngineProbe, AnEngineHeldElsewhereKeepsTheProbesQuestionWaitingTillTheWatchdogActs) {
+  ExpiryRecord record;
+  EngineWatchdog watchdog(milliseconds(200), record.Expired());
+  std::mutex engine;  // what the probe's question waits for
+  std::atomic<int> asked = 0;
+  {
+    EngineProbe probe(watchdog, milliseconds(20), [&] {
+      std::lock_guard lock(engine);
+      ++asked;
+    });
+    // The engine free: many questions, each answered at once.
+    std::this_thread::sleep_for(milliseconds(600));
+    EXPECT_GT(asked.load(), 5);
+    EXPECT_EQ(record.Count(), 0);
+    // Held by someone else, as QtPdf's render worker holds it drawing a page for ever.
+    std::unique_lock held(engine);
+    EXPECT_TRUE(record.WaitFor(1));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The message from a fresh process
+
+// The file the test program, started as a message process, writes what it was handed to.
+constexpr const char* kMessageReportVariable = "ZARQENTA_TEST_MESSAGE_REPORT";
+
+// What the test program as a message process wrote: the name it was started under, its open
+// descriptors, then the text; nullopt when nothing came within `limit`.
+std::optional<std::string> AwaitMessageReport(const std::string& path,
+                                              milliseconds limit = std::chrono::seconds(20)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (testing_support::FileExists(path)) {
+      const testing_support::Bytes bytes = testing_support::ReadFile(path);
+      return std::string(bytes.begin(), bytes.end());
+    }
+    if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+}
+
+TEST(MessageProcess, OnlyTheReservedArgumentAloneAsksForIt) {
+  struct Case {
+    std::vector<const char*> argv;
+    bool asks;
+  } cases[] = {
+      {{"zarqenta", "--zarqenta-show-message"}, true},
+      {{"zarqenta"}, false},
+      {{}, false},
+      {{"zarqenta", "--zarqenta-show-message", "x"}, false},
+      {{"zarqenta", "x", "--zarqenta-show-message"}, false},
+      {{"zarqenta", "--zarqenta-show-messages"}, false},
+      {{"zarqenta", "--ZARQENTA-SHOW-MESSAGE"}, false},
+      {{"zarqenta", "manual.pdf"}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = c.argv;
+    argv.push_back(nullptr);
+    EXPECT_EQ(IsMessageProcess(static_cast<int>(c.argv.size()), argv.data()), c.asks)
+        << (c.argv.size() > 1 ? c.argv[1] : "(no argument)");
+  }
+}
+
+TEST(MessageProcess, TheTextIsReadFromAPipeAndNoMoreThanTheBound) {
+  testing_support::TempFolder folder;
+  const std::string plain = folder / "message.txt";
+  testing_support::WriteFile(plain, "not from a pipe");
+  struct Case {
+    const char* what;
+    std::string written;  // into a pipe, whose write end then closes
+    std::optional<std::string> read;
+  } cases[] = {
+      {"a message", "The document can't be opened.\n\nÄrger: 1002",
+       "The document can't be opened.\n\nÄrger: 1002"},
+      {"an empty message", "", ""},
+      {"more than the bound", std::string(kMaxMessageBytes + 100, 'x'),
+       std::string(kMaxMessageBytes, 'x')},
+  };
+  for (const Case& c : cases) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    posix::UniqueFd readEnd(ends[0]);
+    // Written from another thread: more than the bound does not fit the pipe at once.
+    std::thread writer([&c, fd = ends[1]] {
+      // Left with no reader, the write fails rather than ending the tests.
+      sigset_t pipeSignal;
+      sigemptyset(&pipeSignal);
+      sigaddset(&pipeSignal, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+      std::size_t at = 0;
+      while (at < c.written.size()) {
+        ssize_t n = ::write(fd, c.written.data() + at, c.written.size() - at);
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+      }
+      ::close(fd);
+    });
+    EXPECT_EQ(ReadMessageFromParent(readEnd.Get()), c.read) << c.what;
+    readEnd.Reset();  // the writer of more than is read finds no reader and ends
+    writer.join();
+  }
+  posix::UniqueFd file(::open(plain.c_str(), O_RDONLY | O_CLOEXEC));
+  EXPECT_EQ(ReadMessageFromParent(file.Get()), std::nullopt) << "a plain file";
+  EXPECT_EQ(ReadMessageFromParent(1000), std::nullopt) << "a descriptor not open";
+}
+
+TEST(MessageProcess, TheFreshProcessGetsTheReservedArgumentTheTextAndNoOtherDescriptor) {
+  testing_support::TempFolder folder;
+  const std::string report = folder / "report";
+  testing_support::ScopedEnvironment env(kMessageReportVariable, report);
+  // A descriptor of this process's that a new program would keep, were it not closed for it.
+  posix::UniqueFd open(::open("/dev/null", O_RDONLY));
+  ASSERT_TRUE(open.Valid());
+  posix::UniqueFd inherited(::fcntl(open.Get(), F_DUPFD, 40));
+  const std::string text = "The document in this file can't be opened.\n\n(1002)";
+  const pid_t pid = StartMessageProcess("/proc/self/exe", "zarqenta-message", text);
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(AwaitMessageReport(report, milliseconds(0)),
+            "name zarqenta-message\ndescriptors 0 1 2 3\n" + text);
+  EXPECT_EQ(StartMessageProcess((folder / "missing").c_str(), "missing", text), -1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The end of a run that the PDF engine holds
+
+TEST(SlowDocumentDeathTest, TheEndDeletesTheCopyThenHasTheMessageShownAndEndsWithFailure) {
+  testing_support::TempFolder folder;
+  const std::string copy = folder / "manual.pdf";
+  testing_support::WriteFile(copy, "%PDF-1.4");
+  EXPECT_EXIT(
+      {
+        posix::DeleteAtAbnormalEnd(copy);
+        EndForSlowDocument([&copy](std::string_view text) {
+          const bool message = text == DocumentFailureMessage(Failure(err::kDocumentTooSlow));
+          std::fprintf(stderr, "copy %s; shown elsewhere: %s\n",
+                       testing_support::FileExists(copy) ? "there" : "gone",
+                       message ? "the message for a document too slow" : "another text");
+        })();
+      },
+      ::testing::ExitedWithCode(exit_status::kFailure),
+      "copy gone; shown elsewhere: the message for a document too slow");
+  EXPECT_FALSE(testing_support::FileExists(copy));
+}
+
+// A document the PDF engine is held on, how often the viewer's probe asks the engine, and what
+// the viewer does once the document is loaded.
+struct SlowDocumentCase {
+  const char* what;
+  std::string pdf;
+  milliseconds probeInterval;
+  std::function<void(QtHost& host, Form& form, PdfControl& pdf)> then;
+};
+
+using QtHostDeathTest = QtHostTest;
+
+TEST_F(QtHostDeathTest, ADocumentTheEngineIsHeldOnEndsTheRunWithItsMessageInAFreshProcess) {
+  // The first paints have QtPdf's worker draw the page, which it never finishes.
+  auto drawing = [](PdfControl& pdf) {
+    const auto until = std::chrono::steady_clock::now() + milliseconds(500);
+    while (std::chrono::steady_clock::now() < until) {
+      pdf.View().viewport()->repaint();
+      QApplication::processEvents();
+    }
+  };
+  // Without the probe, only the calls on the user-interface thread are watched.
+  const milliseconds noProbe = std::chrono::hours(1);
+  const SlowDocumentCase cases[] = {
+      {"a page tree that lists itself", SelfListingPdf(), noProbe, nullptr},
+      {"a page that never ends drawing, and nothing else", NeverEndingPagePdf(), milliseconds(100),
+       [&](QtHost&, Form&, PdfControl& pdf) {
+         drawing(pdf);
+         for (;;) QTest::qWait(100);
+       }},
+      {"a page that never ends drawing, then a zoom", NeverEndingPagePdf(), noProbe,
+       [&](QtHost&, Form&, PdfControl& pdf) {
+         drawing(pdf);
+         Invoke(pdf, 16, {Value::Single(200)});
+       }},
+      {"a page that never ends drawing, then a new size", NeverEndingPagePdf(), noProbe,
+       [&](QtHost&, Form&, PdfControl& pdf) {
+         drawing(pdf);
+         pdf.Set("Width", Value::Single(6000));
+       }},
+      {"a page that never ends drawing, then closing the window", NeverEndingPagePdf(), noProbe,
+       [&](QtHost& host, Form& form, PdfControl& pdf) {
+         drawing(pdf);
+         host.Unload(form);
+         // The window and its control go once control is back in the event loop.
+         QTest::qWait(100);
+       }},
+  };
+  const std::string expected = DocumentFailureMessage(Failure(err::kDocumentTooSlow));
+  for (const SlowDocumentCase& c : cases) {
+    const std::string document = WriteFile("document.pdf", c.pdf);
+    const std::string copy = WriteFile("copy.pdf", "the working copy");
+    const std::string report = folder_ / "report";
+    std::filesystem::remove(report);
+    testing_support::ScopedEnvironment env(kMessageReportVariable, report);
+    EXPECT_EXIT(
+        {
+          // A run the watchdog misses ends here all the same, and so does the case.
+          ::alarm(15);
+          QtHost host(HostOptions{.engineBound = milliseconds(300),
+                                  .engineProbeInterval = c.probeInterval});
+          host.DeleteAtAbnormalEnd(copy);
+          RecordingForm form(ViewerLikeDesign());
+          host.Show(form);
+          auto& pdf = static_cast<PdfControl&>(form.Me().Control("AcroPDF1"));
+          Invoke(pdf, 2, {Value::Text(document)});
+          if (c.then) c.then(host, form, pdf);
+          std::fputs("the viewer went on\n", stderr);
+          std::fflush(stderr);
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(exit_status::kFailure), "")
+        << c.what;
+    EXPECT_FALSE(testing_support::FileExists(copy)) << c.what;
+    // The fresh process bears the name this one was started under.
+    EXPECT_EQ(AwaitMessageReport(report), "name " +
+                                              QCoreApplication::arguments().front().toStdString() +
+                                              "\ndescriptors 0 1 2 3\n" + expected)
+        << c.what;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // The instance lock
 
 // The lock goes to a runtime folder of the test's own, never the user's.
@@ -719,10 +1226,133 @@ TEST_F(QtHostInstanceTest, WhatAKilledRunLeftGoesAndARunningOnesCopyStays) {
   EXPECT_FALSE(next.PreviousInstance(killed));
 }
 
+TEST(InstanceWindow, OnlyADecimalNumberIsAWindowIdentifier) {
+  struct Case {
+    std::string text;
+    std::optional<std::uint32_t> window;
+  } cases[] = {
+      {"12345\n", 12345u},
+      {"4194311", 4194311u},
+      {"4294967295\n", 4294967295u},
+      {"1", 1u},
+      {"", std::nullopt},
+      {"\n", std::nullopt},
+      {"0", std::nullopt},
+      {"0123", std::nullopt},
+      {"4294967296", std::nullopt},
+      {"99999999999", std::nullopt},
+      {"-5", std::nullopt},
+      {"+5", std::nullopt},
+      {" 5", std::nullopt},
+      {"5 ", std::nullopt},
+      {"5\n\n", std::nullopt},
+      {"0x1c00007", std::nullopt},
+      {"12a", std::nullopt},
+      {std::string("12\0", 3), std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseWindowIdentifier(c.text), c.window) << c.text;
+}
+
+TEST(InstanceWindow, TheNameIsReadOnlyFromAFileOfItsOwn) {
+  testing_support::TempFolder folder;
+  const std::string lock = folder / "0123.lock";
+  const std::string path = InstanceWindowPath(lock);
+  EXPECT_EQ(path, lock + ".window");
+  EXPECT_EQ(PublishedInstanceWindow(lock), std::nullopt) << "no file";
+  testing_support::WriteFile(path, "77\n");
+  EXPECT_EQ(PublishedInstanceWindow(lock), 77u);
+  testing_support::WriteFile(path, "77\n" + std::string(100, ' '));
+  EXPECT_EQ(PublishedInstanceWindow(lock), std::nullopt) << "longer than a number";
+  std::filesystem::remove(path);
+  const std::string elsewhere = folder / "elsewhere";
+  testing_support::WriteFile(elsewhere, "78\n");
+  std::filesystem::create_symlink(elsewhere, path);
+  EXPECT_EQ(PublishedInstanceWindow(lock), std::nullopt) << "a link";
+  std::filesystem::remove(path);
+  std::filesystem::create_directory(path);
+  EXPECT_EQ(PublishedInstanceWindow(lock), std::nullopt) << "a folder";
+  std::filesystem::remove(path);
+  ForgetInstanceWindow(lock);  // nothing there: nothing happens
+  EXPECT_FALSE(testing_support::FileExists(path));
+}
+
+TEST_F(QtHostInstanceTest, TheInstanceNamesTheWindowItShowedLastForASecondStart) {
+  const std::string lock = runtime_ + "/zarqenta-instances/" + kIdentity + ".lock";
+  const std::string published = InstanceWindowPath(lock);
+  // What a killed run left goes when the next run takes the lock.
+  std::filesystem::create_directories(runtime_ + "/zarqenta-instances");
+  testing_support::WriteFile(published, "4242\n");
+  {
+    QtHost host;
+    RecordingForm splash(ViewerLikeDesign()), viewer(ViewerLikeDesign());
+    host.Show(splash);  // before the lock is taken: no instance to name it for
+    ASSERT_FALSE(host.PreviousInstance(kIdentity));
+    EXPECT_EQ(PublishedInstanceWindow(lock), std::nullopt);
+    host.Show(splash);
+    const auto splashWindow = static_cast<std::uint32_t>(WindowOf(splash).Widget()->winId());
+    EXPECT_EQ(PublishedInstanceWindow(lock), splashWindow);
+    EXPECT_EQ(std::filesystem::status(published).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // The viewer replaces the splash.
+    host.Show(viewer);
+    host.Unload(splash);
+    const auto viewerWindow = static_cast<std::uint32_t>(WindowOf(viewer).Widget()->winId());
+    EXPECT_NE(viewerWindow, splashWindow);
+    EXPECT_EQ(PublishedInstanceWindow(lock), viewerWindow);
+    {
+      // A second start finds it, and leaves it: on this desktop (not X11) raising the window
+      // does nothing more.
+      QtHost second;
+      ASSERT_TRUE(second.PreviousInstance(kIdentity));
+      second.RaisePreviousInstance();
+    }
+    EXPECT_EQ(PublishedInstanceWindow(lock), viewerWindow);
+    host.Unload(viewer);
+  }
+  // Only temporary files of its own were beside it, and all are gone with the instance.
+  EXPECT_FALSE(testing_support::FileExists(published));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(runtime_ + "/zarqenta-instances")) {
+    left.push_back(entry.path().filename());
+  }
+  EXPECT_EQ(left, (std::vector<std::string>{std::string(kIdentity) + ".lock"}));
+}
+
+// The test program started as a message process (StartMessageProcess): it writes the name it
+// was started under, the descriptors it has open and the text it was handed to the file
+// kMessageReportVariable names, whole or not at all, in place of showing a message box. Exit
+// status 0 once it is written.
+int ReportHandedMessage(const char* name) {
+  const char* report = std::getenv(kMessageReportVariable);
+  if (report == nullptr) return 2;
+  DIR* list = ::opendir("/proc/self/fd");
+  if (list == nullptr) return 3;
+  std::vector<int> descriptors;
+  while (const dirent* entry = ::readdir(list)) {
+    if (entry->d_name[0] == '.') continue;
+    const int fd = std::atoi(entry->d_name);
+    if (fd != ::dirfd(list)) descriptors.push_back(fd);
+  }
+  ::closedir(list);
+  std::sort(descriptors.begin(), descriptors.end());
+  const std::optional<std::string> text = ReadMessageFromParent(kMessageDescriptor);
+  if (!text) return 4;
+  std::string content = "name " + std::string(name) + "\ndescriptors";
+  for (int fd : descriptors) content += " " + std::to_string(fd);
+  content += "\n" + *text;
+  const std::string part = std::string(report) + ".part";
+  testing_support::WriteFile(part, content);
+  std::filesystem::rename(part, report);
+  return 0;
+}
+
 }  // namespace
 }  // namespace zarqenta::desktop
 
 int main(int argc, char** argv) {
+  if (zarqenta::desktop::IsMessageProcess(argc, argv)) {
+    return zarqenta::desktop::ReportHandedMessage(argv[0]);
+  }
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);

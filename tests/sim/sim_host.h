@@ -285,6 +285,7 @@ class SimHost : public Host {
   // ---- Host ----
   bool PreviousInstance(std::string_view identity) override;
   void RaisePreviousInstance() override;
+  Date Now() override { return now; }
   void MessageBox(std::string_view text, int style,
                   std::optional<std::string_view> title = std::nullopt) override;
   std::string InputPrompt(std::string_view prompt, std::string_view title, Echo echo) override;
@@ -308,6 +309,8 @@ class SimHost : public Host {
   // ---- The test's side ----
   // What the previous-instance query answers.
   bool previousInstance = false;
+  // The local date and time the program is told: 2026-12-22 at noon.
+  Date now{46378.5};
   // The screen's available area (all of the simulated screen).
   Extent availableScreen{kScreenWidthPixels * kTwipsPerPixel, kScreenHeightPixels* kTwipsPerPixel};
   // The working folders, in the order they are tried: the one the constructor gives, then any

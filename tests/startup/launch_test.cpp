@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "base/format_version.h"
 #include "brand/writer.h"
 #include "posix/file_lock.h"
 #include "posix/runtime_folders.h"
@@ -363,6 +364,47 @@ TEST(Launch, EveryOtherFailureOfTheStartIsToldInPlainWordsAndNothingIsWritten) {
     EXPECT_FALSE(run.host.report.has_value());
     EXPECT_FALSE(run.StartupWindow().Shown());
     // Found out before the working folder was even made.
+    EXPECT_FALSE(FileExists(run.WorkFolder()));
+  }
+}
+
+TEST(Launch, FilesThisViewerMayNotOpenAreRefusedBeforeAnythingIsWritten) {
+  // The host's clock says 2026-12-22 at noon (46378.5). Expires is the midnight after the
+  // document's last day.
+  constexpr const char* kNewer = "This file needs a newer Zarqenta viewer.";
+  struct Case {
+    const char* what;
+    const char* setting;  // nullptr: none set
+    Value value;
+    std::string refusal;  // empty: the document opens
+  };
+  const Case cases[] = {
+      {"no MinimumViewer", nullptr, Value(), ""},
+      {"MinimumViewer 1", "MinimumViewer", Value::Int32(1), ""},
+      {"MinimumViewer this version", "MinimumViewer", Value::Int32(kViewerFormatVersion), ""},
+      {"MinimumViewer above", "MinimumViewer", Value::Int32(kViewerFormatVersion + 1), kNewer},
+      {"MinimumViewer as a text", "MinimumViewer", Value::Text("99"), kNewer},
+      {"its last day is today", "Expires", Value::FromDate(Date{46379}), ""},
+      {"a text that reads as a day number", "Expires", Value::Text("46379"), ""},
+      {"its last day was yesterday", "Expires", Value::FromDate(Date{46378}),
+       "This document expired on 2026-12-21."},
+      {"2026-01-01 at midnight: through the last day of 2025", "Expires",
+       Value::FromDate(Date{46023}), "This document expired on 2025-12-31."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto settings = sim::Settings();
+    if (c.setting != nullptr) brand::SetSetting(settings, c.setting, c.value);
+    SimRun run(settings);
+    run.Start();
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(run.host.messages.empty());
+      EXPECT_TRUE(run.ViewerWindow().Visible());
+      continue;
+    }
+    EXPECT_EQ(run.host.messages, (std::vector<MessageRecord>{{c.refusal, 16, "Zarqenta"}}));
+    EXPECT_EQ(run.host.exitStatus, 1);
+    EXPECT_TRUE(run.host.instanceQueries.empty());
     EXPECT_FALSE(FileExists(run.WorkFolder()));
   }
 }

@@ -1,6 +1,10 @@
 """Start-up benchmark: time to the first painted page and peak memory, branded executable
 against the plain QtPdf view (zarqenta-plainview) on the same PDF.
 
+The branded executable is made from zarqenta-bench, the viewer's benchmark variant: the same
+program as the zarqenta publishers ship, but for the first-paint report, which only the
+variant has (the shipped viewer reads no variable of ours).
+
     python3 tools/bench/bench.py --build build/release [--runs 10] [--large-mib 200] [--xvfb]
 
 Runs under the current X display, or with --xvfb on an X server of its own. For the bundled
@@ -207,7 +211,7 @@ def main():
     if not args.xvfb and "DISPLAY" not in os.environ:
         sys.exit("no X display: give --xvfb, or run under an X server")
     tool = os.path.join(args.build, "tools/brand/zarqenta-brand")
-    viewer = os.path.join(args.build, "src/platform/zarqenta")
+    viewer = os.path.join(args.build, "src/platform/zarqenta-bench")
     plain = os.path.join(args.build, "src/platform/zarqenta-plainview")
     sample = args.sample or os.path.join(args.build, "samples/sample.pdf")
     for path in (tool, viewer, plain, sample):

@@ -1,19 +1,28 @@
 #include "brand/build.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <iostream>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
 #include "base/failure.h"
+#include "base/format_version.h"
 #include "base/names.h"
+#include "base/secret_text.h"
+#include "brand/inspect.h"
+#include "brand/settings_review.h"
 #include "brand/tool_error.h"
+#include "brand/viewer_image.h"
+#include "posix/abnormal_end.h"
 #include "posix/atomic_output.h"
 #include "posix/descriptor_io.h"
 #include "posix/unique_fd.h"
@@ -22,19 +31,42 @@ namespace zarqenta::brand {
 
 namespace {
 
-// A regular file opened for reading, with its size.
+// What a file that is not a regular one is, for a message.
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+struct stat StatOf(int fd, const std::string& path) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw std::system_error(errno, std::generic_category(), path);
+  return st;
+}
+
+// A regular file opened for reading. Opened without waiting, so that a FIFO is refused at once
+// instead of waiting for a writer; for a regular file the flag changes nothing.
 struct InputFile {
   posix::UniqueFd fd;
-  std::int64_t size = 0;
+  struct stat st {};
 };
 
-InputFile OpenInput(const std::string& path) {
-  InputFile in{posix::OpenFile(path, O_RDONLY)};
-  struct stat st {};
-  if (::fstat(in.fd.Get(), &st) != 0) throw std::system_error(errno, std::generic_category(), path);
-  if (!S_ISREG(st.st_mode)) throw ToolError(path + ": not a regular file");
-  in.size = st.st_size;
+InputFile OpenInput(const std::string& path, std::string_view option) {
+  InputFile in{posix::OpenFile(path, O_RDONLY | O_NONBLOCK)};
+  in.st = StatOf(in.fd.Get(), path);
+  if (!S_ISREG(in.st.st_mode)) {
+    throw ToolError(path + " is " + KindOf(in.st.st_mode) + ", not a regular file; give a " +
+                    "regular file as " + std::string(option));
+  }
   return in;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 bool StartsWithPdfMagic(int fd) {
@@ -48,28 +80,27 @@ bool StartsWithPdfMagic(int fd) {
 }
 
 // The password file's or standard input's whole content, one trailing newline (LF or CR LF)
-// removed.
-std::string ReadPassword(const BuildOptions& o) {
-  std::string text;
-  posix::UniqueFd owned;
-  int fd = STDIN_FILENO;
-  const std::string name = o.passwordFile ? *o.passwordFile : std::string("standard input");
-  if (o.passwordFile) {
-    owned = posix::OpenFile(*o.passwordFile, O_RDONLY);
-    fd = owned.Get();
-  }
-  char chunk[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+// removed; at most kMostPasswordBytes are read, and one more tells a longer one.
+std::string ReadPassword(int fd, const std::string& name) {
+  std::string text(kMostPasswordBytes + 1, '\0');
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
     if (n < 0) {
       const int error = errno;
       if (error == EINTR) continue;
+      WipeText(text);
       throw std::system_error(error, std::generic_category(), name + ": read failed");
     }
     if (n == 0) break;
-    text.append(chunk, static_cast<std::size_t>(n));
+    got += static_cast<std::size_t>(n);
   }
-  std::fill(std::begin(chunk), std::end(chunk), '\0');
+  if (got > kMostPasswordBytes) {
+    WipeText(text);
+    throw ToolError(name + ": the password is longer than " + std::to_string(kMostPasswordBytes) +
+                    " bytes; give a file that holds the password alone");
+  }
+  text.resize(got);
   if (!text.empty() && text.back() == '\n') {
     text.pop_back();
     if (!text.empty() && text.back() == '\r') text.pop_back();
@@ -77,6 +108,112 @@ std::string ReadPassword(const BuildOptions& o) {
   // An empty password would let anyone in by cancelling the prompt.
   if (text.empty()) throw ToolError(name + ": the password is empty");
   return text;
+}
+
+// The output path as it stands: refused when it is one of the inputs under any name, when it is
+// no regular file, and when it is one and --force was not given.
+void CheckOutput(const BuildOptions& o,
+                 const std::vector<std::pair<const char*, struct stat>>& inputs) {
+  struct stat st {};
+  if (::stat(o.output.c_str(), &st) == 0) {
+    for (const auto& [option, input] : inputs) {
+      if (SameFile(st, input)) {
+        throw ToolError("--output " + o.output + " is the same file as " + option +
+                        "; choose another --output");
+      }
+    }
+  }
+  if (::lstat(o.output.c_str(), &st) != 0) return;  // nothing there: made new
+  if (!S_ISREG(st.st_mode)) {
+    throw ToolError("--output " + o.output + " is " + KindOf(st.st_mode) +
+                    ", not a regular file; choose another --output");
+  }
+  if (!o.force) {
+    throw ToolError("--output " + o.output + " already exists; give --force to replace it");
+  }
+}
+
+// The viewer image of the --viewer file: its bytes, refused unless it carries the format note
+// and, without --rebrand, nothing after its image.
+ViewerImage CheckViewer(const BuildOptions& o, const InputFile& viewer) {
+  const int fd = viewer.fd.Get();
+  ViewerImage image;
+  try {
+    image = ReadViewerImage(static_cast<std::uint64_t>(viewer.st.st_size),
+                            [&](std::uint64_t offset, std::span<std::uint8_t> out) {
+                              posix::ReadAll(fd, out.data(), out.size(),
+                                             static_cast<std::int64_t>(offset));
+                            });
+  } catch (const ImageError& e) {
+    throw ToolError(o.viewer + " is not a Zarqenta viewer (" + e.what() +
+                    "); give the viewer program as --viewer");
+  } catch (const Failure& f) {
+    throw ToolError(o.viewer + ": read failed: " + f.Description());
+  }
+  if (!image.formatVersion) {
+    throw ToolError(o.viewer + " is not a Zarqenta viewer (it carries no " +
+                    std::string(kFormatNoteSection) +
+                    " format note); give the viewer program as --viewer");
+  }
+  const auto size = static_cast<std::uint64_t>(viewer.st.st_size);
+  if (image.imageEnd < size && !o.rebrand) {
+    throw ToolError(o.viewer + " is already branded (" + std::to_string(size - image.imageEnd) +
+                    " bytes follow its viewer image); give --rebrand to brand its viewer image "
+                    "again, or the plain viewer");
+  }
+  return image;
+}
+
+// The format version the options ask the viewer for, and the option that asks.
+struct Need {
+  std::int32_t format = 1;
+  const char* option = "a branded file";
+};
+Need NeedOf(const BuildOptions& o) {
+  if (o.expires) return {kExpiresFormat, "--expires"};
+  return {};
+}
+
+// SIGINT, SIGTERM and SIGHUP held back while the temporary file is made and registered for
+// deletion, so that none can end the tool in between; one that came meanwhile arrives after.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal);
+    ::sigprocmask(SIG_BLOCK, &set, &old_);
+  }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+  ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
+ private:
+  sigset_t old_;
+};
+
+// Forgets the temporary file's path once the output is renamed or removed; made before the
+// output and so gone after it.
+struct ForgetAtEnd {
+  ForgetAtEnd() = default;
+  ForgetAtEnd(const ForgetAtEnd&) = delete;
+  ForgetAtEnd& operator=(const ForgetAtEnd&) = delete;
+  ~ForgetAtEnd() { posix::ForgetAbnormalEndPaths(); }
+};
+
+mode_t ExecutableMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0777 & ~mask;
+}
+
+std::string Summary(const BuildOptions& o, std::int64_t total, std::int64_t documentSize,
+                    const Outcome& outcome) {
+  return "wrote " + Printable(o.output) + ": " + std::to_string(total) + " bytes, document " +
+         std::to_string(documentSize) + " bytes, protected " +
+         (outcome.protectedDocument ? "yes" : "no") + ", splash " +
+         (outcome.splashAddress ? Printable(*outcome.splashAddress) : std::string("none")) +
+         ", expires " + (outcome.expiry.present ? ExpiryText(outcome.expiry) : std::string("none"));
 }
 
 }  // namespace
@@ -116,6 +253,14 @@ std::vector<Setting> SettingsFor(const BuildOptions& o, std::optional<std::strin
   } catch (const std::length_error& e) {
     throw ToolError(e.what());
   }
+  if (o.expires) {
+    // Whether the day has passed is CheckBuildOptions's business.
+    const std::int32_t lastDay = ParseExpires(*o.expires, std::numeric_limits<std::int32_t>::min());
+    SetSetting(settings, setting::kExpires, Value::FromDate(ExpiresValue(lastDay)));
+  }
+  if (const Need need = NeedOf(o); need.format > 1) {
+    SetSetting(settings, setting::kMinimumViewer, Value::Int32(need.format));
+  }
   for (const std::string& assignment : o.sets) {
     Setting s = ParseSet(assignment);
     SetSetting(settings, s.name, std::move(s.value));
@@ -124,43 +269,89 @@ std::vector<Setting> SettingsFor(const BuildOptions& o, std::optional<std::strin
 }
 
 int RunBuild(const BuildOptions& o) {
-  // Everything that can be wrong with the arguments is found before any file is touched.
-  CheckBuildOptions(o);
+  // Everything that can be wrong with the arguments is found before any file is touched, and
+  // everything that can be wrong with the files before a byte is written.
+  const std::int32_t today = Today();
+  CheckBuildOptions(o, today);
 
-  const InputFile viewer = OpenInput(o.viewer);
-  const InputFile document = OpenInput(o.document);
-  if (!o.force && !StartsWithPdfMagic(document.fd.Get())) {
+  const InputFile viewer = OpenInput(o.viewer, "--viewer");
+  const InputFile document = OpenInput(o.document, "--document");
+  std::vector<std::pair<const char*, struct stat>> inputs = {{"--viewer", viewer.st},
+                                                             {"--document", document.st}};
+  std::optional<InputFile> passwordFile;
+  if (o.passwordFile) {
+    passwordFile = OpenInput(*o.passwordFile, "--password-file");
+    inputs.emplace_back("--password-file", passwordFile->st);
+  }
+  CheckOutput(o, inputs);
+
+  const ViewerImage image = CheckViewer(o, viewer);
+  if (const Need need = NeedOf(o); static_cast<std::int64_t>(*image.formatVersion) < need.format) {
+    throw ToolError(o.viewer + " reads format " + std::to_string(*image.formatVersion) + ", but " +
+                    need.option + " needs a viewer of format " + std::to_string(need.format) +
+                    " or later; give a newer --viewer");
+  }
+  if (!o.notPdf && !StartsWithPdfMagic(document.fd.Get())) {
     throw ToolError(o.document + ": not a PDF document (it does not start with \"" +
-                    std::string(kPdfMagic) + "\"); use --force to brand it anyway");
+                    std::string(kPdfMagic) + "\"); use --not-pdf to brand it anyway");
   }
 
   constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  const auto imageSize = static_cast<std::int64_t>(image.imageEnd);
+  const std::int64_t documentSize = document.st.st_size;
   const auto record = static_cast<std::int64_t>(PackagerRecord().size());
-  if (viewer.size + document.size + record + 1 > kMax) {
-    throw ToolError(o.output + ": the viewer (" + std::to_string(viewer.size) +
-                    " bytes) and the document (" + std::to_string(document.size) +
+  if (imageSize + documentSize + record + 1 > kMax) {
+    throw ToolError(o.output + ": the viewer (" + std::to_string(imageSize) +
+                    " bytes) and the document (" + std::to_string(documentSize) +
                     " bytes) are too large together: a branded executable's positions are "
                     "32-bit, so its settings must start at position " +
                     std::to_string(kMax) + " or before");
   }
 
+  // Read last, once nothing else can refuse the build.
   std::optional<std::string> password;
-  if (o.passwordFile || o.passwordStdin) password = ReadPassword(o);
+  if (passwordFile) password = ReadPassword(passwordFile->fd.Get(), *o.passwordFile);
+  if (o.passwordStdin) password = ReadPassword(STDIN_FILENO, "standard input");
+  std::vector<Setting> settings = SettingsFor(o, std::move(password), imageSize, documentSize);
   std::vector<std::uint8_t> tail;
   try {
-    tail = AssembleTail(viewer.size, document.size,
-                        SettingsFor(o, std::move(password), viewer.size, document.size));
+    tail = AssembleTail(imageSize, documentSize, settings);
   } catch (const std::length_error& e) {
     throw ToolError(e.what());
   } catch (const std::invalid_argument& e) {
     throw ToolError(e.what());
   }
+  const SettingsStore review = ReviewStore(settings);
+  for (Setting& s : settings) {
+    if (IsPasswordName(s.name) && s.value.Type() == ValueType::Text) {
+      WipeText(const_cast<std::string&>(s.value.AsText()));  // this function's own copy
+    }
+  }
+  for (const std::string& warning :
+       SettingsWarnings(review, {*image.formatVersion, imageSize, documentSize, today})) {
+    std::cerr << "zarqenta-brand: warning: " << warning << "\n";
+  }
 
-  posix::AtomicOutput out(o.output);
-  out.CopyFrom(viewer.fd.Get(), o.viewer, viewer.size);
-  out.CopyFrom(document.fd.Get(), o.document, document.size);
-  out.Write(tail);
-  out.Commit(0755);
+  {
+    const ForgetAtEnd forget;
+    std::optional<posix::AtomicOutput> out;
+    {
+      const SignalsHeld held;
+      out.emplace(o.output);
+      posix::DeleteAtAbnormalEnd(out->TemporaryPath());
+      posix::DeleteAtSignalsAndExit();
+    }
+    out->CopyFrom(viewer.fd.Get(), o.viewer, imageSize);
+    out->CopyFrom(document.fd.Get(), o.document, documentSize);
+    out->Write(tail);
+    out->Commit(ExecutableMode());
+  }
+  const auto total = imageSize + documentSize + static_cast<std::int64_t>(tail.size());
+  sodium_memzero(tail.data(), tail.size());  // it holds the password
+  if (!o.quiet) {
+    std::cout << Summary(o, total, documentSize, OutcomeOf(review)) << "\n";
+    std::cout.flush();
+  }
   return 0;
 }
 

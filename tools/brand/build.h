@@ -3,6 +3,7 @@
 // zarqenta-brand build: the viewer, the document and the settings written as one branded
 // executable.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,9 @@ namespace zarqenta::brand {
 // settings name.
 inline constexpr std::string_view kPdfMagic = "%PDF-";
 
+// The longest password a build takes, in bytes; a longer password file is refused.
+inline constexpr std::size_t kMostPasswordBytes = 4096;
+
 // The settings of a build: the defaults, the options over them, the document's region (it
 // follows an image of `imageSize` bytes), then each --set in order. A password, when given,
 // protects the document. Fails with ToolError when the region does not fit the settings and
@@ -25,7 +29,10 @@ inline constexpr std::string_view kPdfMagic = "%PDF-";
 std::vector<Setting> SettingsFor(const BuildOptions& options, std::optional<std::string> password,
                                  std::int64_t imageSize, std::int64_t documentSize);
 
-// Checks the options, then writes the output whole or not at all. Returns the exit status.
+// Checks the options, the inputs and the output path, warns about what --set wrote that an
+// option would have been refused for, then writes the output whole or not at all, with the
+// mode 0777 less the umask. SIGINT, SIGTERM and SIGHUP while it writes remove the temporary
+// file. Prints the summary line unless --quiet. Returns the exit status.
 int RunBuild(const BuildOptions& options);
 
 }  // namespace zarqenta::brand

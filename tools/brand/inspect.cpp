@@ -1,12 +1,13 @@
 #include "brand/inspect.h"
 
-#include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "base/failure.h"
 #include "base/names.h"
 #include "brand/build.h"
+#include "brand/options.h"
+#include "brand/settings_review.h"
 #include "brand/tool_error.h"
 #include "container/settings_store.h"
 #include "posix/posix_files.h"
@@ -98,23 +99,6 @@ bool IsPasswordName(std::string_view name) {
   return SameSettingName(name, setting::kPassword);
 }
 
-std::string Printable(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (u < 0x20 || u == 0x7F) {
-      char buf[5];
-      std::snprintf(buf, sizeof buf, "\\x%02X", u);
-      out += buf;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 std::string TextListing(const std::vector<SettingsEntry>& entries, const DocumentRegion& region) {
   std::string out;
   for (const SettingsEntry& e : entries) {
@@ -128,6 +112,9 @@ std::string TextListing(const std::vector<SettingsEntry>& entries, const Documen
   out += "document\tposition=" + number(region.position) + "\tsize=" + number(region.size) +
          "\tinside=" + (region.inside ? "yes" : "no") + "\tpdf=" + (region.pdf ? "yes" : "no") +
          '\n';
+  if (const Expiry expiry = ExpiryOf(entries); expiry.present) {
+    out += "expiry\t" + ExpiryText(expiry) + '\n';
+  }
   return out;
 }
 
@@ -150,8 +137,13 @@ std::string JsonListing(const std::vector<SettingsEntry>& entries, const Documen
                          {"size", optional(region.size)},
                          {"inside", region.inside},
                          {"pdf", region.pdf}};
-  const Json all = {{"settings", std::move(settings)}, {"document", document}};
-  return all.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  Json expires = nullptr;
+  if (const Expiry expiry = ExpiryOf(entries); expiry.present) {
+    expires = {{"last_day", expiry.lastDay ? Json(DayText(*expiry.lastDay)) : Json(nullptr)}};
+  }
+  const Json all = {
+      {"settings", std::move(settings)}, {"document", document}, {"expiry", std::move(expires)}};
+  return EscapeDisplayControls(all.dump(2, ' ', false, Json::error_handler_t::replace)) + "\n";
 }
 
 int RunInspect(const std::string& path, bool json) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/value.h"
+#include "brand/printable.h"
 #include "container/settings_block.h"
 
 namespace zarqenta::brand {
@@ -21,10 +22,6 @@ const char* TypeName(ValueType type);
 // Whether a setting is shown hidden: every name the viewer takes for the password.
 bool IsPasswordName(std::string_view name);
 
-// The text form of a setting for one line of output: a backslash doubled, control characters
-// as \xNN, so that no value can break the line format or reach the terminal as a control code.
-std::string Printable(std::string_view text);
-
 // FilePosition and FileSize as the extraction reads them, and what the file holds there.
 struct DocumentRegion {
   std::optional<std::int32_t> position;  // none when the setting cannot be read as a number
@@ -33,9 +30,14 @@ struct DocumentRegion {
   bool pdf = false;
 };
 
-// One line a setting ("name<TAB>type<TAB>value"), then the document line.
+// One line a setting ("name<TAB>type<TAB>value", names and texts as Printable gives them), then
+// the document line, then, when the file has an Expires setting, "expiry<TAB>at the end of
+// YYYY-MM-DD" (the last day the document may be read) or "expiry<TAB>invalid".
 std::string TextListing(const std::vector<SettingsEntry>& entries, const DocumentRegion& region);
-// {"settings": [{"name", "type", "value"[, "hidden"]}...], "document": {...}} and a newline.
+// {"settings": [{"name", "type", "value"[, "hidden"]}...], "document": {...}, "expiry": ...}
+// and a newline; "expiry" is null without an Expires setting, else {"last_day": "YYYY-MM-DD"}
+// or {"last_day": null} for one that gives no day. Display controls in the texts are \u
+// escapes.
 std::string JsonListing(const std::vector<SettingsEntry>& entries, const DocumentRegion& region);
 
 // Prints the listing of the file on standard output; a file the reader refuses is reported on

@@ -44,14 +44,17 @@ int Main(int argc, char** argv) {
   auto* pwStdin =
       build->add_flag("--password-stdin", b.passwordStdin, "Read the password from standard input");
   pwFile->excludes(pwStdin);
-  build->add_option("--splash", b.splash, "Show this address in a splash window first")
+  build
+      ->add_option("--splash", b.splash, "Show this http or https address in a splash window first")
       ->type_name("URL");
   build->add_option("--splash-size", b.splashSize, "Splash window size in pixels, WxH (600x600)")
       ->type_name("WxH");
   build->add_option("--scrollbars", b.scrollbars, "Splash page scroll bars")
       ->check(CLI::IsMember(
           std::vector<std::string>(zb::kScrollBarChoices.begin(), zb::kScrollBarChoices.end())));
-  build->add_option("--exit-url", b.exitUrl, "Open this address when the viewer closes")
+  build
+      ->add_option("--exit-url", b.exitUrl,
+                   "Open this http or https address when the viewer closes")
       ->type_name("URL");
   build
       ->add_option("--working-name", b.workingName,
@@ -63,7 +66,17 @@ int Main(int argc, char** argv) {
                    "text or bool; applied last")
       ->type_name("NAME=TYPE:VALUE")
       ->allow_extra_args(false);
-  build->add_flag("--force", b.force, "Brand a document that does not start with \"%PDF-\"");
+  build
+      ->add_option("--expires", b.expires,
+                   "The last day the document may be read, YYYY-MM-DD; it may be read through "
+                   "that whole day (needs a viewer of format 2 or later)")
+      ->type_name("DAY");
+  build->add_flag("--force", b.force, "Replace an existing --output file");
+  build->add_flag("--not-pdf", b.notPdf, "Brand a document that does not start with \"%PDF-\"");
+  build->add_flag("--rebrand", b.rebrand,
+                  "Take a --viewer that is already branded: its viewer image alone is used, "
+                  "never its document or settings");
+  build->add_flag("--quiet", b.quiet, "Print no summary line");
 
   std::string inspectPath;
   bool json = false;

@@ -1,13 +1,40 @@
 #include "brand/options.h"
 
-#include <algorithm>
+#include <time.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "base/design.h"
 #include "base/file_name.h"
 #include "base/names.h"
+#include "base/web_address.h"
 #include "brand/tool_error.h"
 #include "container/settings_store.h"
+#include "splash/splash_size.h"
 
 namespace zarqenta::brand {
+
+namespace {
+
+namespace chr = std::chrono;
+
+// Day 0 of the settings block's dates.
+constexpr chr::sys_days kDayZero{chr::year{1899} / chr::December / 30};
+constexpr chr::sys_days kFirstDay{chr::year{1} / chr::January / 1};
+constexpr chr::sys_days kLastDay{chr::year{9999} / chr::December / 31};
+
+std::int32_t DayNumber(const chr::year_month_day& day) {
+  return static_cast<std::int32_t>((chr::sys_days{day} - kDayZero).count());
+}
+
+std::string SizeText(const SplashSize& size) {
+  return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+}  // namespace
 
 Setting ParseSet(const std::string& assignment) {
   const auto eq = assignment.find('=');
@@ -80,10 +107,122 @@ void CheckWorkingName(const std::string& name) {
   }
 }
 
-void CheckBuildOptions(const BuildOptions& options) {
+SplashPixelBounds SplashSizesFor(bool barsWanted, bool right, bool bottom) {
+  constexpr Extent kFrame{16.0 * kTwipsPerPixel, 38.0 * kTwipsPerPixel};
+  constexpr Extent kScreen{double{kLargestScreenPixels} * kTwipsPerPixel,
+                           double{kLargestScreenPixels} * kTwipsPerPixel};
+  const SplashSizeBounds twips =
+      SplashBounds(SplashRuleFor(barsWanted, right, bottom), kFrame, kScreen);
+  auto pixels = [](const Extent& e) {
+    return SplashSize{static_cast<std::int32_t>(e.width / kTwipsPerPixel),
+                      static_cast<std::int32_t>(e.height / kTwipsPerPixel)};
+  };
+  return {pixels(twips.least), pixels(twips.largest)};
+}
+
+std::optional<std::string> SplashSizeProblem(double width, double height, bool barsWanted,
+                                             bool right, bool bottom) {
+  const SplashPixelBounds b = SplashSizesFor(barsWanted, right, bottom);
+  // Written so that a size that is no number is outside too.
+  if (width >= b.least.width && width <= b.largest.width && height >= b.least.height &&
+      height <= b.largest.height) {
+    return std::nullopt;
+  }
+  // Named by the rule the viewer lays the window out by.
+  const SplashRule rule = SplashRuleFor(barsWanted, right, bottom);
+  struct Named {
+    const SplashRule* rule;
+    const char* bars;
+  };
+  constexpr Named kNames[] = {{&kNoBarsRule, "no scroll bars"},
+                              {&kRightBarRule, "a right scroll bar"},
+                              {&kBottomBarRule, "a bottom scroll bar"},
+                              {&kBothBarsRule, "both scroll bars"}};
+  const char* bars = kNames[0].bars;
+  for (const Named& n : kNames) {
+    if (n.rule->browserWidthLess == rule.browserWidthLess &&
+        n.rule->browserHeightLess == rule.browserHeightLess) {
+      bars = n.bars;
+    }
+  }
+  return "the splash window with " + std::string(bars) + " takes " + SizeText(b.least) + " to " +
+         SizeText(b.largest) + " pixels";
+}
+
+void CheckWebAddress(std::string_view option, const std::string& address) {
+  if (!IsWebAddress(address)) {
+    throw UsageError(std::string(option) + " " + address +
+                     ": not an http or https address; give one such as https://example.org/");
+  }
+}
+
+std::optional<std::int32_t> ParseDay(std::string_view day) {
+  if (day.size() != 10 || day[4] != '-' || day[7] != '-') return std::nullopt;
+  for (std::size_t i = 0; i < day.size(); ++i) {
+    if (i != 4 && i != 7 && (day[i] < '0' || day[i] > '9')) return std::nullopt;
+  }
+  const auto year = ParseInteger<int>(day.substr(0, 4));
+  const auto month = ParseInteger<unsigned>(day.substr(5, 2));
+  const auto dayOfMonth = ParseInteger<unsigned>(day.substr(8, 2));
+  if (!year || !month || !dayOfMonth || *year < 1) return std::nullopt;
+  const chr::year_month_day date{chr::year{*year}, chr::month{*month}, chr::day{*dayOfMonth}};
+  if (!date.ok()) return std::nullopt;
+  return DayNumber(date);
+}
+
+std::string DayText(std::int32_t dayNumber) {
+  const chr::year_month_day date{kDayZero + chr::days{dayNumber}};
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  return text;
+}
+
+std::int32_t Today() {
+  const time_t now = ::time(nullptr);
+  struct tm local {};
+  ::localtime_r(&now, &local);
+  return DayNumber(chr::year_month_day{chr::year{local.tm_year + 1900},
+                                       chr::month{static_cast<unsigned>(local.tm_mon + 1)},
+                                       chr::day{static_cast<unsigned>(local.tm_mday)}});
+}
+
+std::int32_t ParseExpires(const std::string& day, std::int32_t today) {
+  const std::optional<std::int32_t> number = ParseDay(day);
+  if (!number)
+    throw UsageError("--expires " + day + ": expected a day YYYY-MM-DD, e.g. 2030-12-31");
+  if (*number < today) {
+    throw UsageError("--expires " + day + ": that day has passed (today is " + DayText(today) +
+                     "), so no reader could open the document; give today or a later day");
+  }
+  return *number;
+}
+
+std::optional<std::int32_t> LastDayBefore(Date expires) {
+  if (!std::isfinite(expires.days)) return std::nullopt;
+  const double last = std::ceil(expires.days) - 1;
+  if (last < (kFirstDay - kDayZero).count() || last > (kLastDay - kDayZero).count()) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(last);
+}
+
+void CheckBuildOptions(const BuildOptions& options, std::int32_t today) {
   if (options.workingName) CheckWorkingName(*options.workingName);
-  if (options.splashSize) (void)ParseSplashSize(*options.splashSize);
-  if (options.scrollbars) (void)ParseScrollBars(*options.scrollbars);
+  ScrollBars bars;
+  if (options.scrollbars) bars = ParseScrollBars(*options.scrollbars);
+  if (options.splashSize) {
+    const SplashSize size = ParseSplashSize(*options.splashSize);
+    const std::optional<std::string> problem = SplashSizeProblem(
+        size.width, size.height, bars.right || bars.bottom, bars.right, bars.bottom);
+    if (problem) {
+      throw UsageError("--splash-size " + *options.splashSize + ": " + *problem +
+                       "; give a size within them");
+    }
+  }
+  if (options.splash) CheckWebAddress("--splash", *options.splash);
+  if (options.exitUrl) CheckWebAddress("--exit-url", *options.exitUrl);
+  if (options.expires) (void)ParseExpires(*options.expires, today);
   for (const std::string& assignment : options.sets) (void)ParseSet(assignment);
 }
 

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/format_version.h"
 #include "brand/writer.h"
 
 namespace zarqenta::brand {
@@ -28,8 +29,12 @@ struct BuildOptions {
   std::optional<std::string> scrollbars;
   std::optional<std::string> exitUrl;
   std::optional<std::string> workingName;
+  std::optional<std::string> expires;
   std::vector<std::string> sets;
-  bool force = false;
+  bool force = false;    // an existing output is replaced
+  bool notPdf = false;   // a document that does not start with "%PDF-" is branded
+  bool rebrand = false;  // a --viewer that is already branded gives its viewer image alone
+  bool quiet = false;    // no summary line
 };
 
 // A whole decimal integer of the type: an optional "-", digits, nothing else.
@@ -66,7 +71,48 @@ ScrollBars ParseScrollBars(const std::string& choice);
 // --working-name: a plain file name as the viewer takes one, and not empty.
 void CheckWorkingName(const std::string& name);
 
+// The sizes in whole pixels the splash window may take under the scroll bars asked for: the
+// viewer's own bounds (splash/splash_size.h) for a nominal frame of 16 x 38 pixels and, at the
+// most, a screen of kLargestScreenPixels each way. The viewer holds a size outside them within
+// them, so a publisher would not get the size asked for.
+inline constexpr int kLargestScreenPixels = 16384;
+struct SplashPixelBounds {
+  SplashSize least;
+  SplashSize largest;
+};
+SplashPixelBounds SplashSizesFor(bool barsWanted, bool right, bool bottom);
+// Whether the size lies within the bounds; when not, what the window takes instead, e.g. "the
+// splash window with no scroll bars takes 161x101 to 16384x16384 pixels".
+std::optional<std::string> SplashSizeProblem(double width, double height, bool barsWanted,
+                                             bool right, bool bottom);
+
+// --splash and --exit-url: an http or https address the viewer hands on (base/web_address.h).
+void CheckWebAddress(std::string_view option, const std::string& address);
+
+// Day numbers: whole days since 30 December 1899, the base of the settings block's dates.
+// "YYYY-MM-DD" to its day number; none for a text that is no such day.
+std::optional<std::int32_t> ParseDay(std::string_view day);
+// A day number as "YYYY-MM-DD".
+std::string DayText(std::int32_t dayNumber);
+// Today's day number on this computer's calendar.
+std::int32_t Today();
+
+// --expires YYYY-MM-DD, the last day the document may be read: today or a later day, given as
+// its day number. Expires holds the moment that ends it (ExpiresValue): the document may be read
+// through that whole day and not from the next midnight on.
+std::int32_t ParseExpires(const std::string& day, std::int32_t today);
+inline Date ExpiresValue(std::int32_t lastDay) {
+  return Date{static_cast<double>(lastDay) + 1.0};
+}
+// The last day on which a moment before Expires falls (the day before it for a midnight); none
+// for a value that is no day from year 1 to 9999.
+std::optional<std::int32_t> LastDayBefore(Date expires);
+
+// The format version that brought Expires; a file that carries it carries MinimumViewer too.
+inline constexpr std::int32_t kExpiresFormat = 2;
+static_assert(kExpiresFormat <= kViewerFormatVersion, "a viewer of this format reads Expires");
+
 // Every check of the option values, so that wrong usage is found before any file is touched.
-void CheckBuildOptions(const BuildOptions& options);
+void CheckBuildOptions(const BuildOptions& options, std::int32_t today = Today());
 
 }  // namespace zarqenta::brand

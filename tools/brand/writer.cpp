@@ -67,47 +67,49 @@ std::uint32_t NameHash(const std::vector<std::uint16_t>& units) {
 
 }  // namespace
 
+CodePoint CodePointAt(std::string_view text, std::size_t at) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  const unsigned char b = s[at];
+  std::uint32_t cp = 0;
+  std::size_t len = 0;
+  std::uint32_t min = 0;
+  if (b < 0x80) {
+    return {b, 1};
+  } else if (b >= 0xC2 && b <= 0xDF) {
+    cp = b & 0x1F;
+    len = 2;
+    min = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    cp = b & 0x0F;
+    len = 3;
+    min = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    cp = b & 0x07;
+    len = 4;
+    min = 0x10000;
+  }
+  if (len == 0 || at + len > n) return {};
+  for (std::size_t k = 1; k < len; ++k) {
+    if ((s[at + k] & 0xC0) != 0x80) return {};
+    cp = (cp << 6) | (s[at + k] & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {};
+  return {cp, len};
+}
+
 std::vector<std::uint16_t> Utf8ToUtf16(std::string_view text) {
   std::vector<std::uint16_t> out;
   out.reserve(text.size());
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
   std::size_t i = 0;
-  while (i < n) {
-    const unsigned char b = s[i];
-    std::uint32_t cp = 0;
-    std::size_t len = 0;
-    std::uint32_t min = 0;
-    if (b < 0x80) {
-      cp = b;
-      len = 1;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      cp = b & 0x1F;
-      len = 2;
-      min = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      cp = b & 0x0F;
-      len = 3;
-      min = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      cp = b & 0x07;
-      len = 4;
-      min = 0x10000;
-    }
-    bool ok = len != 0 && i + len <= n;
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) {
-        ok = false;
-      } else {
-        cp = (cp << 6) | (s[i + k] & 0x3F);
-      }
-    }
-    if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (!ok) {
+  while (i < text.size()) {
+    const CodePoint c = CodePointAt(text, i);
+    if (c.length == 0) {
       out.push_back(0xFFFD);  // one replacement character for each byte that starts no sequence
       ++i;
       continue;
     }
+    std::uint32_t cp = c.value;
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(static_cast<std::uint16_t>(0xD800 + (cp >> 10)));
@@ -115,7 +117,7 @@ std::vector<std::uint16_t> Utf8ToUtf16(std::string_view text) {
     } else {
       out.push_back(static_cast<std::uint16_t>(cp));
     }
-    i += len;
+    i += c.length;
   }
   return out;
 }

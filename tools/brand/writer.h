@@ -45,6 +45,15 @@ std::vector<std::uint8_t> Assemble(std::span<const std::uint8_t> image,
 
 // Added for the tool, which streams large files instead of holding them in memory.
 
+// The code point that starts at `at` in UTF-8 text and its length in bytes; a length of 0 when
+// the byte there starts no valid sequence (a stray or overlong byte, a surrogate, beyond
+// U+10FFFF, or cut short).
+struct CodePoint {
+  char32_t value = 0;
+  std::size_t length = 0;
+};
+CodePoint CodePointAt(std::string_view text, std::size_t at);
+
 // UTF-8 to UTF-16 code units; a byte that starts no valid sequence becomes U+FFFD.
 std::vector<std::uint16_t> Utf8ToUtf16(std::string_view text);
 

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "late_bound.h"
@@ -22,46 +24,91 @@ PictureBox::PictureBox(const ControlDesign& design, QWidget* parent)
 // Command button
 
 // A push button whose caption is set smaller, down to a floor, when it does not fit at the
-// normal size: the designs size their buttons for a small dialog font.
+// normal size: the designs size their buttons for a small dialog font. Its window's buttons
+// take the smallest size any of them needs (ButtonFonts).
 class FittingButton : public QPushButton {
  public:
-  explicit FittingButton(QWidget* parent) : QPushButton(parent) {}
+  FittingButton(QWidget* parent, ButtonFonts& fonts) : QPushButton(parent), fonts_(&fonts) {}
 
   void SetCaption(const QString& caption) {
     setText(caption);
-    Fit();
+    Refit();
+  }
+  // The window's buttons are gone first: from now on the button fits itself alone.
+  void LeaveFonts() { fonts_ = nullptr; }
+
+  // The largest point size, the normal one at most, at which the caption fits the button; 0
+  // when the normal font has no point size (it is set in pixels) and is kept as it is.
+  qreal FittingPoints() const {
+    QFont font = QApplication::font(this);
+    qreal points = font.pointSizeF();
+    if (points <= 0) return 0;
+    QString shown = text();
+    shown.remove(QLatin1Char('&'));
+    while (points > kFloorPoints &&
+           QFontMetrics(font).horizontalAdvance(shown) + kPadding > width()) {
+      points -= 0.5;
+      font.setPointSizeF(points);
+    }
+    return points;
+  }
+
+  void SetPoints(qreal points) {
+    QFont font = QApplication::font(this);
+    if (points > 0) font.setPointSizeF(points);
+    setFont(font);
   }
 
  protected:
   void resizeEvent(QResizeEvent* event) override {
     QPushButton::resizeEvent(event);
-    Fit();
+    Refit();
   }
 
  private:
   static constexpr qreal kFloorPoints = 6;
   static constexpr int kPadding = 12;  // pixels beside the caption, left and right together
 
-  void Fit() {
-    QFont font = QApplication::font(this);
-    qreal points = font.pointSizeF();
-    if (points > 0) {
-      QString shown = text();
-      shown.remove(QLatin1Char('&'));
-      while (points > kFloorPoints &&
-             QFontMetrics(font).horizontalAdvance(shown) + kPadding > width()) {
-        points -= 0.5;
-        font.setPointSizeF(points);
-      }
+  void Refit() {
+    if (fonts_ != nullptr) {
+      fonts_->Refit();
+    } else {
+      SetPoints(FittingPoints());
     }
-    setFont(font);
   }
+
+  ButtonFonts* fonts_;
 };
 
-CommandButton::CommandButton(const ControlDesign& design, QWidget* parent,
+ButtonFonts::~ButtonFonts() {
+  for (const auto& button : buttons_) {
+    if (button) button->LeaveFonts();
+  }
+}
+
+void ButtonFonts::Add(FittingButton* button) {
+  buttons_.emplace_back(button);
+  Refit();
+}
+
+void ButtonFonts::Refit() {
+  // Setting a font changes no button's size; the guard only makes sure of it.
+  if (refitting_) return;
+  refitting_ = true;
+  std::erase_if(buttons_, [](const QPointer<FittingButton>& b) { return b.isNull(); });
+  // The smallest size any caption needs; none at all (the normal font as it is) when the normal
+  // font is set in pixels.
+  qreal points = std::numeric_limits<qreal>::infinity();
+  for (const auto& button : buttons_) points = std::min(points, button->FittingPoints());
+  for (const auto& button : buttons_) button->SetPoints(points);
+  refitting_ = false;
+}
+
+CommandButton::CommandButton(const ControlDesign& design, QWidget* parent, ButtonFonts& fonts,
                              std::function<void()> onClick)
-    : QtControl(design, new FittingButton(parent)) {
+    : QtControl(design, new FittingButton(parent, fonts)) {
   button_ = static_cast<FittingButton*>(Widget());
+  fonts.Add(button_);
   button_->SetCaption(QString::fromStdString(design.caption));
   button_->setAutoDefault(false);
   QObject::connect(button_, &QPushButton::clicked, button_,

@@ -2,8 +2,10 @@
 
 // The plain controls of a window on Qt: picture box, command button and line.
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "base/design.h"
 #include "qt_control.h"
@@ -12,16 +14,37 @@ namespace zarqenta::desktop {
 
 class FittingButton;
 
+// The command buttons of one window, whose captions share one point size: the largest at which
+// every caption fits its button (down to a floor), so that a row of buttons reads alike. The
+// buttons set it again whenever one of them changes its size or its caption.
+class ButtonFonts {
+ public:
+  ButtonFonts() = default;
+  ~ButtonFonts();
+  ButtonFonts(const ButtonFonts&) = delete;
+  ButtonFonts& operator=(const ButtonFonts&) = delete;
+
+  void Add(FittingButton* button);
+  // Gives every button the point size that fits them all.
+  void Refit();
+
+ private:
+  std::vector<QPointer<FittingButton>> buttons_;
+  bool refitting_ = false;
+};
+
 // A container that clips its children.
 class PictureBox : public QtControl {
  public:
   PictureBox(const ControlDesign& design, QWidget* parent);
 };
 
-// A push button with a caption; a click (or one of its keys) raises Click of the form.
+// A push button with a caption, set in its window's common size; a click (or one of its keys)
+// raises Click of the form.
 class CommandButton : public QtControl {
  public:
-  CommandButton(const ControlDesign& design, QWidget* parent, std::function<void()> onClick);
+  CommandButton(const ControlDesign& design, QWidget* parent, ButtonFonts& fonts,
+                std::function<void()> onClick);
 
  protected:
   Value Read(Property property) override;

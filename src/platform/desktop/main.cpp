@@ -1,10 +1,18 @@
-// The desktop viewer: the program on its Qt host.
+// The desktop viewer: the program on its Qt host. The viewer (zarqenta) and the benchmark's
+// variant of it (zarqenta-bench) are built from this file; they differ in first_paint_*.cpp.
 
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "app/run_state.h"
+#include "base/exit_status.h"
+#include "base/host.h"
+#include "dialogs.h"
+#include "first_paint_setting.h"
+#include "message_process.h"
 #include "posix/abnormal_end.h"
 #include "qt_host.h"
 #include "uncaught_failure.h"
@@ -19,14 +27,33 @@ bool HasDisplay() {
   return false;
 }
 
+// The message process (message_process.h): the text from the run that started it, in one
+// critical message box; it ends with exit status 1 however the box is closed.
+int ShowMessageFromParent(char* programName) {
+  const std::optional<std::string> text =
+      zarqenta::desktop::ReadMessageFromParent(zarqenta::desktop::kMessageDescriptor);
+  if (!text) return zarqenta::exit_status::kFailure;
+  if (!HasDisplay()) {
+    std::fprintf(stderr, "zarqenta: %s\n", text->c_str());
+    return zarqenta::exit_status::kFailure;
+  }
+  int qtArgc = 1;
+  char* qtArgv[] = {programName, nullptr};
+  QApplication app(qtArgc, qtArgv);
+  zarqenta::desktop::ShowMessageBox(*text, zarqenta::kCritical, zarqenta::kApplicationTitle);
+  return zarqenta::exit_status::kFailure;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The one argument the program acts on, given only by the program itself.
+  if (zarqenta::desktop::IsMessageProcess(argc, argv)) return ShowMessageFromParent(argv[0]);
   if (!HasDisplay()) {
     std::fputs("zarqenta: no display; run it on a desktop, or under xvfb-run -a\n", stderr);
     return 1;
   }
-  // The program takes no command line: Qt sees only the program's name.
+  // Nothing else on the command line counts: Qt sees only the program's name.
   int qtArgc = argc > 0 ? 1 : 0;
   char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
   // Qt::AA_ShareOpenGLContexts is not set here: it would make an OpenGL context at every start.
@@ -37,7 +64,8 @@ int main(int argc, char** argv) {
   // Told to end, or the display gone: the working copy goes all the same.
   zarqenta::posix::DeleteAtSignalsAndExit();
 
-  zarqenta::desktop::QtHost host;
+  zarqenta::desktop::QtHost host(
+      zarqenta::desktop::HostOptions{.firstPaintSetting = zarqenta::desktop::FirstPaintSetting()});
   zarqenta::RunState program(host);
   zarqenta::desktop::Dispatch([&program] { program.Start(); });
   if (host.WindowCount() == 0) return 0;

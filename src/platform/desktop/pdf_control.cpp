@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "base/component_contract.h"
+#include "engine_watchdog.h"
 #include "late_bound.h"
 #include "pdf_view.h"
 
@@ -33,18 +34,24 @@ int FailureNumberFor(QPdfDocument::Error error) {
 
 }  // namespace
 
-PdfControl::PdfControl(const ControlDesign& design, QWidget* parent, FirstPaintReport& report)
-    : QtControl(design, new PdfView(parent)) {
+PdfControl::PdfControl(const ControlDesign& design, QWidget* parent, FirstPaintReport& report,
+                       EngineWatchdog& watchdog, std::chrono::milliseconds probeInterval)
+    : QtControl(design, new PdfView(parent)), watchdog_(watchdog) {
   view_ = static_cast<PdfView*>(Widget());
+  view_->SetWatchdog(&watchdog_);
   document_ = std::make_unique<QPdfDocument>();
   view_->setPageMode(QPdfView::PageMode::MultiPage);
   view_->setZoomMode(QPdfView::ZoomMode::Custom);
   view_->setZoomFactor(1.0);
   view_->setDocument(document_.get());
   report.Watch(*view_);
+  probe_ = std::make_unique<EngineProbe>(watchdog_, probeInterval, [this] { Probe(); });
 }
 
 PdfControl::~PdfControl() {
+  // Letting go of the document waits for a page the render worker is drawing from it.
+  EngineWatchdog::Watch watch(&watchdog_);
+  probe_.reset();
   // The view lets go of the document, the document of the file, and only then the lock.
   if (Widget() != nullptr) view_->setDocument(nullptr);
   document_.reset();
@@ -64,6 +71,9 @@ int PdfControl::ClampedPage(int current, int step, int count) {
 
 Value PdfControl::Invoke(std::int32_t id, std::span<const Value> args) {
   CheckArguments(MethodById(ControlKind::PdfControl, id), args.size());
+  // Loading, paging and zooming reach the engine: a load reads the whole page tree, and a new
+  // layout every page's size.
+  EngineWatchdog::Watch watch(&watchdog_);
   switch (id) {
     case dispid::kLoadFile:
       LoadFile(args[0].ToText());
@@ -92,7 +102,20 @@ Value PdfControl::Invoke(std::int32_t id, std::span<const Value> args) {
   }
 }
 
+void PdfControl::SetShown(bool shown) {
+  // Once `shown_` is false, no question is being asked, nor will be: the document may change.
+  std::lock_guard lock(probing_);
+  shown_ = shown;
+}
+
+void PdfControl::Probe() {
+  std::lock_guard lock(probing_);
+  // Takes no time, but waits while anyone else is inside the engine.
+  if (shown_) (void)document_->pagePointSize(0);
+}
+
 void PdfControl::LoadFile(const std::string& path) {
+  SetShown(false);
   document_->close();
   lock_.reset();
   // Held while the file is shown: whoever wants to write it meanwhile is refused.
@@ -114,6 +137,7 @@ void PdfControl::LoadFile(const std::string& path) {
     throw Failure(err::kInvalidFormat);
   }
   lock_ = std::move(lock);
+  SetShown(true);
 }
 
 void PdfControl::GoTo(int page) {

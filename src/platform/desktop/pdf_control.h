@@ -5,8 +5,10 @@
 
 #include <QString>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,12 +21,19 @@ class QPdfDocument;
 
 namespace zarqenta::desktop {
 
-class PdfView;
+class EngineProbe;
+class EngineWatchdog;
 class FirstPaintReport;
+class PdfView;
 
+// Every method and the control's end run under the watchdog: they call the engine on the
+// user-interface thread, or wait for its render worker. While a document is shown, a probe
+// asks the engine for the first page's size every `probeInterval`, to find the render worker
+// held inside it.
 class PdfControl : public QtControl {
  public:
-  PdfControl(const ControlDesign& design, QWidget* parent, FirstPaintReport& report);
+  PdfControl(const ControlDesign& design, QWidget* parent, FirstPaintReport& report,
+             EngineWatchdog& watchdog, std::chrono::milliseconds probeInterval);
   ~PdfControl() override;
 
   Value Invoke(std::int32_t dispid, std::span<const Value> args) override;
@@ -40,11 +49,17 @@ class PdfControl : public QtControl {
  private:
   void LoadFile(const std::string& path);
   void GoTo(int page);
+  void Probe();  // on the probe's thread
+  void SetShown(bool shown);
 
+  EngineWatchdog& watchdog_;
   PdfView* view_;
   std::unique_ptr<QPdfDocument> document_;  // not the view's child: it must not outlive it
   std::optional<posix::FileLock> lock_;     // shared, on the file shown
   QString password_;                        // the document's own, for the next load only
+  std::mutex probing_;                      // held while the probe asks, and while `shown_` changes
+  bool shown_ = false;                      // the document is loaded: the probe may ask it
+  std::unique_ptr<EngineProbe> probe_;      // last: it asks the document
 };
 
 }  // namespace zarqenta::desktop

@@ -7,20 +7,31 @@
 #include <QWheelEvent>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
+
+#include "engine_watchdog.h"
 
 namespace zarqenta::desktop {
 
 PdfView::PdfView(QWidget* parent) : QPdfView(parent) {}
 
 void PdfView::paintEvent(QPaintEvent* event) {
-  QPdfView::paintEvent(event);
+  {
+    EngineWatchdog::Watch watch(watchdog_);
+    QPdfView::paintEvent(event);
+  }
   if (onPainted) onPainted();
+}
+
+void PdfView::resizeEvent(QResizeEvent* event) {
+  // A new size lays the pages out again, from every page's size in the engine.
+  EngineWatchdog::Watch watch(watchdog_);
+  QPdfView::resizeEvent(event);
 }
 
 void PdfView::wheelEvent(QWheelEvent* event) {
@@ -69,11 +80,10 @@ std::int64_t NsSinceProcessStart() {
 
 }  // namespace
 
-FirstPaintReport::FirstPaintReport() {
-  const char* value = std::getenv("ZARQENTA_REPORT_FIRST_PAINT");
-  if (value == nullptr) return;
+FirstPaintReport::FirstPaintReport(const char* setting) {
+  if (setting == nullptr) return;
   enabled_ = true;
-  std::string_view text(value);
+  std::string_view text(setting);
   long long epochNs = 0;
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), epochNs);
   // A time in nanoseconds since the epoch has at least 16 digits; "1" and the like are flags.

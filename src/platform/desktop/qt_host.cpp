@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,14 +19,31 @@
 #include "posix/runtime_folders.h"
 #include "posix/working_folders.h"
 #include "qt_window.h"
+#include "slow_document.h"
 
 namespace zarqenta::desktop {
 
-QtHost::QtHost() : context_(std::make_unique<QObject>()) {}
+namespace {
+
+// The name the process was started under, for a process it starts of itself.
+std::string ProgramName() {
+  const QStringList arguments = QCoreApplication::arguments();
+  return arguments.isEmpty() ? std::string("zarqenta") : arguments.front().toStdString();
+}
+
+}  // namespace
+
+QtHost::QtHost(HostOptions options)
+    : watchdog_(options.engineBound, EndForSlowDocument(ShowFromFreshProcess(ProgramName()))),
+      engineProbeInterval_(options.engineProbeInterval),
+      firstPaint_(options.firstPaintSetting),
+      context_(std::make_unique<QObject>()) {}
 
 QtHost::~QtHost() {
   leaving_.clear();
   windows_.clear();
+  // The window named for a second start goes with the last window, before the lock.
+  if (instanceLock_) ForgetInstanceWindow(instanceLockPath_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -39,7 +57,19 @@ bool QtHost::PreviousInstance(std::string_view identity) {
       posix::PrepareWorkingFolder(posix::DefaultInstanceFolder()), identity);
   instanceLock_ =
       posix::FileLock::TryAcquire(instanceLockPath_, posix::FileLock::Kind::Exclusive, true);
-  return !instanceLock_.has_value();
+  if (!instanceLock_) return true;
+  // A run that was killed may have left the name of a window that is gone, or someone else's
+  // by now.
+  ForgetInstanceWindow(instanceLockPath_);
+  return false;
+}
+
+Date QtHost::Now() {
+  // An Automation date: days since 30 December 1899, the time of day as the fraction.
+  const QDateTime now = QDateTime::currentDateTime();
+  const qint64 days = QDate(1899, 12, 30).daysTo(now.date());
+  return Date{static_cast<double>(days) +
+              static_cast<double>(now.time().msecsSinceStartOfDay()) / 86'400'000.0};
 }
 
 void QtHost::RaisePreviousInstance() {
@@ -77,8 +107,8 @@ void QtHost::Start(Form& startup) {
 void QtHost::Show(Form& form) {
   QtWindow* window = Find(form);
   if (window == nullptr) {
-    windows_.push_back(
-        std::make_unique<QtWindow>(*this, form, WindowServices{web_, firstPaint_, frames_}));
+    windows_.push_back(std::make_unique<QtWindow>(
+        *this, form, WindowServices{web_, firstPaint_, watchdog_, engineProbeInterval_, frames_}));
     window = windows_.back().get();
     form.Attach(window);
     form.Load();
@@ -86,6 +116,10 @@ void QtHost::Show(Form& form) {
     if (Find(form) != window) return;
   }
   window->ShowWindow();
+  // A second start raises the window shown last: the viewer once it replaces the splash.
+  if (instanceLock_ && Find(form) == window) {
+    PublishInstanceWindow(instanceLockPath_, *window->Widget());
+  }
 }
 
 void QtHost::Unload(Form& form) {

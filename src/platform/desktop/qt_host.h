@@ -4,12 +4,14 @@
 // and the shell together, all on the user-interface thread.
 
 #include <QObject>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/host.h"
+#include "engine_watchdog.h"
 #include "pdf_view.h"
 #include "posix/file_lock.h"
 #include "posix/own_file.h"
@@ -22,15 +24,28 @@ namespace zarqenta::desktop {
 
 class QtWindow;
 
+// The host's choices that differ between its programs and its tests.
+struct HostOptions {
+  // How long one call into the PDF engine may hold the user-interface thread before the run
+  // ends with the message for a document too slow (slow_document.h).
+  std::chrono::milliseconds engineBound = std::chrono::seconds(10);
+  // How often a shown document's engine is asked a question that takes no time, to find it held
+  // by QtPdf's render worker (pdf_control.h).
+  std::chrono::milliseconds engineProbeInterval = std::chrono::seconds(1);
+  // The first-paint report's setting (pdf_view.h); only the benchmark's variant gives one.
+  const char* firstPaintSetting = nullptr;
+};
+
 class QtHost : public Host {
  public:
-  QtHost();
+  explicit QtHost(HostOptions options = {});
   ~QtHost() override;
   QtHost(const QtHost&) = delete;
   QtHost& operator=(const QtHost&) = delete;
 
   bool PreviousInstance(std::string_view identity) override;
   void RaisePreviousInstance() override;
+  Date Now() override;
   void MessageBox(std::string_view text, int style,
                   std::optional<std::string_view> title = std::nullopt) override;
   std::string InputPrompt(std::string_view prompt, std::string_view title, Echo echo) override;
@@ -58,11 +73,13 @@ class QtHost : public Host {
   QtWindow* Find(const Form& form) const;
 
  private:
-  WebModule web_;  // before the windows: their web views go first
+  WebModule web_;            // before the windows: their web views go first
+  EngineWatchdog watchdog_;  // likewise: the windows' PDF views are watched until they go
   posix::PosixFiles files_;
   posix::SodiumCryptography crypto_;
   std::optional<posix::FileLock> instanceLock_;
   std::string instanceLockPath_;
+  std::chrono::milliseconds engineProbeInterval_;
   FirstPaintReport firstPaint_;
   KnownFrames frames_;
   std::vector<std::unique_ptr<QtWindow>> windows_;  // loaded, in load order

@@ -76,13 +76,14 @@ void QtWindow::BuildControls(WindowServices services) {
         break;
       case ControlKind::CommandButton:
         control = std::make_unique<CommandButton>(
-            design, widget_, [this, name = design.name] { ClickFromUser(name); });
+            design, widget_, buttonFonts_, [this, name = design.name] { ClickFromUser(name); });
         break;
       case ControlKind::WebBrowser:
         control = std::make_unique<WebBrowser>(design, widget_, services.web);
         break;
       case ControlKind::PdfControl: {
-        auto pdf = std::make_unique<PdfControl>(design, widget_, services.firstPaint);
+        auto pdf = std::make_unique<PdfControl>(design, widget_, services.firstPaint,
+                                                services.watchdog, services.probeInterval);
         pdf->View().onCtrlWheel = [this](int notches) { return OnCtrlWheel(notches); };
         control = std::move(pdf);
         break;
@@ -106,6 +107,8 @@ void QtWindow::BuildControls(WindowServices services) {
     control->PlaceAtDesign();
     control->Widget()->show();
   }
+  // Every button has its size now; each one changing it later fits them all again.
+  buttonFonts_.Refit();
 }
 
 void QtWindow::BindKeys() {

@@ -5,26 +5,31 @@
 
 #include <QPointer>
 #include <QSize>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/host.h"
+#include "basic_controls.h"
 #include "form_widget.h"
 #include "qt_control.h"
 #include "window_frame.h"
 
 namespace zarqenta::desktop {
 
+class EngineWatchdog;
 class FirstPaintReport;
 class WebModule;
 
 // What a host lends each of its windows.
 struct WindowServices {
-  WebModule& web;                // the web engine, for web browsers
-  FirstPaintReport& firstPaint;  // for PDF controls
-  KnownFrames& frames;           // the window manager's frames seen so far
+  WebModule& web;                           // the web engine, for web browsers
+  FirstPaintReport& firstPaint;             // for PDF controls
+  EngineWatchdog& watchdog;                 // for PDF controls
+  std::chrono::milliseconds probeInterval;  // how often they ask the engine (pdf_control.h)
+  KnownFrames& frames;                      // the window manager's frames seen so far
 };
 
 // A fixed window without a maximize button (the splash) refuses to be minimized, maximized or
@@ -85,6 +90,7 @@ class QtWindow : public Window, private FormWidgetEvents {
   const WindowDesign& design_;
   QPointer<FormWidget> widget_;
   WindowFrame frame_;
+  ButtonFonts buttonFonts_;                           // of the command buttons among them
   std::vector<std::unique_ptr<QtControl>> controls_;  // in design order
   std::string caption_;
   std::string wheelUp_, wheelDown_;  // controls clicked by Ctrl+wheel

@@ -22,7 +22,7 @@ void RunAbnormalEndDeletion() noexcept;
 // signal would, and so does a call of exit() (the display connection lost).
 void DeleteAtSignalsAndExit();
 
-// Forgets every path (for tests).
+// Forgets every path: they are gone, or are to stay for good (an output put in place).
 void ForgetAbnormalEndPaths() noexcept;
 
 }  // namespace zarqenta::posix

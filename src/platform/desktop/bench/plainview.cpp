@@ -9,6 +9,7 @@
 #include <QPdfDocument>
 #include <cstdio>
 
+#include "first_paint_setting.h"
 #include "pdf_view.h"
 
 int main(int argc, char** argv) {
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
   }
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
-  zarqenta::desktop::FirstPaintReport report;
+  zarqenta::desktop::FirstPaintReport report(zarqenta::desktop::FirstPaintSetting());
 
   // The size of the viewer's PDF control (12015 x 8295 twips).
   zarqenta::desktop::PdfView view(nullptr);

@@ -1,0 +1,63 @@
+#include "brand/printable.h"
+
+#include <cstdio>
+
+#include "brand/writer.h"
+
+namespace zarqenta::brand {
+
+namespace {
+
+void AppendEscape(std::string& out, char32_t codePoint) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(codePoint));
+  out += buf;
+}
+
+}  // namespace
+
+bool IsDisplayControl(char32_t c) {
+  return (c >= 0x80 && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F || c == 0x2028 ||
+         c == 0x2029 || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const CodePoint c = CodePointAt(text, i);
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (c.length == 0 || c.value < 0x20 || c.value == 0x7F) {
+      char buf[5];
+      std::snprintf(buf, sizeof buf, "\\x%02X", byte);
+      out += buf;
+      ++i;
+      continue;
+    }
+    if (c.value == '\\') {
+      out += "\\\\";
+    } else if (IsDisplayControl(c.value)) {
+      AppendEscape(out, c.value);
+    } else {
+      out.append(text.substr(i, c.length));
+    }
+    i += c.length;
+  }
+  return out;
+}
+
+std::string EscapeDisplayControls(std::string_view json) {
+  std::string out;
+  for (std::size_t i = 0; i < json.size();) {
+    const CodePoint c = CodePointAt(json, i);
+    if (c.length != 0 && IsDisplayControl(c.value)) {
+      AppendEscape(out, c.value);
+      i += c.length;
+    } else {
+      out += json[i];
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace zarqenta::brand
