@@ -3,11 +3,14 @@
     python3 cases.py --brand B --viewer V --sample S --splash-page P --artifacts DIR [--xvfb] CASE
     python3 cases.py --list
 
-Each case prints what it does and fails with the first thing that is not as a person expects.
-Screenshots of every step are kept under DIR/CASE/. The cases are in cases_viewer.py (the viewer
-window), cases_splash.py (the splash window) and cases_startup.py (what comes before the
-viewer); each registers itself with @case. --list prints "NAME TIMEOUT" a line, which
-CMakeLists.txt turns into the ctest cases e2e.NAME.
+Each case prints what it does and fails with the first thing that is not as a person expects;
+one that cannot run here says why and ends with status 77 (ctest's skip). Screenshots of every
+step are kept under DIR/CASE/. The cases are in cases_viewer.py (the viewer window),
+cases_splash.py (the splash window), cases_startup.py (what comes before the viewer: prompts,
+refusals, damaged files and documents) and cases_files.py (the working copy: where it goes,
+whose it is, and how it goes when the program is ended from outside); each registers itself
+with @case. --list prints "NAME TIMEOUT" a line, which CMakeLists.txt turns into the ctest
+cases e2e.NAME.
 """
 
 import argparse
@@ -19,12 +22,13 @@ import traceback
 sys.dont_write_bytecode = True  # keep the source tree clean
 
 import harness as h  # noqa: E402
-from harness import CASES, CaseFailure, log  # noqa: E402
+from harness import CASES, CaseFailure, CaseSkipped, log  # noqa: E402
 
 # The case modules, in the order their cases are listed.
 import cases_viewer  # noqa: E402,F401
 import cases_splash  # noqa: E402,F401
 import cases_startup  # noqa: E402,F401
+import cases_files  # noqa: E402,F401
 
 PATHS = ("brand", "viewer", "sample", "splash_page", "artifacts")
 
@@ -61,12 +65,18 @@ def main():
     try:
         h.need_tool("xdotool", "xwininfo", "xprop", "import", "convert", "tesseract", "timeout")
         if args.xvfb:
-            display = h.VirtualDisplay()
+            display = h.VirtualDisplay(CASES[args.case].screen)
             log(f"X server {display.display}")
         session = h.Session(args.case)
         CASES[args.case].run(session)
+    except CaseSkipped as e:
+        print(f"SKIPPED: {e}")
+        return h.SKIPPED
     except CaseFailure as e:
         print(f"FAILED: {e}")
+        if display and display.proc.poll() is not None:
+            print(f"(the case's X server {display.display} had ended, status "
+                  f"{display.proc.returncode})")
         for app in session.apps if session else []:
             if app.stderr().strip():
                 print(f"--- stderr of {os.path.basename(app.exe)} (pid {app.pid}):\n"

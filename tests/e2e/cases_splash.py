@@ -1,7 +1,7 @@
 """The cases of the splash window: its size and place, the bundled page, its frame under a
-window manager, and "Click Here To Continue" to the viewer."""
+window manager, sizes asked for that are too small or too large for it, and "Click Here To
+Continue" to the viewer."""
 
-import os
 import re
 import sys
 import time
@@ -10,16 +10,15 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 
 import harness as h  # noqa: E402
 from harness import TWIPS, case, check, log  # noqa: E402
-from windows import (CONTINUE, PIC_SPLASH, VIEWER_CLIENT, click_middle, px,  # noqa: E402
-                     running_viewer, splash_button)
+from windows import (CONTINUE, PIC_SPLASH, VIEWER_CLIENT, bundled_splash_page,  # noqa: E402
+                     click_middle, px, running_viewer, splash_button, splash_settings)
 
 SPLASH_SIZE = (640, 480)
 
 
-def splash_options():
-    """The brand options of a splash window of SPLASH_SIZE showing the bundled page."""
-    url = "file://" + os.path.abspath(h.Config.splash_page)
-    return ["--splash", url, "--splash-size", f"{SPLASH_SIZE[0]}x{SPLASH_SIZE[1]}"]
+def splash_options(size=SPLASH_SIZE):
+    """The brand options of a splash window of this size showing the bundled page."""
+    return splash_settings(bundled_splash_page(), *size)
 
 
 def frame_extents(window):
@@ -118,3 +117,42 @@ def case_splash_window_manager(session):
         press_continue(splash, session.shot(splash, "splash-still-there"), outer)
         program.open_viewer("viewer")
         h.wait_for("the splash window to go", lambda: not h.is_viewable(splash))
+
+
+SIZE_CASES = [
+    # (label, the splash width and height set in pixels)
+    ("too small for its button", (50, 50)),
+    ("larger than any screen", (100000, 100000)),
+]
+
+
+@case(timeout=120)
+def case_splash_sizes(session):
+    """A splash size too small to show its button, or far larger than the screen: the window
+    is made large enough that "Click Here To Continue" lies wholly inside it beside a page area
+    of at least a pixel, and no larger than the screen's available area; its button works."""
+    screen_w, screen_h = h.screen_size()  # no window manager: all of it is available
+    for n, (label, (width, height)) in enumerate(SIZE_CASES):
+        log(f"--- {label}: {width}x{height}")
+        caption = f"E2E splash size {n}"
+        with running_viewer(session, f"SplashSize{n}", caption, f"e2e-splash-size-{n}.pdf",
+                            *splash_options((width, height)), opens=False,
+                            where=label) as program:
+            splash = program.app.wait_window(caption)
+            g = h.geometry(splash)
+            w, hh = g["WIDTH"], g["HEIGHT"]
+            log(f"{label}: the splash window is {w}x{hh} at {g['X']},{g['Y']}")
+            check(w <= screen_w and hh <= screen_h, f"{label}: the splash window is {w}x{hh}, "
+                  f"larger than the screen's {screen_w}x{screen_h}")
+            check(g["X"] >= 0 and g["Y"] >= 0 and g["X"] + w <= screen_w
+                  and g["Y"] + hh <= screen_h, f"{label}: the splash window at {g['X']},"
+                  f"{g['Y']} reaches past the screen")
+            bx, by, bw, bh = splash_button(w, hh)
+            check(bx >= 0 and by >= 0 and bx + bw <= w and by + bh <= hh,
+                  f"{label}: the button at {bx},{by} {bw}x{bh} is not wholly inside the "
+                  f"{w}x{hh} window")
+            page = (px(w * TWIPS - 800), px(hh * TWIPS - 1500))
+            check(min(page) >= 1, f"{label}: the page area is {page[0]}x{page[1]} px")
+            image = session.shot(splash, f"size-{n}")
+            press_continue(splash, image, (w, hh))
+            program.open_viewer(f"viewer-{n}")

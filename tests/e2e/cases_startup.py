@@ -1,21 +1,45 @@
-"""The cases of what comes before the viewer: the password prompt, the refusal of a second
-start (one at a time and twenty at once), a working copy held by someone else and a settings
-block that cannot be read, each leading to its message box or the start-up window."""
+"""The cases of what comes before the viewer: the password prompts (the file's and the
+document's own), the refusal of a second start (by any name of the file, one at a time and
+twenty at once, and the first viewer raised), a working copy held by someone else, a file that
+is damaged, and a document the viewer cannot show or that never finishes loading; each leads
+to its message box and its exit status."""
 
 import os
 import re
+import shutil
 import struct
 import sys
 import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
+import documents  # noqa: E402
 import harness as h  # noqa: E402
 from harness import CaseFailure, case, check, log  # noqa: E402
-from windows import (CMD_CLOSE, CONTINUE, PIC_SPLASH, START_CLIENT, Program,  # noqa: E402
-                     StartupWindow, brand_sample, expect_critical_icon,
-                     expect_information_icon, expect_working_copy, px, running_viewer,
-                     shows_page)
+from windows import (ALREADY_RUNNING, CANT_OPEN, CLOSED, DAMAGED, EXIT_ADDRESS,  # noqa: E402
+                     FAILED, NOT_A_PDF, REFUSED, Program, brand_sample, expect_critical_icon,
+                     expect_failure_box, expect_information_icon, expect_no_address_opened,
+                     expect_no_working_copy, expect_nothing_written, expect_working_copy,
+                     identity_of, next_window, running_viewer, shows_page)
+
+
+def gone(window, what):
+    h.wait_for(f"{what} to go", lambda: not h.is_viewable(window), timeout=5)
+
+
+def answer_prompt(session, prompt, typed, label, secret):
+    """Types typed into the prompt and presses Return, or presses Escape (Cancel) for None;
+    the typed text, which holds the word secret, must not be readable on the screen."""
+    if typed is None:
+        h.key(prompt, "Escape")
+    else:
+        h.type_text(prompt, typed)
+        text = h.read_text(session.shot(prompt, f"{label}-typed"))
+        check(secret.lower() not in text.lower(),
+              f"{label}: the typed password is readable in the prompt: {text!r}")
+        h.key(prompt, "Return")
+    gone(prompt, "the prompt")
+
 
 PASSWORD = "Open Sesame 7"
 PASSWORD_CASES = [
@@ -29,7 +53,8 @@ PASSWORD_CASES = [
 
 @case(timeout=180)
 def case_password(session):
-    """The password prompt: the right entry opens the viewer, any other refuses and ends."""
+    """The password prompt: the right entry opens the viewer, any other refuses ("Invalid
+    Password") and ends with the status of a refusal."""
     pw_file = session.path("password.txt")
     with open(pw_file, "w") as f:
         f.write(PASSWORD + "\n")
@@ -39,28 +64,69 @@ def case_password(session):
         with running_viewer(session, f"Protected{n}", f"E2E password {n}", working,
                             "--password-file", pw_file, opens=False, where=label) as program:
             prompt = program.app.wait_window("Password Required")
-            check(not os.path.exists(program.working_copy),
+            check(not session.working_copies(working),
                   "the working copy was written before the password was given")
             image = session.shot(prompt, f"prompt-{n}")
             h.expect_text(image, "Enter password:", "password prompt")
-            if typed is None:
-                h.key(prompt, "Escape")
-            else:
-                h.type_text(prompt, typed)
-                image = session.shot(prompt, f"typed-{n}")
-                text = h.read_text(image)
-                check("Sesame" not in text and "sesame" not in text,
-                      f"the typed password is readable in the prompt: {text!r}")
-                h.key(prompt, "Return")
+            answer_prompt(session, prompt, typed, f"prompt-{n}", "Sesame")
             if opens:
                 program.open_viewer(f"viewer-{n}")
-                expect_working_copy(session, working, h.Config.sample)
             else:
                 sorry = program.app.wait_window("Sorry!")
                 image = session.shot(sorry, f"sorry-{n}")
                 h.expect_text(image, "Invalid Password", "refusal")
                 expect_critical_icon(image, "the refusal")
-                program.refuse(sorry)
+                program.refuse(sorry, REFUSED)
+
+
+OWN_PASSWORD = "Kept Apart 42"
+OWN_PASSWORD_CASES = [
+    # (label, each entry in turn (None: Cancel), whether the document shows)
+    ("right at once", [OWN_PASSWORD], True),
+    ("wrong, then right", ["Kept apart 42", OWN_PASSWORD], True),
+    ("three times wrong", ["Kept", "Kept Apart 4", "Kept Apart 422"], False),
+    ("cancel", [None], False),
+    ("wrong, then cancel", ["Kept Apart", None], False),
+]
+
+
+@case(timeout=180)
+def case_document_password(session):
+    """A PDF with a password of its own: a masked prompt names the document and, after a wrong
+    try, says so; the right password shows the document, three wrong ones or Cancel end with
+    "its password was not given" and no working copy left."""
+    protected = documents.with_own_password(session, "own-password.pdf", h.Config.sample,
+                                            OWN_PASSWORD, "the owner's 9")
+    for n, (label, entries, opens) in enumerate(OWN_PASSWORD_CASES):
+        log(f"--- {label}")
+        working = f"own-password-{n}.pdf"
+        with running_viewer(session, f"OwnPassword{n}", f"E2E own password {n}", working,
+                            opens=False, where=label, document=protected) as program:
+            for i, entry in enumerate(entries):
+                title, prompt = next_window(program.app, ["Password Required", "Zarqenta"],
+                                            f"{label}, try {i + 1}")
+                image = session.shot(prompt, f"own-{n}-try-{i + 1}")
+                text = h.read_text(image)
+                check(title == "Password Required",
+                      f"{label}: a message instead of the prompt for try {i + 1}: {text!r}")
+                check(h.text_contains(text, f'The document "{working}" is protected by its '
+                                      "own password."),
+                      f"{label}: the prompt reads {text!r}")
+                wrong_before = h.text_contains(text, "That password is not right.")
+                check(wrong_before == (i > 0), f"{label}, try {i + 1}: the prompt "
+                      f"{'does not say' if i else 'says'} that a password was not right: "
+                      f"{text!r}")
+                answer_prompt(session, prompt, entry, f"own-{n}-try-{i + 1}", "Kept")
+            if opens:
+                program.open_viewer(f"own-{n}-viewer")
+                h.expect_text(program.page, "sample document", f"{label}: the document")
+                continue
+            title, box = next_window(program.app, ["Password Required", "Zarqenta"],
+                                     f"{label}, after the last try")
+            check(title == "Zarqenta", f"{label}: asked once more after {len(entries)} tries")
+            expect_failure_box(session, box, CANT_OPEN + "its password was not given.",
+                               f"own-{n}-refused")
+            program.refuse(box, FAILED)
 
 
 def expect_already_running(image, whose):
@@ -71,35 +137,72 @@ def expect_already_running(image, whose):
 
 def working_copy_stat(program):
     """What shows that a working copy was rewritten: its inode, time and size."""
-    s = os.stat(program.working_copy)
+    s = os.stat(program.copy)
     return s.st_ino, s.st_mtime_ns, s.st_size
 
 
 def expect_untouched(program, before, label):
     """The running viewer kept its window, its working copy (same inode, time, size, bytes; as
-    working_copy_stat() gave before) and its first page."""
+    working_copy_stat() gave before), the only one in the working folders, and its first
+    page."""
     check(program.app.running(), "the viewer's process ended")
     check(h.is_viewable(program.viewer.window), "the viewer's window is gone")
     check(working_copy_stat(program) == before, "the other starts touched the working copy")
-    expect_working_copy(program.session, program.working, h.Config.sample)
+    expect_working_copy(program.copy, program.document)
+    files = program.session.working_files()
+    check(files == [program.copy], f"the working folders hold {files}, expected only the "
+          f"viewer's copy {program.copy}")
     still = program.viewer.settled(label, shows_page)
     check(still.same_view(program.page) > 0.95, "the viewer's page changed")
 
 
+def refuse_second_start(session, exe, label):
+    """Starts exe while the file runs already: "Exe already running" is all it shows, and after
+    OK it ends with the status that says so."""
+    second = session.start(exe)
+    box = second.wait_window("Zarqenta")
+    expect_already_running(session.shot(box, label), f"{label}: the second start's message")
+    check(len(second.windows()) == 1, f"{label}: the second start shows more than its message")
+    h.key(box, "Return")
+    rc = second.wait_exit(5)
+    check(rc == ALREADY_RUNNING, f"{label}: the second start ended with status {rc} after OK, "
+          f"expected {ALREADY_RUNNING}")
+
+
+SECOND_STARTS = [
+    # (label, how the second start reaches the file: (path of the first, new path) -> path)
+    ("the same path", None),
+    ("a copy under another name", shutil.copy2),
+    ("a hard link", os.link),
+    ("a symbolic link", os.symlink),
+]
+
+
 @case(timeout=120)
 def case_second_instance(session):
-    """A second start while the first runs: "Exe already running", and the first is untouched."""
-    with running_viewer(session, "Twice", "E2E first", "e2e-first.pdf",
-                        first_page="first-instance") as program:
-        before = working_copy_stat(program)
-        second = session.start(program.exe)
-        box = second.wait_window("Zarqenta")
-        expect_already_running(session.shot(box, "already-running"),
-                               "the second start's message")
-        check(len(second.windows()) == 1, "the second start shows more than its message")
-        h.key(box, "Return")
-        second.wait_exit(5)
-        expect_untouched(program, before, "first-after-second")
+    """A second start of the same file while the first runs, by its own path or by another name
+    (a copy, a hard link, a symbolic link): one instance; the second says "Exe already
+    running" and ends, and the first is untouched. Started alone under the other name, the
+    file keeps its identity: its working copy goes to the same folder."""
+    for n, (label, make) in enumerate(SECOND_STARTS):
+        log(f"--- {label}")
+        with running_viewer(session, f"Twice{n}", f"E2E first {n}", f"e2e-first-{n}.pdf",
+                            first_page=f"first-instance-{n}", where=label) as program:
+            before = working_copy_stat(program)
+            other = program.exe
+            if make:
+                other = session.path(f"Other name {n}")
+                make(program.exe, other)
+            refuse_second_start(session, other, f"already-running-{n}")
+            expect_untouched(program, before, f"first-after-second-{n}")
+        if make:
+            # Started alone, the file under its other name is the same file: same identity.
+            with Program(session, other, session.start(other), program.caption,
+                         program.working, where=f"{label}, alone") as alone:
+                alone.open_viewer(f"other-name-alone-{n}")
+                check(identity_of(alone.copy) == identity_of(program.copy),
+                      f"{label}: the file's identity is {identity_of(alone.copy)} under its "
+                      f"other name, {identity_of(program.copy)} under its own")
 
 
 CROWD = 20
@@ -152,10 +255,9 @@ def case_crowd(session):
         for app in apps:
             shown = app.windows()
             check(len(shown) == 1, f"pid {app.pid} shows {len(shown)} windows, expected one")
-        check(session.working_files() == [working],
-              f"the working-copy folder holds {session.working_files()}, expected only "
-              f"{working}")
-        expect_working_copy(session, working, h.Config.sample)
+        check(session.working_files() == [program.copy],
+              f"the working folders hold {session.working_files()}, expected only "
+              f"{program.copy}")
         before = working_copy_stat(program)
 
         # Each box, raised above the others, is read as a person would read it, then answered.
@@ -170,67 +272,81 @@ def case_crowd(session):
         check(len(sizes) == 1, f"the messages differ in size: {sizes}")
         for app in boxes:
             rc = app.wait_exit(10)
-            check(rc == 0, f"pid {app.pid} ended with status {rc} after OK")
+            check(rc == ALREADY_RUNNING, f"pid {app.pid} ended with status {rc} after OK, "
+                  f"expected {ALREADY_RUNNING}")
         log(f"{len(boxes)} processes ended after OK")
 
         check(h.visible_windows("^Zarqenta$") == [], "a message box is still shown")
         expect_untouched(program, before, "crowd-viewer-after")
 
 
-def expect_design_startup_window(session, app, label):
-    """The start-up window as designed: caption "Zarqenta", small, no page, its button."""
-    size = (px(START_CLIENT[0]), px(START_CLIENT[1]))
+def stacking_order():
+    """The managed windows from bottom to top, as the window manager stacks them."""
+    out = h.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"]).stdout.decode()
+    return [int(w, 16) for w in re.findall(r"0x[0-9a-fA-F]+", out)]
 
-    def probe():
-        if not app.running():
-            raise CaseFailure(f"{label}: the program ended ({app.popen.returncode}) instead of "
-                              f"showing the start-up window; stderr:\n{app.stderr()}")
-        for window in app.windows("^Zarqenta$"):
-            g = h.geometry(window)
-            if (g["WIDTH"], g["HEIGHT"]) == size:
-                return window
-        return None
-    try:
-        window = h.wait_for("the start-up window", probe, timeout=20)
-    except CaseFailure:
-        shown = [(w, h.window_name(w), h.geometry(w)) for w in app.windows()]
-        raise CaseFailure(f"{label}: no start-up window of {size[0]}x{size[1]} titled "
-                          f"'Zarqenta'; shown: {shown}")
-    time.sleep(0.3)
-    check(app.windows() == [window], f"{label}: more windows than the start-up window: "
-          f"{[(w, h.window_name(w)) for w in app.windows()]}")
-    startup = StartupWindow(session, window)
-    image = startup.shot(label)
-    x, y, w, hh = startup.control_rect(*CMD_CLOSE)
-    h.expect_text(image.crop(x - 8, y - 2, w + 16, hh + 4), "Here To", f"{label} button")
-    page = image.crop(*startup.control_rect(*PIC_SPLASH))
-    check(len(page.crop(2, 2, page.width - 4, page.height - 4).colours()) <= 4,
-          f"{label}: the page area is not empty")
-    return startup
+
+@case(timeout=120)
+def case_second_start_raises(session):
+    """Under a window manager, with another viewer in front: after OK on "Exe already
+    running", the file's running viewer is raised above it and is the active window."""
+    wm = h.WindowManager(session)
+    with running_viewer(session, "Behind", "E2E behind", "e2e-behind.pdf", wm=wm,
+                        first_page="behind") as program, \
+            running_viewer(session, "InFront", "E2E in front", "e2e-in-front.pdf", wm=wm,
+                           first_page="in-front") as other:
+        first, front = program.viewer.window, other.viewer.window
+        h.focus(front)
+        h.wait_for("the other viewer to be active", lambda: h.active_window() == front,
+                   timeout=5)
+        refuse_second_start(session, program.exe, "already-running")
+
+        def raised():
+            order = stacking_order()
+            return h.active_window() == first and first in order and front in order \
+                and order.index(first) > order.index(front)
+        try:
+            h.wait_for("the running viewer to be raised and active", raised, timeout=5)
+        except CaseFailure as e:
+            raise CaseFailure(f"{e}: the active window is {h.active_window()}, the running "
+                              f"viewer {first}, the other one {front}; stacked bottom to top "
+                              f"{stacking_order()}")
+        session.shot(first, "raised")
 
 
 @case(timeout=120)
 def case_locked_working_copy(session):
-    """A working copy held by another process: "File already exist", then the start-up window
-    in its design state, whose button still opens the viewer."""
-    working = "e2e-locked.pdf"
-    os.makedirs(session.working_folder, 0o700)
-    copy = session.working_copy(working)
+    """A working copy held by another program: "File already exist" under the information icon,
+    then after OK the program ends with the status of a failure, leaving that file as it was;
+    once the other program lets go, the file opens as ever."""
+    caption, working = "E2E locked", "e2e-locked.pdf"
+    exe = brand_sample(session, "Locked", caption, working)
+    # A first run shows where the file's working copy goes.
+    with Program(session, exe, session.start(exe), caption, working) as first:
+        first.open_viewer("first-run")
+    copy = first.copy
+    os.makedirs(os.path.dirname(copy), 0o700, exist_ok=True)
     with open(copy, "wb") as f, open(h.Config.sample, "rb") as g:
         f.write(g.read())  # a working copy left from an earlier run, held by someone else
     holder = h.hold_lock(session, copy)
 
-    with running_viewer(session, "Locked", "E2E locked", working, opens=False) as program:
-        box = program.app.wait_window("Zarqenta")
-        image = session.shot(box, "file-already-exist")
-        h.expect_text(image, "File already exist", "locked working copy")
-        h.key(box, "Return")
-        startup = expect_design_startup_window(session, program.app, "startup-after-lock")
+    app = session.start(exe)
+    box = app.wait_window("Zarqenta")
+    image = session.shot(box, "file-already-exist")
+    h.expect_text(image, "File already exist", "locked working copy")
+    expect_information_icon(image, "the message about the held copy")
+    check(app.windows() == [box], f"more than the message is shown: {app.windows()}")
+    h.key(box, "Return")
+    rc = app.wait_exit(5)
+    check(rc == FAILED, f"the program ended with status {rc} after OK, expected {FAILED}")
+    expect_working_copy(copy, h.Config.sample)
+    check(session.working_files() == [copy], f"the working folders hold "
+          f"{session.working_files()}, expected only the held copy {copy}")
 
-        h.release_lock(holder)
-        startup.click_control(CONTINUE, CMD_CLOSE)
-        program.open_viewer("viewer-after-lock")
-        h.wait_for("the start-up window to go", lambda: not h.is_viewable(startup.window))
+    h.release_lock(holder)
+    with Program(session, exe, session.start(exe), caption, working) as again:
+        again.open_viewer("viewer-after-release")
+        check(again.copy == copy, f"the copy went to {again.copy}, the first run's to {copy}")
 
 
 def damage_cut_trailing_position(data):
@@ -257,12 +373,34 @@ def damage_next_offset(data):
     return data[:p] + struct.pack("<i", 0x40000000) + data[p + 4:]
 
 
+def splash_set(name, value):
+    """Brand options of a splash window whose setting name has this text value (the start
+    fails before the page would be shown)."""
+    return ["--splash", "https://example.invalid/welcome", "--set", f"{name}=text:{value}"]
+
+
+# The error numbers a damaged file is told by.
+INVALID_CALL, OVERFLOW, TYPE_MISMATCH, BAD_FILE_NAME, PAST_END, BAD_POSITION, INVALID_FORMAT = \
+    5, 6, 13, 52, 62, 63, 321
+
 DAMAGE_CASES = [
-    ("trailing position cut off", damage_cut_trailing_position),
-    ("trailing position 0", damage_zero_trailing_position),
-    ("byte array of the wrong type", damage_array_type),
-    ("format word flipped", damage_format_word),
-    ("entry leading out of the block", damage_next_offset),
+    # (label, brand options, damage to the branded file's bytes, the error number told)
+    ("trailing position cut off", [], damage_cut_trailing_position, INVALID_FORMAT),
+    ("trailing position 0", [], damage_zero_trailing_position, INVALID_FORMAT),
+    ("byte array of the wrong type", [], damage_array_type, INVALID_FORMAT),
+    ("format word flipped", [], damage_format_word, INVALID_FORMAT),
+    ("entry leading out of the block", [], damage_next_offset, INVALID_FORMAT),
+    ("document longer than the file", ["--set", "filesize=int32:99999999"], None, PAST_END),
+    ("document starting past the end", ["--set", "fileposition=int32:2000000000"], None,
+     PAST_END),
+    ("document of a negative size", ["--set", "filesize=int32:-1"], None, INVALID_CALL),
+    ("document at position 0", ["--set", "fileposition=int32:0"], None, BAD_POSITION),
+    ("working name leading out of its folder", ["--set", "exename=text:../escape.pdf"], None,
+     BAD_FILE_NAME),
+    ("working name with a folder", ["--set", "exename=text:sub/e2e.pdf"], None, BAD_FILE_NAME),
+    ("empty working name", ["--set", "exename=text:"], None, BAD_FILE_NAME),
+    ("splash width no number", splash_set("splashwidth", "wide"), None, TYPE_MISMATCH),
+    ("splash height past any number", splash_set("splashheight", "1e39"), None, OVERFLOW),
 ]
 
 
@@ -278,23 +416,113 @@ def damaging(damage):
 
 @case(timeout=180)
 def case_damaged_settings(session):
-    """A settings block that cannot be read: no message, the start-up window in its design
-    state, no working copy; its button leads to the failure report of the viewer's load."""
-    for n, (label, damage) in enumerate(DAMAGE_CASES):
+    """A damaged or incomplete file (its settings block, its document's place, its working
+    copy's name, its splash size): one critical message that says so, with the error number
+    below a blank line; after OK the program ends with the status of a failure, and nothing
+    was written."""
+    for n, (label, options, damage, number) in enumerate(DAMAGE_CASES):
         log(f"--- {label}")
         with running_viewer(session, f"Damaged{n}", f"E2E damaged {n}", f"e2e-damaged-{n}.pdf",
-                            opens=False, prepare=damaging(damage), where=label) as program:
-            startup = expect_design_startup_window(session, program.app, f"damaged-{n}")
-            check(not os.path.exists(program.working_copy), "a working copy was written")
+                            *options, opens=False, where=label,
+                            prepare=damaging(damage) if damage else None) as program:
+            box = program.app.wait_window("Zarqenta")
+            shown = program.app.windows()
+            check(shown == [box], f"{label}: more than the one message is shown: "
+                  f"{[h.window_name(w) for w in shown]}")
+            expect_failure_box(session, box, DAMAGED, f"damaged-{n}", number)
+            program.refuse(box, FAILED)
+            expect_nothing_written(session, label)
 
-            # Its button opens the viewer, whose own reading of the settings fails the same
-            # way: nothing catches that, so the failure is reported with its number and the
-            # process ends.
-            startup.click_control(CONTINUE, CMD_CLOSE)
-            report = h.wait_for("the failure report", lambda: [
-                b for b in program.app.windows("^Zarqenta$") if b != startup.window] or None)[0]
-            image = session.shot(report, f"damaged-{n}-report")
-            text = h.read_text(image)
-            check(re.search(r"\d{2,}", text), f"the failure report shows no number: {text!r}")
-            expect_critical_icon(image, "the failure report")
-            program.refuse(report)
+
+def not_a_pdf(sample):
+    """As long as the sample, and nothing like a PDF."""
+    line = b"Minutes of the meeting, not a PDF at all.\n"
+    return (line * (len(sample) // len(line) + 1))[:len(sample)]
+
+
+def carrying(document, instead):
+    """A prepare step for running_viewer: the document's bytes in the branded file become
+    instead (of the same length), as in a file that carries something else."""
+    def prepare(exe):
+        with open(exe, "rb") as f:
+            data = f.read()
+        at = data.find(document)
+        check(at > 0 and len(instead) == len(document), "the document is not in the file")
+        with open(exe, "wb") as f:
+            f.write(data[:at] + instead + data[at + len(document):])
+    return prepare
+
+
+BAD_DOCUMENTS = [
+    # (label, the document branded, made from the sample's bytes; what the file carries in
+    # its place, None for the document itself)
+    ("not a PDF", lambda sample: sample, not_a_pdf),
+    ("a PDF cut off halfway", lambda sample: sample[:len(sample) // 2], None),
+]
+
+
+@case(timeout=120)
+def case_unreadable_document(session):
+    """A document the viewer cannot show: a critical message that says what it is and what to
+    do; after OK the program ends with the status of a failure, its working copy deleted and
+    its exit address not opened."""
+    with open(h.Config.sample, "rb") as f:
+        sample = f.read()
+    for n, (label, branded, carried) in enumerate(BAD_DOCUMENTS):
+        log(f"--- {label}")
+        data = branded(sample)
+        document = documents.write(session, f"bad-{n}.pdf", data)
+        prepare = carrying(data, carried(data)) if carried else None
+        with running_viewer(session, f"BadDocument{n}", f"E2E bad document {n}",
+                            f"bad-{n}.pdf", "--exit-url", EXIT_ADDRESS, opens=False,
+                            where=label, document=document, prepare=prepare) as program:
+            box = program.app.wait_window("Zarqenta")
+            check(program.app.windows() == [box], f"{label}: more than the one message")
+            expect_failure_box(session, box, NOT_A_PDF, f"bad-document-{n}", INVALID_FORMAT)
+            program.refuse(box, FAILED)
+    expect_no_address_opened(session)
+
+
+HANGING_DOCUMENTS = [
+    # (label, the document)
+    ("a page tree that is its own kid", documents.self_kid_pdf),
+    ("a page whose drawing never ends", documents.endless_drawing_pdf),
+]
+
+TOO_SLOW = CANT_OPEN + ("it takes too long to read, and may be damaged. Ask its publisher for a "
+                        "new copy.")
+
+
+@case(timeout=150)
+def case_hanging_document(session):
+    """A document the PDF engine never finishes with: the program ends by itself within half a
+    minute, with a status that is not a normal close and its working copy deleted, and a
+    fresh process tells the reader that the document takes too long to read."""
+    for n, (label, make) in enumerate(HANGING_DOCUMENTS):
+        log(f"--- {label}")
+        data = make()
+        document = documents.write(session, f"hanging-{n}.pdf", data)
+        working = f"hanging-{n}.pdf"
+        exe = brand_sample(session, f"Hanging{n}", f"E2E hanging {n}", working, "--exit-url",
+                           EXIT_ADDRESS, document=document)
+        app = session.start(exe)
+        started = time.monotonic()
+        rc = app.wait_exit(30)
+        log(f"{label} ({len(data)} bytes): ended with status {rc} after "
+            f"{time.monotonic() - started:.1f} s")
+        check(rc != CLOSED, f"{label}: the program ended with the status of a normal close")
+        expect_no_working_copy(session, label)
+
+        def fresh_box():
+            found = [(w, h.window_pid(w)) for w in h.visible_windows("^Zarqenta$")]
+            return next(((w, pid) for w, pid in found if pid and pid != app.pid), None)
+        box, pid = h.wait_for(f"{label}: the message of a fresh process", fresh_box,
+                              timeout=15)
+        session.adopt(pid)
+        time.sleep(0.2)
+        expect_failure_box(session, box, TOO_SLOW, f"hanging-{n}")
+        h.key(box, "Return")
+        h.wait_for(f"{label}: the process of the message (pid {pid}) to end after OK",
+                   lambda: h.process_ended(pid), timeout=5)
+        expect_no_working_copy(session, f"{label}, after the message")
+    expect_no_address_opened(session)

@@ -1,5 +1,6 @@
-"""The cases of the viewer window: its page, its buttons, keys and wheel, its layout when
-maximized, and the exit address handed to the desktop when it closes."""
+"""The cases of the viewer window: its page, its buttons, keys and wheel, the zoom's limits,
+its layout when maximized (on an ordinary screen and on a very tall one), and the exit address
+handed to the desktop when it closes."""
 
 import os
 import sys
@@ -8,9 +9,9 @@ import time
 sys.dont_write_bytecode = True  # keep the source tree clean
 
 import harness as h  # noqa: E402
-from harness import case, check, log  # noqa: E402
-from windows import (BUTTON_LEFT, BUTTONS, VIEWER_CLIENT, expect_working_copy, px,  # noqa: E402
-                     running_viewer, shows_page)
+from harness import TWIPS, case, check, log  # noqa: E402
+from windows import (BUTTON_LEFT, BUTTONS, VIEWER_CLIENT, px, running_viewer,  # noqa: E402
+                     shows_page)
 
 # Phrases of the bundled sample's body text, page by page, as a reader finds them.
 SAMPLE_TEXT = {1: "sample document", 2: "its number in large type", 4: "This is the last page"}
@@ -42,7 +43,6 @@ def case_viewer(session):
         check((w, hh) == (px(VIEWER_CLIENT[0]), px(VIEWER_CLIENT[1])),
               f"viewer client area is {w}x{hh}, designed {px(VIEWER_CLIENT[0])}x"
               f"{px(VIEWER_CLIENT[1])}")
-        expect_working_copy(session, working, h.Config.sample)
 
         expect_page(page1, 1, "first page")
         log(f"first page shown; print bands {print_bands(page1)}")
@@ -196,14 +196,23 @@ def document_area_at_layout(viewer, label):
           f"{label}: the document area is at {found}, the layout puts it at {want}")
 
 
-@case(timeout=120)
-def case_viewer_maximize(session):
-    """Under a window manager: maximize scales and moves the controls, restore puts them back."""
+# The largest coordinate in twips a 16-bit number holds, in pixels: a layout that kept its
+# coordinates in 16 bits could place nothing below it.
+SHORT_LIMIT_PX = 32767 // TWIPS
+
+
+def maximize_and_restore(session, name, lowest_bottom=0):
+    """Under a window manager: maximize scales and moves the controls, restore puts them back.
+    The viewer's window must reach down to lowest_bottom pixels before it is maximized."""
     wm = h.WindowManager(session)
-    caption, working = "E2E maximize", "e2e-maximize.pdf"
-    with running_viewer(session, "Maximize", caption, working, first_page="design-size",
+    caption, working = f"E2E {name}", f"e2e-{name}.pdf"
+    with running_viewer(session, name.capitalize(), caption, working, first_page="design-size",
                         wm=wm) as program:
         viewer = program.viewer
+        g = h.geometry(viewer.window)
+        log(f"screen {h.screen_size()}, viewer at {g['X']},{g['Y']} {g['WIDTH']}x{g['HEIGHT']}")
+        check(g["Y"] + g["HEIGHT"] >= lowest_bottom, f"the viewer stands at y {g['Y']}, its "
+              f"bottom above y {lowest_bottom}")
         before = buttons_at_layout(viewer, "before-maximize")
         document_area_at_layout(viewer, "before-maximize")
         design = viewer.client()
@@ -224,6 +233,66 @@ def case_viewer_maximize(session):
         restored = buttons_at_layout(viewer, "restored")
         check(all(abs(a[0] - b[0]) <= 1 for a, b in zip(before, restored)),
               "after restore the buttons are not back at their design places")
+        document_area_at_layout(viewer, "restored")
+
+
+@case(timeout=120)
+def case_viewer_maximize(session):
+    """Under a window manager: maximize scales and moves the controls, restore puts them back."""
+    maximize_and_restore(session, "maximize")
+
+
+@case(timeout=120, screen="1600x4640x24")
+def case_viewer_tall_screen(session):
+    """On a screen far taller than 16-bit twips reach, with the viewer centred below that line:
+    maximized, the controls scale with the window down to its foot; restored, they are back."""
+    maximize_and_restore(session, "tall", lowest_bottom=SHORT_LIMIT_PX + 1)
+
+
+def page_width(area):
+    """The width in pixels of the widest page shown: the widest run of columns that are page
+    white in at least a quarter of the area's rows."""
+    white = area.mask(lambda r, g, b: r > 235 and g > 235 and b > 235)
+    spans = h.runs(area.columns_with(white, minimum=area.height // 4))
+    check(spans, "no page found in the document area")
+    return max(end - start for start, end in spans)
+
+
+# A letter-size page (612 points) at 100 %, in pixels at 96 per inch.
+PAGE_WIDTH_100 = 612 * 96 / 72
+
+
+@case(timeout=120)
+def case_zoom_limits(session):
+    """Zoom Out more often than there are steps down to 10 % stops there, and the next Zoom In
+    shows 20 % at once: the zoom kept never runs past what the view shows."""
+    with running_viewer(session, "Zoom", "E2E zoom", "e2e-zoom.pdf") as program:
+        viewer = program.viewer
+
+        def changed(label, action, what):
+            before = viewer.pdf_area(h.Image.of_window(viewer.window))
+            action()
+            try:
+                return viewer.settled(label, lambda a: a.difference(before) > 0.005)
+            except h.CaseFailure as e:
+                raise h.CaseFailure(f"{what} did not change the view ({e})")
+
+        def zoom_out_14_times():
+            for _ in range(14):
+                viewer.click("Zoom Out")
+        least = changed("14-zoom-out", zoom_out_14_times, "14 clicks on Zoom Out")
+        smallest = page_width(least)
+        want = PAGE_WIDTH_100 * 0.10
+        log(f"after 14 x Zoom Out the page is {smallest} px wide (10 % is {want:.0f} px)")
+        check(abs(smallest - want) <= 0.08 * want + 2, f"after 14 x Zoom Out the page is "
+              f"{smallest} px wide, at 10 % it is {want:.0f} px")
+
+        after = changed("zoom-in-from-least", lambda: viewer.click("Zoom In"),
+                        "Zoom In after 14 x Zoom Out")
+        grown = page_width(after)
+        log(f"one Zoom In later the page is {grown} px wide")
+        check(1.85 <= grown / smallest <= 2.15, f"one Zoom In from 10 % made the page {grown} px "
+              f"wide from {smallest} px, expected 20 % (twice as wide)")
 
 
 EXIT_CASES = [
@@ -233,8 +302,10 @@ EXIT_CASES = [
     ("https address a shell would expand",
      ["--exit-url", "https://example.invalid/p?a=1&b=$HOME;c"],
      [["https://example.invalid/p?a=1&b=$HOME;c"]]),
-    ("file address", ["--exit-url", "file:///etc/passwd"], []),
-    ("file address set by hand", ["--set", "exiturl=text:file:///etc/passwd",
+    # The brand tool's --exit-url takes only web addresses: others are written as settings.
+    ("file address", ["--set", "exiturl=text:file:///etc/passwd",
+                      "--set", "exitscreen=bool:true"], []),
+    ("file address in capitals", ["--set", "exiturl=text:FILE:///etc/passwd",
                                   "--set", "exitscreen=bool:true"], []),
     ("address without Exitscreen", ["--set", "exiturl=text:http://example.invalid/no"], []),
 ]

@@ -1,14 +1,16 @@
 """Harness for the end-to-end tests: real branded executables under an X server (Xvfb).
 
 A case makes its branded executables with the real zarqenta-brand from the built viewer, runs
-each as a separate process in a private environment (its own HOME, its own XDG_RUNTIME_DIR,
-which holds the working copies and, in a folder of their own, the instance locks, and a PATH
-whose `xdg-open` only records its arguments), and drives it as a person would: xdotool for
-keys and clicks, screenshots read back as pixels, and OCR (tesseract) for the texts of dialogs
-and buttons.
+each as a separate process in a private environment (its own HOME; its own XDG_RUNTIME_DIR,
+which holds the working copies, each in a folder named by its file's identity, and in a folder
+of their own the instance locks; its own XDG_CACHE_HOME, where copies go when the runtime
+folder has no room; and a PATH whose `xdg-open` only records its arguments), and drives it as
+a person would: xdotool for keys and clicks, screenshots read back as pixels, and OCR
+(tesseract) for the texts of dialogs and buttons.
 
 Standard library only. Needs: Xvfb and xauth, xdotool, xwininfo (x11-utils), ImageMagick's
-import/convert, tesseract, and for the window-manager cases openbox and wmctrl.
+import/convert, tesseract, for the window-manager cases openbox and wmctrl, and qpdf for the
+documents with a password of their own.
 """
 
 import collections
@@ -18,9 +20,12 @@ import re
 import select
 import shutil
 import signal
+import statistics
 import subprocess
 import tempfile
 import time
+
+import xlib
 
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -31,6 +36,14 @@ TWIPS = 15
 
 class CaseFailure(AssertionError):
     pass
+
+
+class CaseSkipped(Exception):
+    """The case cannot run here (it says why); cases.py ends with SKIPPED, which ctest counts as
+    a skip, not a pass."""
+
+
+SKIPPED = 77  # the exit status of a skipped case, ctest's SKIP_RETURN_CODE
 
 
 def check(condition, message):
@@ -46,7 +59,8 @@ def log(message):
 PACKAGES = {"Xvfb": "xvfb", "xauth": "xauth", "xdotool": "xdotool", "xwininfo": "x11-utils",
             "xprop": "x11-utils", "import": "imagemagick", "convert": "imagemagick",
             "tesseract": "tesseract-ocr", "openbox": "openbox", "wmctrl": "wmctrl",
-            "flock": "util-linux", "timeout": "coreutils"}
+            "flock": "util-linux", "timeout": "coreutils", "qpdf": "qpdf",
+            "mount": "mount", "umount": "mount"}
 
 
 def need_tool(*names):
@@ -64,28 +78,35 @@ def run(cmd, timeout=30, check_rc=True, input=None, env=None):
     return result
 
 
-def wait_for(what, probe, timeout=15.0, interval=0.1):
-    """Calls probe until it returns something truthy; fails the case after timeout seconds."""
+def wait_for_value(probe, timeout, interval=0.1):
+    """What probe returns once it is truthy, or None after timeout seconds."""
     deadline = time.monotonic() + timeout
     while True:
         value = probe()
-        if value:
+        if value or time.monotonic() > deadline:
             return value
-        if time.monotonic() > deadline:
-            raise CaseFailure(f"timed out after {timeout:.0f} s waiting for {what}")
         time.sleep(interval)
+
+
+def wait_for(what, probe, timeout=15.0, interval=0.1):
+    """Calls probe until it returns something truthy; fails the case after timeout seconds."""
+    value = wait_for_value(probe, timeout, interval)
+    if not value:
+        raise CaseFailure(f"timed out after {timeout:.0f} s waiting for {what}")
+    return value
 
 
 # ---------------------------------------------------------------------------------------------
 # The cases, registered by @case in the order they are defined (cases.py runs them).
 
-Case = collections.namedtuple("Case", "name run timeout")
+Case = collections.namedtuple("Case", "name run timeout screen")
 CASES = {}
 
 
-def case(timeout):
+def case(timeout, screen=None):
     """Registers the function case_NAME as the case NAME with its time limit in seconds (the
-    ctest TIMEOUT of e2e.NAME)."""
+    ctest TIMEOUT of e2e.NAME) and, when given, the size of its X server's screen
+    ("WIDTHxHEIGHTxDEPTH"; VirtualDisplay's own otherwise)."""
     def register(function):
         prefix = "case_"
         if not function.__name__.startswith(prefix):
@@ -93,7 +114,7 @@ def case(timeout):
         name = function.__name__[len(prefix):]
         if name in CASES:
             raise ValueError(f"two cases are named {name!r}")
-        CASES[name] = Case(name, function, timeout)
+        CASES[name] = Case(name, function, timeout, screen)
         return function
     return register
 
@@ -258,6 +279,35 @@ def read_text(image, scale=4):
     return " ".join(out.decode(errors="replace").split())
 
 
+Line = collections.namedtuple("Line", "top height text")
+
+
+def read_lines(image, scale=4):
+    """The lines of text tesseract reads in the image, top to bottom, each with its top and
+    height in the image's pixels, so that a blank line between two paragraphs shows as a gap."""
+    need_tool("tesseract")
+    header = f"P6\n{image.width} {image.height}\n255\n".encode()
+    png = run(["convert", "ppm:-", "-resize", f"{scale * 100}%", "-colorspace", "Gray",
+               "png:-"], input=header + image.data).stdout
+    out = run(["tesseract", "stdin", "stdout", "--psm", "4", "tsv"], input=png).stdout
+    lines = collections.OrderedDict()
+    for row in out.decode(errors="replace").splitlines()[1:]:
+        fields = row.split("\t")
+        # level, page, block, paragraph, line, word, left, top, width, height, conf, text
+        if len(fields) < 12 or fields[0] != "5" or not fields[11].strip():
+            continue
+        word = (int(fields[7]) / scale, int(fields[9]) / scale, fields[11].strip())
+        lines.setdefault(tuple(fields[2:5]), []).append(word)
+    found = []
+    for words in lines.values():
+        # A picture read as a "word" beside the text (an icon) stands much taller than the
+        # letters and is left out; the line's top is that of its tallest letters.
+        height = statistics.median(w[1] for w in words)
+        words = [w for w in words if w[1] <= 1.8 * height]
+        found.append(Line(min(w[0] for w in words), height, " ".join(w[2] for w in words)))
+    return sorted(found, key=lambda line: line.top)
+
+
 def text_contains(text, wanted, ratio=0.88):
     """Whether the OCR text holds wanted, allowing a misread letter or two in a long phrase."""
     if wanted in text:
@@ -333,6 +383,12 @@ def screen_size():
     return int(out[0]), int(out[1])
 
 
+def active_window():
+    """The window the window manager has made active (_NET_ACTIVE_WINDOW), or None."""
+    result = run(["xdotool", "getactivewindow"], check_rc=False)
+    return int(result.stdout) if result.returncode == 0 and result.stdout.strip() else None
+
+
 # ---------------------------------------------------------------------------------------------
 # An X server of the case's own.
 
@@ -342,18 +398,36 @@ class VirtualDisplay:
     without two of them taking the same display (xvfb-run -a can race there). Sets DISPLAY
     and XAUTHORITY for everything the case starts."""
 
-    def __init__(self, screen="1280x1024x24"):
+    SCREEN = "1280x1024x24"
+    TRIES = 3
+
+    def __init__(self, screen=None):
         need_tool("Xvfb", "xauth")
+        self.screen = screen or self.SCREEN
         self.folder = tempfile.mkdtemp(prefix="zq-e2e-x-")
         self.auth = os.path.join(self.folder, "Xauthority")
-        cookie = os.urandom(16).hex()
+        self.cookie = os.urandom(16).hex()
         # The server takes every cookie in its file, whatever display the entry names.
-        run(["xauth", "-q", "-f", self.auth, "add", ":0", "MIT-MAGIC-COOKIE-1", cookie])
+        run(["xauth", "-q", "-f", self.auth, "add", ":0", "MIT-MAGIC-COOKIE-1", self.cookie])
+        os.environ["XAUTHORITY"] = self.auth
+        for attempt in range(1, self.TRIES + 1):
+            self._start()
+            # A server of another case that is going away just then can leave the new one on
+            # its display number unreachable; such a server is given up for a fresh one.
+            if wait_for_value(lambda: xlib.can_connect(self.display), 2.0):
+                break
+            log(f"X server {self.display} does not answer (try {attempt} of {self.TRIES})")
+            self._stop()
+        else:
+            raise RuntimeError(f"no X server that answers after {self.TRIES} tries")
+        os.environ["DISPLAY"] = self.display
+
+    def _start(self):
         read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp",
-             "-auth", self.auth], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-            stderr=open(os.path.join(self.folder, "Xvfb.log"), "wb"), start_new_session=True)
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten",
+             "tcp", "-auth", self.auth], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+            stderr=open(os.path.join(self.folder, "Xvfb.log"), "ab"), start_new_session=True)
         os.close(write_end)
         number = b""
         deadline = time.monotonic() + 20
@@ -370,11 +444,10 @@ class VirtualDisplay:
         finally:
             os.close(read_end)
         self.display = f":{int(number)}"
-        run(["xauth", "-q", "-f", self.auth, "add", self.display, "MIT-MAGIC-COOKIE-1", cookie])
-        os.environ["DISPLAY"] = self.display
-        os.environ["XAUTHORITY"] = self.auth
+        run(["xauth", "-q", "-f", self.auth, "add", self.display, "MIT-MAGIC-COOKIE-1",
+             self.cookie])
 
-    def close(self):
+    def _stop(self):
         if self.proc.poll() is None:
             self.proc.terminate()
             try:
@@ -382,6 +455,9 @@ class VirtualDisplay:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+
+    def close(self):
+        self._stop()
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
@@ -393,7 +469,7 @@ class WindowManager:
         need_tool("openbox", "wmctrl")
         self.proc = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
                                      stderr=open(session.path("openbox.log"), "wb"),
-                                     env=session.env)
+                                     env=session.env, start_new_session=True)
         session.others.append(self.proc)
         wait_for("the window manager", lambda: run(["wmctrl", "-m"], check_rc=False)
                  .returncode == 0, timeout=10)
@@ -420,6 +496,28 @@ XDG_OPEN_STAND_IN = """#!/bin/sh
 """
 
 
+# A file's identity, the name of its folder among the working folders.
+IDENTITY = re.compile(r"^[0-9a-f]{32}$")
+
+
+def file_key(path):
+    try:
+        st = os.stat(path)
+    except OSError:
+        return None
+    return st.st_dev, st.st_ino
+
+
+def open_files(pid):
+    """(device, inode) of every file the process has open."""
+    folder = f"/proc/{pid}/fd"
+    try:
+        fds = os.listdir(folder)
+    except OSError:
+        return set()
+    return {key for key in (file_key(os.path.join(folder, fd)) for fd in fds) if key}
+
+
 class Session:
     """One case's folders and processes; everything it started is ended by close()."""
 
@@ -428,6 +526,7 @@ class Session:
         self.root = tempfile.mkdtemp(prefix=f"zq-e2e-{name}-")
         self.runtime = self.path("run")
         os.mkdir(self.runtime, 0o700)
+        self.cache = self.path("home", ".cache")  # not there until the program makes it
         os.mkdir(self.path("home"))
         os.mkdir(self.path("bin"))
         stand_in = self.path("bin", "xdg-open")
@@ -442,12 +541,13 @@ class Session:
             "HOME": self.path("home"),
             "XDG_RUNTIME_DIR": self.runtime,
             "XDG_CONFIG_HOME": self.path("home", ".config"),
-            "XDG_CACHE_HOME": self.path("home", ".cache"),
+            "XDG_CACHE_HOME": self.cache,
             "QT_QPA_PLATFORM": "xcb",
             "ZQ_E2E_XDG_OPEN_LOG": self.xdg_open_log,
         })
         self.apps = []
-        self.others = []
+        self.others = []  # other processes, each started in a session of its own
+        self.strays = []  # (pid, start) of processes a program started that outlive it
         self.shots = 0
         self.artifacts = os.path.join(Config.artifacts, name)
         shutil.rmtree(self.artifacts, ignore_errors=True)
@@ -456,18 +556,50 @@ class Session:
     def path(self, *parts):
         return os.path.join(self.root, *parts)
 
-    @property
-    def working_folder(self):
-        return os.path.join(self.runtime, "zarqenta")
+    def working_roots(self):
+        """Where working copies go, in the order the program tries them: its folder in the
+        runtime folder, then its folder in the cache folder (when the first has no room). Each
+        holds a folder per file identity, and that folder the file's working copy."""
+        return [os.path.join(self.runtime, "zarqenta"), os.path.join(self.cache, "zarqenta")]
 
-    def working_copy(self, name):
-        return os.path.join(self.working_folder, name)
+    def identity_folders(self):
+        """Every entry of the working roots (each should be a file's identity folder)."""
+        return [os.path.join(root, entry) for root in self.working_roots()
+                if os.path.isdir(root) for entry in sorted(os.listdir(root))]
 
     def working_files(self):
-        """Files in the working-copy folder (the instance locks have a folder of their own)."""
-        if not os.path.isdir(self.working_folder):
-            return []
-        return sorted(os.listdir(self.working_folder))
+        """Every file in the identity folders, as paths, and anything in a working root that is
+        not a folder (the instance locks have a folder of their own)."""
+        files = []
+        for entry in self.identity_folders():
+            if os.path.isdir(entry) and not os.path.islink(entry):
+                files += [os.path.join(entry, name) for name in sorted(os.listdir(entry))]
+            else:
+                files.append(entry)
+        return files
+
+    def working_copies(self, name):
+        """The working copies called name, in whichever identity folders they are."""
+        return [path for path in self.working_files() if os.path.basename(path) == name]
+
+    def held_copy(self, pid, name):
+        """The working copy called name that process pid holds open: there must be exactly one,
+        in a folder named by an identity (32 lower-case hex digits) in a working root."""
+        held = open_files(pid)
+        found = [path for path in self.working_copies(name) if file_key(path) in held]
+        check(len(found) == 1, f"pid {pid} holds {len(found)} working copies called {name!r} "
+              f"open; the working folders hold {self.working_files()}")
+        folder, root = os.path.dirname(found[0]), os.path.dirname(os.path.dirname(found[0]))
+        check(IDENTITY.match(os.path.basename(folder)) and root in self.working_roots(),
+              f"the working copy {found[0]} is not in an identity folder of "
+              f"{self.working_roots()}")
+        return found[0]
+
+    def adopt(self, pid):
+        """Ends the process with close(), which a program started and may have left running."""
+        status = process_status(pid)
+        if status:
+            self.strays.append((pid, status[1]))
 
     def brand(self, output, *options, document=None):
         """Makes a branded executable with zarqenta-brand; returns its path."""
@@ -510,13 +642,12 @@ class Session:
         for app in self.apps:
             app.stop()
         for proc in self.others:
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+            end_process(proc)
+        for pid, start in self.strays:
+            # Only the very process adopted, not another that has its number by now.
+            status = process_status(pid)
+            if status and status[1] == start:
+                os.kill(pid, signal.SIGKILL)
         for app in self.apps:
             for suffix in ("stdout", "stderr"):
                 src = f"{app.log_base}.{suffix}"
@@ -566,6 +697,11 @@ class App:
     def running(self):
         return self.popen.poll() is None
 
+    def signal(self, sig):
+        """Sends the signal to the program itself (not to the time limit around it)."""
+        log(f"signal {signal.Signals(sig).name} to pid {self.pid}")
+        os.kill(self.pid, sig)
+
     def windows(self, name_regex=""):
         """The program's visible top-level windows whose name matches."""
         return [w for w in visible_windows(name_regex) if window_pid(w) == self.pid]
@@ -594,13 +730,40 @@ class App:
         return rc
 
     def stop(self):
-        if self.popen.poll() is None:
-            os.killpg(self.popen.pid, signal.SIGTERM)
-            try:
-                self.popen.wait(5)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.popen.pid, signal.SIGKILL)
-                self.popen.wait()
+        end_process(self.popen)
+
+
+def end_process(proc):
+    """Ends a process the harness started in a session of its own (start_new_session) while it
+    runs, and with it everything else in its process group (what it started). Once it has
+    ended, its number may be someone else's: nothing is sent."""
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        if proc.poll() is not None:
+            return
+        try:
+            os.killpg(proc.pid, sig)
+        except ProcessLookupError:
+            pass
+        try:
+            proc.wait(5)
+        except subprocess.TimeoutExpired:
+            pass
+
+
+def process_status(pid):
+    """(state letter, start time in clock ticks since boot) of a process, or None when no
+    process has that number."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return fields[0], int(fields[19])
+    except (OSError, IndexError, ValueError):
+        return None
+
+
+def process_ended(pid):
+    status = process_status(pid)
+    return status is None or status[0] in ("Z", "X")
 
 
 def open_gate(gate):

@@ -46,9 +46,8 @@ def main():
         if framed:
             h.WindowManager(session)
         caption = "Zarqenta sample"
-        url = "file://" + os.path.abspath(h.Config.splash_page)
-        exe = session.brand("Zarqenta-Sample", "--caption", caption, "--splash", url,
-                            "--splash-size", "640x480")
+        exe = session.brand("Zarqenta-Sample", "--caption", caption,
+                            *windows.splash_settings(windows.bundled_splash_page(), 640, 480))
         app = session.start(exe)
         splash = app.wait_window(caption)
         h.wait_for("the splash page", lambda: h.Image.of_window(splash).crop(

@@ -3,13 +3,16 @@
 - The designs in twips (the viewer, the start-up window, the splash layout's button) and where
   the layout puts their controls at a window's current size.
 - The viewer window: its document area, its buttons and keys, and when its page has settled.
-- A running viewer: running_viewer() brands the bundled sample, starts it and opens the viewer;
-  leaving it closes the viewer and checks that the program ended normally and removed its
-  working copy.
-- The message boxes' icons (critical or not) and the checks on the working copy.
+- A running viewer: running_viewer() brands the bundled sample (or another document), starts
+  it and opens the viewer, finding the working copy the program holds open; leaving it closes
+  the viewer and checks that the program ended normally and removed its working copy.
+- How a run ends: the program's exit statuses, and the next of the windows it may show.
+- The message boxes: their icons (critical or not) and the numbered messages of failures, read
+  as a person reads them; the checks on the working copy.
 """
 
 import contextlib
+import difflib
 import os
 import re
 import sys
@@ -31,7 +34,6 @@ BUTTON_TOP, BUTTON_SIZE = 7680, (1215, 375)
 BUTTON_LEFT = {"Previous Page": 3000, "Next Page": 4755, "Zoom In": 6525, "Zoom Out": 8280}
 BUTTONS = {name: (left, BUTTON_TOP, *BUTTON_SIZE) for name, left in BUTTON_LEFT.items()}
 
-START_CLIENT = (2085, 1680)
 PIC_SPLASH = (360, 360, 1215, 855)
 CMD_CLOSE = (240, 1200, 1815, 375)
 CONTINUE = "Click Here To Continue"
@@ -93,12 +95,6 @@ class DesignedWindow:
 
     def shot(self, label):
         return self.session.shot(self.window, label)
-
-
-class StartupWindow(DesignedWindow):
-    """The start-up window: a page area and "Click Here To Continue"."""
-
-    design = START_CLIENT
 
 
 class Viewer(DesignedWindow):
@@ -166,7 +162,50 @@ def shows_page(area):
 
 
 # ---------------------------------------------------------------------------------------------
+# How a run ends, and the windows it shows on the way.
+
+# The exit statuses of the program.
+CLOSED, FAILED, REFUSED, ALREADY_RUNNING = 0, 1, 2, 3
+
+# An exit address the desktop would be handed on a normal close.
+EXIT_ADDRESS = "http://example.invalid/after-closing"
+
+
+def expect_no_address_opened(session):
+    """No exit address was handed to the desktop."""
+    time.sleep(2)  # a handler started as the program ended would have written by now
+    check(session.xdg_open_calls() == [],
+          f"an exit address was opened: {session.xdg_open_calls()}")
+
+
+def next_window(app, titles, where, timeout=20):
+    """The first window of the program titled one of titles to be shown, as (title, window);
+    the program's end before it fails the case."""
+    def probe():
+        if not app.running():
+            raise h.CaseFailure(f"{where}: the program ended ({app.popen.returncode}) instead "
+                                f"of showing {' or '.join(titles)}; stderr:\n{app.stderr()}")
+        for window in app.windows(names):
+            title = h.window_name(window)
+            if title in titles:
+                return title, window
+        return None
+    names = "^(" + "|".join(re.escape(t) for t in titles) + ")$"
+    found = h.wait_for(f"{where}: a window titled {' or '.join(titles)}", probe, timeout)
+    time.sleep(0.2)
+    return found
+
+
+# ---------------------------------------------------------------------------------------------
 # Message boxes.
+
+# What a start that cannot go on says first (the reader's words; the number follows).
+DAMAGED = ("This file is damaged or incomplete. Download it again or ask its publisher for a new "
+           "copy.")
+CANT_OPEN = "The document in this file can't be opened: "
+NOT_A_PDF = CANT_OPEN + ("it is not a PDF document, or it is damaged. Ask its publisher for a new "
+                         "copy.")
+
 
 def critical_icon_pixels(image):
     """The pixels in the red of the critical icon."""
@@ -182,67 +221,136 @@ def expect_information_icon(image, what):
           f"{what} carries a critical icon, expected the information icon")
 
 
+def _plain(text):
+    return " ".join(text.replace("\u2019", "'").replace("\u2018", "'").split())
+
+
+def expect_numbered_message(image, words, where, number=None):
+    """A message as a person reads it: the paragraph `words` and nothing before or beside it,
+    a blank line, then "Error <n>: <description>" (n is number, when given). Returns n."""
+    lines = h.read_lines(image)
+    texts = [_plain(line.text) for line in lines]
+    numbered = [i for i, t in enumerate(texts) if re.match(r"Error\s*\d+\s*[:;]", t)]
+    check(numbered, f"{where}: no line 'Error <n>: ...' under the message; read {texts}")
+    i = numbered[-1]
+    found = re.match(r"Error\s*(\d+)\s*[:;]\s*(.*)", texts[i])
+    above = " ".join(texts[:i])
+    likeness = difflib.SequenceMatcher(None, above, words).ratio()
+    check(likeness >= 0.9, f"{where}: the message reads {above!r} ({likeness:.0%} alike), "
+          f"expected {words!r}")
+    check(found.group(2).strip(), f"{where}: 'Error {found.group(1)}' has no description")
+    check(number is None or int(found.group(1)) == number,
+          f"{where}: the message gives error {found.group(1)}, expected {number}")
+    # The blank line: the number stands further below the paragraph than its lines stand apart.
+    check(i > 0, f"{where}: nothing above the error number")
+    pitches = [b.top - a.top for a, b in zip(lines[:i - 1], lines[1:i])]
+    pitch = min(pitches) if pitches else 1.25 * max(line.height for line in lines[:i])
+    gap = lines[i].top - lines[i - 1].top
+    check(gap >= 1.6 * pitch, f"{where}: no blank line above the error number (it stands "
+          f"{gap:.0f} px below the text's last line, whose lines are {pitch:.0f} px apart)")
+    log(f"{where}: {above!r} / {texts[i]!r}")
+    return int(found.group(1))
+
+
+def expect_failure_box(session, box, words, label, number=None):
+    """The one message box of a failure: titled "Zarqenta", the critical icon, the text
+    `words`, a blank line and the error number (number, when given). Returns the number."""
+    check(h.window_name(box) == "Zarqenta", f"{label}: the box is titled "
+          f"{h.window_name(box)!r}")
+    image = session.shot(box, label)
+    expect_critical_icon(image, label)
+    return expect_numbered_message(image, words, label, number)
+
+
 # ---------------------------------------------------------------------------------------------
 # Working copies.
 
-def expect_working_copy(session, name, document):
-    path = session.working_copy(name)
-    check(os.path.isfile(path), f"no working copy at {path}")
+def expect_working_copy(path, document):
+    check(path is not None and os.path.isfile(path), f"no working copy at {path}")
     with open(path, "rb") as f, open(document, "rb") as g:
-        check(f.read() == g.read(), "the working copy differs from the document")
+        check(f.read() == g.read(), f"the working copy {path} differs from the document")
 
 
 def expect_no_working_copy(session, why):
     files = session.working_files()
-    check(not files, f"{why}: the working-copy folder still holds {files}")
+    check(not files, f"{why}: the working folders still hold {files}")
+
+
+def expect_nothing_written(session, why):
+    """Not even a file's identity folder was made."""
+    folders = session.identity_folders()
+    check(not folders, f"{why}: the working folders hold {folders}")
+
+
+def identity_of(copy):
+    """The identity a working copy's folder is named by."""
+    return os.path.basename(os.path.dirname(copy))
 
 
 # ---------------------------------------------------------------------------------------------
 # A branded program from its start to its end.
 
-def brand_sample(session, output, caption, working, *options):
-    """A branded executable of the bundled sample with this caption and working-copy name."""
-    return session.brand(output, "--caption", caption, "--working-name", working, *options)
+def splash_settings(address, width, height):
+    """The brand options of a splash window of width x height pixels showing address, written
+    as settings (--set), which take any address, a local file's as well."""
+    return ["--set", "splashscreen=bool:true", "--set", f"splashurl=text:{address}",
+            "--set", f"splashwidth=text:{width}", "--set", f"splashheight=text:{height}"]
+
+
+def bundled_splash_page():
+    """The address of the splash page that comes with the program."""
+    return "file://" + os.path.abspath(h.Config.splash_page)
+
+
+def brand_sample(session, output, caption, working, *options, document=None):
+    """A branded executable of the bundled sample (or of document) with this caption and
+    working-copy name."""
+    return session.brand(output, "--caption", caption, "--working-name", working, *options,
+                         document=document)
 
 
 class Program:
-    """One start of a branded executable whose viewer shows the bundled sample.
+    """One start of a branded executable whose viewer shows the bundled sample (or document).
 
     As a context manager, leaving it without a failure ends the program as a person would:
     closes the viewer (through the window manager when one is given), which must end the
     process with status 0 and remove the working copy. A program that refused to open (refuse)
     has ended already; one that neither refused nor opened its viewer fails the case."""
 
-    def __init__(self, session, exe, app, caption, working, wm=None, where=None):
+    def __init__(self, session, exe, app, caption, working, wm=None, where=None,
+                 document=None):
         self.session, self.exe, self.app = session, exe, app
         self.caption, self.working, self.wm = caption, working, wm
+        self.document = document or h.Config.sample
         self.where = where  # what the case is trying, for its messages
         self.prefix = f"{where}: " if where else ""
         self.viewer = None
         self.page = None  # the viewer's first page as shown, once it is open
+        self.copy = None  # the working copy the program holds, once the viewer is open
         self.refused = False
-
-    @property
-    def working_copy(self):
-        return self.session.working_copy(self.working)
 
     def open_viewer(self, label, window=None):
         """The viewer window (the one given, or the one titled with the caption once it is
-        shown), after its first page has settled; keeps that page as self.page."""
+        shown), after its first page has settled; keeps that page as self.page and the working
+        copy the program holds open, a copy of the document, as self.copy."""
         if window is None:
             window = self.app.wait_window(self.caption)
         log(f"viewer window {window} titled {self.caption!r}")
         self.viewer = Viewer(self.session, self.app, window, self.caption)
         self.page = self.viewer.settled(label, shows_page)
+        self.copy = self.session.held_copy(self.app.pid, self.working)
+        expect_working_copy(self.copy, self.document)
         return self.viewer
 
-    def refuse(self, box):
+    def refuse(self, box, status):
         """The program refused to open with this message box: the viewer is not shown, and
-        after OK the program ends leaving no working copy."""
+        after OK the program ends with this status, leaving no working copy."""
         check(not self.app.windows("^" + re.escape(self.caption) + "$"),
               f"{self.prefix}the viewer opened anyway")
         h.key(box, "Return")
-        self.app.wait_exit(5)
+        rc = self.app.wait_exit(5)
+        check(rc == status, f"{self.prefix}the program ended with status {rc} after the "
+              f"refusal, expected {status}")
         expect_no_working_copy(self.session, self.where or "after the refusal")
         self.refused = True
 
@@ -258,22 +366,28 @@ class Program:
             self.wm.close(self.viewer.window)
         else:
             self.viewer.close()
-        rc = self.app.wait_exit()
-        check(rc == 0, f"{self.prefix}the viewer ended with status {rc}, not normally")
-        check(not os.path.exists(self.working_copy),
+        try:
+            rc = self.app.wait_exit()
+        except h.CaseFailure as e:
+            shown = [(w, h.window_name(w)) for w in self.app.windows()]
+            raise h.CaseFailure(f"{self.prefix}after the close: {e}; it shows {shown}")
+        check(rc == CLOSED, f"{self.prefix}the viewer ended with status {rc}, not normally")
+        check(not os.path.exists(self.copy),
               f"{self.prefix}the working copy is still there after the viewer closed")
 
 
 @contextlib.contextmanager
 def running_viewer(session, output, caption, working, *options, opens=True,
-                   first_page="first-page", prepare=None, wm=None, where=None):
-    """Brands the sample as output (caption, working-copy name and further brand options),
-    calls prepare(exe) when given, starts it and, when it opens the viewer by itself, waits
-    for the viewer's first page; yields the Program and ends it on leaving (see Program)."""
-    exe = brand_sample(session, output, caption, working, *options)
+                   first_page="first-page", prepare=None, wm=None, where=None, document=None):
+    """Brands the sample (or document) as output (caption, working-copy name and further brand
+    options), calls prepare(exe) when given, starts it and, when it opens the viewer by itself,
+    waits for the viewer's first page; yields the Program and ends it on leaving (see
+    Program)."""
+    exe = brand_sample(session, output, caption, working, *options, document=document)
     if prepare:
         prepare(exe)
-    with Program(session, exe, session.start(exe), caption, working, wm, where) as program:
+    with Program(session, exe, session.start(exe), caption, working, wm, where,
+                 document) as program:
         if opens:
             program.open_viewer(first_page)
         yield program

@@ -1,5 +1,6 @@
 """The few X11 requests the end-to-end tests need that xdotool lacks, on libX11 through ctypes.
 
+- can_connect(display): whether an X server answers there, with the cookie in XAUTHORITY.
 - close(window): what a title bar's close button does, a WM_DELETE_WINDOW client message.
 - clipboard_text(): the CLIPBOARD selection as UTF-8 text (what Ctrl+C in a message box copied).
 """
@@ -83,6 +84,16 @@ class _Display:
 
     def atom(self, name):
         return self.lib.XInternAtom(self.dpy, name.encode(), 0)
+
+
+def can_connect(display):
+    """Whether a client may open the display (its server answers and takes the cookie)."""
+    lib = _x11()
+    dpy = lib.XOpenDisplay(display.encode())
+    if not dpy:
+        return False
+    lib.XCloseDisplay(dpy)
+    return True
 
 
 def close(window):

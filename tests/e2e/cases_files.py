@@ -1,0 +1,167 @@
+"""The cases of the working copy: whose it is when two files bear the same working name, where
+it goes when the runtime folder is full, and how it goes when the program is ended from outside
+(a signal, kill -9) or the copy is deleted under the running viewer."""
+
+import contextlib
+import os
+import shutil
+import signal
+import sys
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+
+import documents  # noqa: E402
+import harness as h  # noqa: E402
+from harness import CaseSkipped, case, check, log  # noqa: E402
+from windows import (EXIT_ADDRESS, Program, brand_sample, expect_no_address_opened,  # noqa: E402
+                     expect_no_working_copy, expect_working_copy, identity_of, next_window,
+                     running_viewer)
+
+
+SIGNALS = [signal.SIGTERM, signal.SIGINT, signal.SIGHUP]
+
+
+@case(timeout=120)
+def case_signals(session):
+    """SIGTERM, SIGINT or SIGHUP while the viewer is open: the program ends as the signal ends
+    it, with its working copy deleted and its exit address not opened."""
+    for n, sig in enumerate(SIGNALS):
+        name = signal.Signals(sig).name
+        log(f"--- {name}")
+        caption, working = f"E2E {name}", f"e2e-{name.lower()}.pdf"
+        exe = brand_sample(session, f"Signal{n}", caption, working, "--exit-url", EXIT_ADDRESS)
+        program = Program(session, exe, session.start(exe), caption, working, where=name)
+        program.open_viewer(f"before-{name.lower()}")
+        program.app.signal(sig)
+        rc = program.app.wait_exit(10)
+        # Ended by the signal itself, or by an exit that reports it the way a shell does.
+        check(rc in (-sig, 128 + sig), f"{name}: the program ended with status {rc}, not by "
+              "the signal")
+        check(not os.path.exists(program.copy), f"{name}: the working copy is still there")
+        expect_no_working_copy(session, name)
+    expect_no_address_opened(session)
+
+
+def killed(session, exe, caption, working, label):
+    """Starts exe, waits for its viewer and kills it (SIGKILL): gives the copy it left."""
+    program = Program(session, exe, session.start(exe), caption, working, where=label)
+    program.open_viewer(label)
+    program.app.signal(signal.SIGKILL)
+    rc = program.app.wait_exit(10)
+    check(rc == -signal.SIGKILL, f"{label}: the program ended with status {rc} after kill -9")
+    check(os.path.isfile(program.copy), f"{label}: nothing was left behind for a later start "
+          "to clear")
+    return program.copy
+
+
+def opens_at_once(session, exe, caption, working, label):
+    """A Program of exe whose first window is its viewer (no message before it)."""
+    program = Program(session, exe, session.start(exe), caption, working, where=label)
+    title, window = next_window(program.app, [caption, "Zarqenta"], label)
+    if title != caption:
+        text = h.read_text(session.shot(window, f"{label}-message"))
+        raise h.CaseFailure(f"{label}: a message instead of the viewer: {text!r}")
+    program.open_viewer(label, window)
+    return program
+
+
+@case(timeout=120)
+def case_killed(session):
+    """After kill -9 the working copy stays behind: the next start of any branded file clears
+    it away, and the next start of the same file opens at once."""
+    first = ("E2E killed first", "e2e-killed-first.pdf")
+    second = ("E2E killed second", "e2e-killed-second.pdf")
+    first_exe = brand_sample(session, "KilledFirst", *first)
+    second_exe = brand_sample(session, "KilledSecond", *second)
+
+    left = killed(session, first_exe, *first, "first-killed")
+    with opens_at_once(session, second_exe, *second, "another-file") as other:
+        check(not os.path.exists(left), f"the copy the killed run left ({left}) is still "
+              "there after another file started")
+        check(session.working_files() == [other.copy],
+              f"the working folders hold {session.working_files()}")
+
+    left = killed(session, second_exe, *second, "second-killed")
+    with opens_at_once(session, second_exe, *second, "same-file-again") as again:
+        check(again.copy == left, f"the copy went to {again.copy}, the killed run's to {left}")
+        check(session.working_files() == [again.copy],
+              f"the working folders hold {session.working_files()}")
+
+
+@case(timeout=120)
+def case_same_working_name(session):
+    """Two different files whose working copies bear the same name, open at once: each shows
+    its own document from a copy in a folder of its own, and closing one deletes only its
+    copy."""
+    name = "same-name.pdf"
+    other_document = documents.write(session, "other.pdf", documents.text_pdf(
+        [["Another document", "with a page of its own"]]))
+    with running_viewer(session, "SameNameOther", "E2E same name other", name,
+                        document=other_document, first_page="other") as other:
+        with running_viewer(session, "SameNameSample", "E2E same name sample", name,
+                            first_page="sample") as sample:
+            log(f"copies: {sample.copy} and {other.copy}")
+            check(identity_of(sample.copy) != identity_of(other.copy),
+                  f"two different files share the identity {identity_of(sample.copy)}")
+            h.expect_text(sample.page, "sample document", "the sample's viewer")
+            h.expect_text(other.page, "Another document", "the other file's viewer")
+            expect_working_copy(other.copy, other_document)
+        # The sample's viewer has closed, and its copy is gone (checked on leaving it).
+        check(other.app.running(), "the other viewer ended with the first")
+        expect_working_copy(other.copy, other_document)
+        check(session.working_files() == [other.copy],
+              f"the working folders hold {session.working_files()}")
+        still = other.viewer.settled("other-after", lambda area: True)
+        check(still.same_view(other.page) > 0.95, "the other viewer's page changed")
+
+
+@case(timeout=60)
+def case_deleted_working_copy(session):
+    """The working copy deleted while the viewer is open: closing is a normal close, without a
+    message, and hands the exit address to the desktop."""
+    with running_viewer(session, "Deleted", "E2E deleted", "e2e-deleted.pdf",
+                        "--exit-url", EXIT_ADDRESS) as program:
+        os.remove(program.copy)
+        log(f"deleted {program.copy}")
+    h.wait_for("the desktop handler to be called", session.xdg_open_calls, timeout=10)
+    check(session.xdg_open_calls() == [[EXIT_ADDRESS]],
+          f"the desktop handler got {session.xdg_open_calls()}")
+
+
+@contextlib.contextmanager
+def small_folder(session, folder, size):
+    """A tmpfs of size (mount's size=) mounted on folder while the block runs; the session's
+    programs are ended before it goes."""
+    h.need_tool("mount", "umount")
+    h.run(["mount", "-t", "tmpfs", "-o", f"size={size},mode=0700", "tmpfs", folder])
+    log(f"mounted a tmpfs of {size} on {folder}")
+    try:
+        yield
+    finally:
+        for app in session.apps:
+            app.stop()
+        if h.run(["umount", folder], check_rc=False).returncode != 0:
+            h.run(["umount", "-l", folder], check_rc=False)
+
+
+@case(timeout=120)
+def case_full_runtime_folder(session):
+    """A runtime folder with no room for the document: its working copy goes to the identity
+    folder in the cache folder instead, and the document shows."""
+    if os.geteuid() != 0:
+        raise CaseSkipped("mounting a small runtime folder (tmpfs) needs root; the CI runs as "
+                          "root")
+    document = documents.write(session, "large.pdf", documents.text_pdf(
+        [["A large document", "that fills a page"]], padding=2 * 1024 * 1024))
+    runtime_root, cache_root = session.working_roots()
+    with small_folder(session, session.runtime, "1m"):
+        room = shutil.disk_usage(session.runtime).free
+        check(room < os.path.getsize(document), f"the runtime folder has {room} bytes free")
+        with running_viewer(session, "Large", "E2E large", "large.pdf",
+                            document=document) as program:
+            log(f"the copy is {program.copy}")
+            check(os.path.dirname(os.path.dirname(program.copy)) == cache_root,
+                  f"the copy is {program.copy}, not in an identity folder of {cache_root}")
+            h.expect_text(program.page, "A large document", "the large document's viewer")
+            in_runtime = [f for f in session.working_files() if f.startswith(runtime_root)]
+            check(not in_runtime, f"the runtime folder holds {in_runtime}")
