@@ -434,6 +434,35 @@ def case_damaged_settings(session):
             expect_nothing_written(session, label)
 
 
+REFUSED_FILES = [
+    # (label, brand options, the refusal's words, a part of them read back letter for letter):
+    # files this viewer may not open at all. Expires 46023 is 2026-01-01 at midnight, the end
+    # of the document's last day.
+    ("expired", ["--set", "expires=date:46023", "--set", "minimumviewer=int32:2"],
+     "This document expired on 2025-12-31.", "2025-12-31"),
+    ("made for a newer viewer", ["--set", "minimumviewer=int32:99"],
+     "This file needs a newer Zarqenta viewer.", "newer"),
+]
+
+
+@case(timeout=120)
+def case_refused_files(session):
+    """An expired document, and a file made for a newer viewer: one critical message that says
+    so, before anything is written; after OK the program ends with the status of a failure."""
+    for n, (label, options, words, exact) in enumerate(REFUSED_FILES):
+        log(f"--- {label}")
+        with running_viewer(session, f"Refused{n}", f"E2E refused {n}", f"e2e-refused-{n}.pdf",
+                            *options, opens=False, where=label) as program:
+            box = program.app.wait_window("Zarqenta")
+            image = session.shot(box, f"refused-{n}")
+            expect_critical_icon(image, label)
+            h.expect_text(image, words, label)
+            text = h.read_text(image)
+            check(exact in text, f"{label}: {exact!r} is not in the message {text!r}")
+            program.refuse(box, FAILED)
+            expect_nothing_written(session, label)
+
+
 def not_a_pdf(sample):
     """As long as the sample, and nothing like a PDF."""
     line = b"Minutes of the meeting, not a PDF at all.\n"
