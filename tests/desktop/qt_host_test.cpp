@@ -431,6 +431,21 @@ TEST_F(QtHostTest, ALineHasEndPointsInPlaceOfAPlaceAndASize) {
   EXPECT_EQ(line.Get("Y2"), Value::Single(450));
   EXPECT_EQ(static_cast<QtControl&>(line).Widget()->geometry(),
             QRect(QPoint(1, 2), QPoint(200, 30)));
+  // Whichever way it runs, the widget holds both end points, to the last pixel.
+  struct Ends {
+    int x1, y1, x2, y2;  // pixels
+  };
+  for (Ends e : {Ends{1, 2, 200, 30}, Ends{200, 30, 1, 2}, Ends{200, 2, 1, 30}, Ends{1, 30, 200, 2},
+                 Ends{50, 9, 50, 9}}) {
+    line.Set("X1", Value::Int32(e.x1 * 15));
+    line.Set("Y1", Value::Int32(e.y1 * 15));
+    line.Set("X2", Value::Int32(e.x2 * 15));
+    line.Set("Y2", Value::Int32(e.y2 * 15));
+    EXPECT_EQ(static_cast<QtControl&>(line).Widget()->geometry(),
+              QRect(QPoint(std::min(e.x1, e.x2), std::min(e.y1, e.y2)),
+                    QPoint(std::max(e.x1, e.x2), std::max(e.y1, e.y2))))
+        << e.x1 << "," << e.y1 << " to " << e.x2 << "," << e.y2;
+  }
   Object& button = form.Me().Control("cmdPick");
   Object& picture = form.Me().Control("picBox");
   FailureCase cases[] = {

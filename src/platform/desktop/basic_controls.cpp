@@ -170,7 +170,10 @@ void LineControl::PlaceAtDesign() {
 }
 
 void LineControl::Apply() {
-  QRect box = QRect(QPoint(x1_, y1_), QPoint(x2_, y2_)).normalized();
+  // The box that holds both end points, whichever way the line runs. (QRect::normalized() of a
+  // rectangle drawn right to left or bottom to top falls a pixel short at each side.)
+  const QRect box(QPoint(std::min(x1_, x2_), std::min(y1_, y2_)),
+                  QPoint(std::max(x1_, x2_), std::max(y1_, y2_)));
   Widget()->setGeometry(box);
   static_cast<LineWidget*>(Widget())->SetPoints(QPoint(x1_, y1_) - box.topLeft(),
                                                 QPoint(x2_, y2_) - box.topLeft());
