@@ -212,7 +212,9 @@ std::string Summary(const BuildOptions& o, std::int64_t total, std::int64_t docu
   return "wrote " + Printable(o.output) + ": " + std::to_string(total) + " bytes, document " +
          std::to_string(documentSize) + " bytes, protected " +
          (outcome.protectedDocument ? "yes" : "no") + ", splash " +
-         (outcome.splashAddress ? Printable(*outcome.splashAddress) : std::string("none")) +
+         (!outcome.splashAddress           ? std::string("none")
+          : outcome.splashAddress->empty() ? std::string("with no address")
+                                           : Printable(*outcome.splashAddress)) +
          ", expires " + (outcome.expiry.present ? ExpiryText(outcome.expiry) : std::string("none"));
 }
 
