@@ -50,24 +50,32 @@ UniqueFd OpenOwnFolder(int at, const char* name) {
   return fd;
 }
 
+// The names of the entries of an open folder, "." and ".." left out; none when it can't be read.
+std::vector<std::string> EntryNames(int folder) {
+  std::vector<std::string> names;
+  const int listFd = ::dup(folder);
+  if (listFd < 0) return names;
+  DIR* list = ::fdopendir(listFd);
+  if (list == nullptr) {
+    ::close(listFd);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(list)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(list);
+  return names;
+}
+
 // Removes every entry of an identity's folder (files only: it holds nothing else), then the
 // folder itself.
 void RemoveIdentityFolder(int parent, const std::string& name) {
   UniqueFd folder = OpenOwnFolder(parent, name.c_str());
   if (!folder.Valid()) return;
-  const int listFd = ::dup(folder.Get());
-  if (listFd < 0) return;
-  DIR* list = ::fdopendir(listFd);
-  if (list == nullptr) {
-    ::close(listFd);
-    return;
+  for (const std::string& file : EntryNames(folder.Get())) {
+    ::unlinkat(folder.Get(), file.c_str(), 0);
   }
-  while (const dirent* entry = ::readdir(list)) {
-    const std::string_view file = entry->d_name;
-    if (file == "." || file == "..") continue;
-    ::unlinkat(folder.Get(), entry->d_name, 0);
-  }
-  ::closedir(list);
   ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
 }
 
@@ -114,19 +122,8 @@ void RemoveLeftCopies(const std::vector<std::string>& folders, const std::string
   for (const std::string& candidate : folders) {
     UniqueFd parent = OpenOwnFolder(AT_FDCWD, candidate.c_str());
     if (!parent.Valid()) continue;
-    const int listFd = ::dup(parent.Get());
-    if (listFd < 0) continue;
-    DIR* list = ::fdopendir(listFd);
-    if (list == nullptr) {
-      ::close(listFd);
-      continue;
-    }
-    std::vector<std::string> identities;
-    while (const dirent* entry = ::readdir(list)) {
-      if (IsIdentityName(entry->d_name)) identities.emplace_back(entry->d_name);
-    }
-    ::closedir(list);
-    for (const std::string& identity : identities) {
+    for (const std::string& identity : EntryNames(parent.Get())) {
+      if (!IsIdentityName(identity)) continue;
       std::optional<FileLock> lock;
       try {
         lock = FileLock::TryAcquire(InstanceLockPath(instanceFolder, identity),
