@@ -13,6 +13,7 @@
 #include "base/component_contract.h"
 #include "base/failure.h"
 #include "base/file_name.h"
+#include "base/page_reach.h"
 #include "base/web_address.h"
 #include "support/test_helpers.h"
 
@@ -145,6 +146,52 @@ TEST(HandedOn, OnlyWebAddressesGoToTheDesktop) {
        {"file:///etc/passwd", "javascript:alert(1)", "https:/one-slash", "https://", "http:///path",
         "https://a b", "https://a\n", "ftp://example.org", "", "example.org", "-https://x"}) {
     EXPECT_FALSE(IsWebAddress(a)) << a;
+  }
+}
+
+TEST(HandedOn, ASplashPageReachesTheWebAndNeverTheReadersMachine) {
+  struct Case {
+    const char* scheme;
+    const char* host;
+    bool reached;
+  };
+  const Case cases[] = {
+      {"https", "cdn.example.org", true},
+      {"http", "93.184.216.34", true},
+      {"wss", "example.org", true},
+      {"HTTPS", "Example.ORG", true},
+      {"data", "", true},
+      {"blob", "", true},
+      {"http", "2001:db8::1", true},
+      {"http", "172.32.0.1", true},  // just past the private 172.16/12
+      {"file", "", false},
+      {"file", "example.org", false},
+      {"qrc", "", false},
+      {"ftp", "example.org", false},
+      {"chrome", "settings", false},
+      {"http", "localhost", false},
+      {"http", "LOCALHOST.", false},
+      {"http", "printer.localhost", false},
+      {"http", "127.0.0.1", false},
+      {"http", "127.8.9.10", false},
+      {"http", "10.0.0.5", false},
+      {"https", "172.16.0.1", false},
+      {"https", "172.31.255.255", false},
+      {"http", "192.168.1.1", false},
+      {"http", "169.254.169.254", false},
+      {"http", "100.64.0.1", false},
+      {"http", "0.0.0.0", false},
+      {"http", "224.0.0.1", false},
+      {"http", "::1", false},
+      {"http", "::", false},
+      {"http", "fd12:3456::1", false},
+      {"http", "fe80::1", false},
+      {"http", "::ffff:127.0.0.1", false},
+      {"http", "::ffff:7f00:1", false},
+      {"http", "", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SplashPageMayReach(c.scheme, c.host), c.reached) << c.scheme << "://" << c.host;
   }
 }
 

@@ -156,3 +156,84 @@ def case_splash_sizes(session):
             image = session.shot(splash, f"size-{n}")
             press_continue(splash, image, (w, hh))
             program.open_viewer(f"viewer-{n}")
+
+
+REACH_PAGE = """<!doctype html>
+<html><body style="margin:0; background:#fff; color:#000; font: bold 30px sans-serif">
+<p id="file" style="margin:8px">FILE WAITING</p>
+<p id="net" style="margin:8px">NET WAITING</p>
+<img src="http://127.0.0.1:{port}/picture.png" alt="">
+<a id="link" href="https://example.org/more"
+   style="position:fixed; left:0; top:50%; width:100%; height:50%; background:#ccc">more</a>
+<script>
+function show(id, text) {{ document.getElementById(id).textContent = text; }}
+var file = new XMLHttpRequest();
+file.onload = function () {{ show("file", "FILE READ"); }};
+file.onerror = function () {{ show("file", "FILE REFUSED"); }};
+try {{ file.open("GET", "file:///etc/hostname"); file.send(); }}
+catch (e) {{ show("file", "FILE REFUSED"); }}
+fetch("http://127.0.0.1:{port}/fetch").then(
+    function () {{ show("net", "NET REACHED"); }}, function () {{ show("net", "NET REFUSED"); }});
+</script></body></html>
+"""
+
+
+@case(timeout=120)
+def case_splash_page_reach(session):
+    """A splash page reaches neither the reader's files nor the machine's own network, even as a
+    local page: a file it asks for and requests to loopback come to nothing; its links open in
+    the desktop's browser, not in the frame."""
+    import http.server
+    import threading
+
+    requests = []
+
+    class Recorder(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):  # noqa: N802 (the server's name)
+            requests.append(self.path)
+            self.send_response(200)
+            self.send_header("Access-Control-Allow-Origin", "*")
+            self.end_headers()
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Recorder)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    try:
+        page = session.path("reach.html")
+        with open(page, "w", encoding="utf-8") as f:
+            f.write(REACH_PAGE.format(port=server.server_address[1]))
+        caption, working = "E2E reach", "e2e-reach.pdf"
+        with running_viewer(session, "Reach", caption, working,
+                            *splash_settings("file://" + page, *SPLASH_SIZE),
+                            opens=False) as program:
+            splash = program.app.wait_window(caption)
+            W, H = SPLASH_SIZE[0] * TWIPS, SPLASH_SIZE[1] * TWIPS
+            area = (px(PIC_SPLASH[0]), px(PIC_SPLASH[1]), px(W - 800), px(H - 1500))
+
+            def settled():
+                text = h.read_text(h.Image.of_window(splash).crop(*area))
+                return text if "WAITING" not in text and "FILE" in text and "NET" in text \
+                    else None
+            text = h.wait_for("the page to tell what it reached", settled, timeout=30,
+                              interval=0.5)
+            session.shot(splash, "reach")
+            log(f"the page says: {text}")
+            check("FILE REFUSED" in text, f"the page read a local file: {text}")
+            check("NET REFUSED" in text, f"the page reached loopback: {text}")
+            check(requests == [], f"loopback was asked for {requests}")
+
+            # A click on the link: the address goes to the desktop's browser.
+            x, y, w, hh = area
+            log("click the page's link")
+            h.click(splash, x + w // 2, y + hh * 3 // 4)
+            h.wait_for("the link to reach the desktop's browser",
+                       lambda: session.xdg_open_calls() or None, timeout=15)
+            check(session.xdg_open_calls() == [["https://example.org/more"]],
+                  f"the browser was given {session.xdg_open_calls()}")
+            check(h.is_viewable(splash), "the splash window went away")
+            press_continue(splash, h.Image.of_window(splash), SPLASH_SIZE)
+            program.open_viewer("viewer-after-reach")
+    finally:
+        server.shutdown()
