@@ -17,25 +17,24 @@ void LoadSettingsBlock(FileSystem& fs, DocumentState& state) {
   state.settingsBlock = std::move(block);
 }
 
-DocumentRegion CheckDocumentRegion(FileSystem& fs, const DocumentState& state) {
+DocumentRegion DocumentRegionOf(const SettingsStore& settings, std::int64_t fileLength) {
   DocumentRegion region;
-  region.size = state.settings.Read(setting::kDocumentSize).ToInt32();
-  region.position = state.settings.Read(setting::kDocumentPosition).ToInt32();
+  region.size = settings.Read(setting::kDocumentSize).ToInt32();
+  region.position = settings.Read(setting::kDocumentPosition).ToInt32();
   if (region.size < 0) throw Failure(err::kInvalidCall);
   if (region.position < 1) throw Failure(err::kBadRecordNumber);
-  Files& files = fs.FileTable();
-  files.Open(kOwnFile, fs.OwnFilePath(), FileMode::Read);
-  FileGuard own(files, kOwnFile);
-  const std::int64_t length = files.Length(kOwnFile);
-  if (region.position - 1 > length || region.size > length - (region.position - 1)) {
+  if (region.position - 1 > fileLength || region.size > fileLength - (region.position - 1)) {
     throw Failure(err::kInputPastEnd);
   }
   return region;
 }
 
 void IdentifyFile(FileSystem& fs, Cryptography& crypto, DocumentState& state) {
-  state.identity = FileIdentity(fs.FileTable(), crypto, fs.OwnFilePath(), state.settingsBlock,
-                                CheckDocumentRegion(fs, state));
+  Files& files = fs.FileTable();
+  files.Open(kOwnFile, fs.OwnFilePath(), FileMode::Read);
+  FileGuard own(files, kOwnFile);
+  const DocumentRegion region = DocumentRegionOf(state.settings, files.Length(kOwnFile));
+  state.identity = FileIdentity(files, kOwnFile, crypto, state.settingsBlock, region);
 }
 
 void ExtractDocument(FileSystem& fs, DocumentState& state) {
@@ -43,14 +42,13 @@ void ExtractDocument(FileSystem& fs, DocumentState& state) {
   // file being read: it must name a file inside the working-copy folder and nothing else.
   state.workingCopyName = state.settings.Read(setting::kWorkingName).ToText();
   if (!IsPlainFileName(state.workingCopyName)) throw Failure(err::kBadFileName);
-  // The whole region must lie inside the own file; this is found out before the working copy
-  // is touched.
-  const DocumentRegion region = CheckDocumentRegion(fs, state);
-  const std::string path = fs.WorkingFolder(state.identity, region.size) + state.workingCopyName;
-
   Files& files = fs.FileTable();
   files.Open(kOwnFile, fs.OwnFilePath(), FileMode::Read);
   FileGuard own(files, kOwnFile);
+  // The whole region must lie inside the own file; this is found out before the working copy
+  // is touched.
+  const DocumentRegion region = DocumentRegionOf(state.settings, files.Length(kOwnFile));
+  const std::string path = fs.WorkingFolder(state.identity, region.size) + state.workingCopyName;
   files.Open(kWorkingCopy, path, FileMode::Write);
   // Open and locked: from here on the copy is ours, and goes however the process ends.
   fs.DeleteAtAbnormalEnd(path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "base/host.h"
@@ -10,10 +11,10 @@ namespace zarqenta {
 // Loads the settings block of the program's own file into the state's store, keeping its bytes.
 void LoadSettingsBlock(FileSystem& files, DocumentState& state);
 
-// The document's region as FilePosition and FileSize give it, checked to lie wholly inside the
-// program's own file: a negative size fails with 5, a position below 1 with 63, a region past
-// the end with 62.
-DocumentRegion CheckDocumentRegion(FileSystem& files, const DocumentState& state);
+// The document's region as FilePosition and FileSize give it, checked to lie wholly inside a
+// file of `fileLength` bytes: a negative size fails with 5, a position below 1 with 63, a region
+// past the end with 62.
+DocumentRegion DocumentRegionOf(const SettingsStore& settings, std::int64_t fileLength);
 
 // Sets the state's identity (FileIdentity) from its settings and region.
 void IdentifyFile(FileSystem& files, Cryptography& crypto, DocumentState& state);

@@ -20,21 +20,19 @@ std::vector<std::uint8_t> Le64(std::int64_t v) {
 
 }  // namespace
 
-std::string FileIdentity(Files& files, Cryptography& crypto, const std::string& path,
+std::string FileIdentity(Files& files, int number, Cryptography& crypto,
                          std::span<const std::uint8_t> settingsBlock, DocumentRegion region) {
-  files.Open(kOwnFile, path, FileMode::Read);
-  FileGuard own(files, kOwnFile);
   const std::int64_t head = std::min(region.size, kEdge);
   const std::int64_t tail = std::min(region.size - head, kEdge);
   std::vector<std::uint8_t> first;
   std::vector<std::uint8_t> last;
   if (head > 0) {
-    files.Seek(kOwnFile, region.position);
-    first = files.ReadBytes(kOwnFile, static_cast<std::size_t>(head));
+    files.Seek(number, region.position);
+    first = files.ReadBytes(number, static_cast<std::size_t>(head));
   }
   if (tail > 0) {
-    files.Seek(kOwnFile, region.position + region.size - tail);
-    last = files.ReadBytes(kOwnFile, static_cast<std::size_t>(tail));
+    files.Seek(number, region.position + region.size - tail);
+    last = files.ReadBytes(number, static_cast<std::size_t>(tail));
   }
   const std::vector<std::uint8_t> purpose(kPurpose.begin(), kPurpose.end());
   // Every part of variable length is preceded by its length, so no two inputs run together.

@@ -30,6 +30,15 @@ void RemoveSetting(std::vector<brand::Setting>& settings, std::string_view name)
   std::erase_if(settings, [&key](const brand::Setting& s) { return Lower(s.name) == key; });
 }
 
+std::vector<brand::Setting> SplashSettings(const char* width, const char* height) {
+  auto settings = Settings();
+  brand::SetSetting(settings, "Splashscreen", Value::Boolean(true));
+  brand::SetSetting(settings, "SplashWidth", Value::Text(width));
+  brand::SetSetting(settings, "SplashHeight", Value::Text(height));
+  brand::SetSetting(settings, "SplashURL", Value::Text("https://example.com/welcome"));
+  return settings;
+}
+
 std::vector<std::uint8_t> BrandedBytes(const std::vector<brand::Setting>& settings) {
   return brand::Assemble(SmallImage(), SmallDocument(), settings);
 }

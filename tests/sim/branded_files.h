@@ -20,6 +20,10 @@ std::vector<brand::Setting> Settings();
 // Removes every setting of that name (any letter case).
 void RemoveSetting(std::vector<brand::Setting>& settings, std::string_view name);
 
+// Settings with a splash window of that size in pixels (texts, as the tool writes them) showing
+// https://example.com/welcome.
+std::vector<brand::Setting> SplashSettings(const char* width = "600", const char* height = "600");
+
 // A branded file's bytes, the document's region filled in.
 std::vector<std::uint8_t> BrandedBytes(const std::vector<brand::Setting>& settings);
 

@@ -57,14 +57,7 @@ class SplashRun {
   testing_support::ScriptedForm form;
 };
 
-std::vector<brand::Setting> SplashSettings(const char* width = "600", const char* height = "600") {
-  auto settings = brand::DefaultSettings("manual.pdf");
-  brand::SetSetting(settings, "Splashscreen", Value::Boolean(true));
-  brand::SetSetting(settings, "SplashWidth", Value::Text(width));
-  brand::SetSetting(settings, "SplashHeight", Value::Text(height));
-  brand::SetSetting(settings, "SplashURL", Value::Text("https://example.com/welcome"));
-  return settings;
-}
+using sim::SplashSettings;
 
 // The values written to one property of a control, in order, as Singles.
 std::vector<float> Written(const SimControl& control, const std::string& property) {

@@ -9,6 +9,7 @@
 
 #include "base/failure.h"
 #include "brand/writer.h"
+#include "sim/branded_files.h"
 #include "sim/sim_host.h"
 #include "sim/sim_run.h"
 #include "support/test_helpers.h"
@@ -19,14 +20,7 @@ namespace {
 using sim::SimRun;
 using sim::SimWindow;
 
-std::vector<brand::Setting> SplashSettings(const char* width = "600", const char* height = "600") {
-  auto settings = sim::Settings();
-  brand::SetSetting(settings, "Splashscreen", Value::Boolean(true));
-  brand::SetSetting(settings, "SplashWidth", Value::Text(width));
-  brand::SetSetting(settings, "SplashHeight", Value::Text(height));
-  brand::SetSetting(settings, "SplashURL", Value::Text("https://example.com/welcome"));
-  return settings;
-}
+using sim::SplashSettings;
 
 TEST(SplashStart, SplashSettingsThatCantBeUsedAreToldBeforeAnythingIsWritten) {
   struct Case {

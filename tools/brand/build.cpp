@@ -18,7 +18,7 @@
 #include "base/format_version.h"
 #include "base/names.h"
 #include "base/secret_text.h"
-#include "brand/inspect.h"
+#include "brand/listing.h"
 #include "brand/settings_review.h"
 #include "brand/tool_error.h"
 #include "brand/viewer_image.h"

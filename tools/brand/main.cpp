@@ -1,6 +1,6 @@
 // zarqenta-brand: makes branded executables (the viewer with a document and its settings
 // appended) and reads them back with the viewer's own reader. This file is its command line;
-// options.h parses the values, build.h and inspect.h do the work.
+// options.h parses the values, build.h and listing.h do the work.
 
 #include <CLI/CLI.hpp>
 #include <exception>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "brand/build.h"
-#include "brand/inspect.h"
+#include "brand/listing.h"
 #include "brand/options.h"
 #include "brand/tool_error.h"
 

@@ -4,7 +4,7 @@
 #include "base/file_name.h"
 #include "base/names.h"
 #include "base/web_address.h"
-#include "brand/inspect.h"
+#include "brand/listing.h"
 #include "brand/options.h"
 #include "brand/printable.h"
 #include "splash/splash_layout.h"

@@ -25,20 +25,6 @@ namespace {
 
 }  // namespace
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string FileNameOf(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  const auto slash = p.rfind('/');
-  return slash == std::string::npos ? p : p.substr(slash + 1);
-}
-
 AtomicOutput::AtomicOutput(std::string output) : output_(std::move(output)) {
   const std::string pattern = FolderOf(output_) + "/." + FileNameOf(output_) + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());

@@ -6,14 +6,10 @@
 #include <span>
 #include <string>
 
+#include "posix/paths.h"
 #include "posix/unique_fd.h"
 
 namespace zarqenta::posix {
-
-// The folder part of a path: "." for a bare name, "/" for a name in the root folder.
-std::string FolderOf(const std::string& path);
-// The last part of a path, trailing slashes aside.
-std::string FileNameOf(const std::string& path);
 
 // A file that is written whole or not at all. The bytes go to a hidden temporary file beside
 // the output (".<name>.XXXXXX" in the output's folder, mode 0600 while it is written); Commit

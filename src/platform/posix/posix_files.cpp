@@ -15,6 +15,7 @@
 #include "posix/copy_range.h"
 #include "posix/descriptor_io.h"
 #include "posix/errno_failure.h"
+#include "posix/paths.h"
 #include "posix/unique_fd.h"
 
 namespace zarqenta::posix {
@@ -23,20 +24,12 @@ namespace {
 
 inline constexpr int kHighestNumber = 255;
 
-// The folder part of a path ("." for a bare name).
-std::string ParentOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // The number for a failed open: a missing file whose folder is missing too is a path that
 // was not found.
 int OpenFailureNumber(int error, const std::string& path) {
   if (error == ENOENT) {
     struct stat st {};
-    if (::stat(ParentOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (::stat(FolderOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
       return err::kPathNotFound;
     }
     return err::kFileNotFound;

@@ -2,13 +2,13 @@
 // printable form of a text, the type names, the text and JSON listings, and the password
 // hidden under every name the viewer takes for it.
 
+#include "brand/listing.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include "brand/inspect.h"
 
 namespace zarqenta::brand {
 namespace {

@@ -1,4 +1,4 @@
-#include "brand/inspect.h"
+#include "brand/listing.h"
 
 #include <iostream>
 #include <nlohmann/json.hpp>
