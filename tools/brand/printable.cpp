@@ -9,7 +9,7 @@ namespace zarqenta::brand {
 namespace {
 
 void AppendEscape(std::string& out, char32_t codePoint) {
-  char buf[8];
+  char buf[16];
   std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(codePoint));
   out += buf;
 }
