@@ -21,7 +21,7 @@ mkdir -p "$files" "$blocks"
 
 # A small stand-in for the viewer image keeps the seeds short; the reader never looks at it, the
 # tool only at its format note (src/base/format_version.h), which a small program is given here.
-printf '\011\000\000\000\004\000\000\000\001\000\000\000Zarqenta\000\000\000\000\002\000\000\000' \
+printf '\011\000\000\000\004\000\000\000\001\000\000\000Zarqenta\000\000\000\000\003\000\000\000' \
   >"$work/note"
 objcopy --add-section .note.zarqenta="$work/note" --set-section-flags .note.zarqenta=alloc,readonly \
   "$(type -P true)" "$work/viewer"
@@ -41,6 +41,11 @@ b --document "$work/tiny.pdf" --output "$files/typed" --scrollbars right \
 b --document "$work/tiny.pdf" --output "$files/region-outside" \
   --set "fileposition=int32:2000000" --set "filesize=int32:-1"
 b --document "$work/other.bin" --output "$files/not-pdf" --not-pdf --scrollbars bottom
+mkdir -p "$work/page/pictures"
+printf '<p>Welcome <img src="pictures/mark.svg">\n' >"$work/page/welcome.html"
+printf '<svg xmlns="http://www.w3.org/2000/svg"/>\n' >"$work/page/pictures/mark.svg"
+b --document "$work/tiny.pdf" --output "$files/embedded-page" --splash-page "$work/page/welcome.html" \
+  --splash-assets "$work/page" --expires 2999-12-31
 
 # The settings block of each: the N elements of the serialized byte array that the trailing
 # position points at (1-based P; N in the four bytes after the type code and dimension count).

@@ -12,15 +12,14 @@ cmake --build --preset release
 build=build/release
 out=$build/branded
 mkdir -p "$out"
-# The bundled splash page is a file of this checkout, which --splash (web addresses only) does
-# not take; it is set by hand, and the tool says so.
+# The bundled splash page and its picture travel inside the branded file.
 "$build/tools/brand/zarqenta-brand" build --force \
   --viewer "$build/src/platform/zarqenta" \
   --document "$build/samples/sample.pdf" \
   --output "$out/Zarqenta-Sample" \
   --caption "Zarqenta sample" \
-  --set "splashscreen=bool:true" --set "splashurl=text:file://$PWD/samples/splash.html" \
-  --set "splashwidth=text:640" --set "splashheight=text:480"
+  --splash-page samples/splash/index.html --splash-assets samples/splash \
+  --splash-size 640x480
 "$build/tools/brand/zarqenta-brand" inspect "$out/Zarqenta-Sample"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

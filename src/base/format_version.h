@@ -13,8 +13,8 @@
 
 namespace zarqenta {
 
-// 1: the original format. 2: MinimumViewer, Expires.
-inline constexpr std::int32_t kViewerFormatVersion = 2;
+// 1: the original format. 2: MinimumViewer, Expires. 3: an embedded splash page.
+inline constexpr std::int32_t kViewerFormatVersion = 3;
 
 inline constexpr std::string_view kFormatNoteSection = ".note.zarqenta";
 inline constexpr std::string_view kFormatNoteName = "Zarqenta";

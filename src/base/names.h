@@ -45,6 +45,13 @@ inline constexpr std::string_view kExitAddress = "ExitURL";
 inline constexpr std::string_view kMinimumViewer = "MinimumViewer";
 // The last day the document may be read, a date.
 inline constexpr std::string_view kExpires = "Expires";
+// The embedded splash page's region (container/embedded_page.h): its 1-based place and size.
+inline constexpr std::string_view kEmbeddedPagePosition = "SplashPagePosition";
+inline constexpr std::string_view kEmbeddedPageSize = "SplashPageSize";
 }  // namespace setting
+
+// The address scheme and host under which the viewer serves an embedded splash page.
+inline constexpr std::string_view kEmbeddedPageScheme = "zarqenta-page";
+inline constexpr std::string_view kEmbeddedPageHost = "page";
 
 }  // namespace zarqenta

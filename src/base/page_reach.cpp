@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "base/names.h"
+
 namespace zarqenta {
 
 namespace {
@@ -75,6 +77,8 @@ bool LocalIpv6(std::string_view host) {
 bool SplashPageMayReach(std::string_view scheme, std::string_view host) {
   const std::string s = Lower(scheme);
   if (s == "data" || s == "blob" || s == "about") return true;
+  // The files of the page the branded file carries, served from the viewer's memory.
+  if (s == kEmbeddedPageScheme) return Lower(host) == kEmbeddedPageHost;
   if (s != "http" && s != "https" && s != "ws" && s != "wss") return false;
   std::string h = Lower(host);
   if (!h.empty() && h.back() == '.') h.pop_back();  // "localhost." is localhost

@@ -14,6 +14,7 @@
 #include "base/names.h"
 #include "base/reader_messages.h"
 #include "base/value.h"
+#include "container/embedded_page.h"
 #include "container/extraction.h"
 #include "splash/splash_layout.h"
 #include "startup/password_gate.h"
@@ -67,7 +68,10 @@ void StartupWindow::LaunchSequence(StartStep& step) {
   // Every setting the start acts on is checked before anything is written.
   const std::string workingName = state_.settings.Read(setting::kWorkingName).ToText();
   if (workingName.empty() || !IsPlainFileName(workingName)) throw Failure(err::kBadFileName);
-  if (state_.settings.Read(setting::kSplash).EqualsTrue()) CheckSplashSettings(state_.settings);
+  if (state_.settings.Read(setting::kSplash).EqualsTrue()) {
+    CheckSplashSettings(state_.settings);
+    CheckEmbeddedPage(host_, state_);
+  }
   IdentifyFile(host_, host_, state_);
 
   if (host_.PreviousInstance(state_.identity)) {

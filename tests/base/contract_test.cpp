@@ -164,6 +164,9 @@ TEST(HandedOn, ASplashPageReachesTheWebAndNeverTheReadersMachine) {
       {"blob", "", true},
       {"http", "2001:db8::1", true},
       {"http", "172.32.0.1", true},  // just past the private 172.16/12
+      {"zarqenta-page", "page", true},
+      {"Zarqenta-Page", "PAGE", true},
+      {"zarqenta-page", "other", false},
       {"file", "", false},
       {"file", "example.org", false},
       {"qrc", "", false},

@@ -30,6 +30,7 @@
 #include "base/failure.h"
 #include "brand/viewer_elf.h"
 #include "brand/writer.h"
+#include "container/embedded_page.h"
 #include "container/settings_block.h"
 #include "container/settings_store.h"
 #include "posix/posix_files.h"
@@ -1009,6 +1010,16 @@ TEST_F(BrandTool, EachMistakeIsRefusedAndNothingIsTouched) {
     return testing::ViewerElf(o);
   };
   const std::function<void()> nothing = [] {};
+  // A page, welcome.html, and its assets folder, site/, with what `more` adds to it.
+  auto site = [this](std::function<void()> more) {
+    return [this, more] {
+      WriteFile(Path("welcome.html"), std::string_view("<p>"));
+      std::filesystem::create_directories(Path("site"));
+      more();
+    };
+  };
+  const std::vector<std::string> withSite = {"--splash-page", "{dir}/welcome.html",
+                                             "--splash-assets", "{dir}/site"};
   const std::string kUsage = " (try 'zarqenta-brand --help')";
   Bytes branded = SampleImage();
   branded.insert(branded.end(), 500, '%');
@@ -1241,6 +1252,66 @@ TEST_F(BrandTool, EachMistakeIsRefusedAndNothingIsTouched) {
        {"--expires", "2030-02-30"},
        "--expires 2030-02-30: expected a day YYYY-MM-DD, e.g. 2030-12-31" + kUsage,
        2},
+      // The embedded splash page and its assets.
+      {"--splash-page with a viewer of format 2",
+       [&] {
+         WriteFile(Path("viewer2"), elf([](testing::ViewerElfOptions& o) { o.version = 2; }));
+         WriteFile(Path("welcome.html"), std::string_view("<p>hi"));
+       },
+       {"--splash-page", "{dir}/welcome.html"},
+       "{dir}/viewer2 reads format 2, but --splash-page needs a viewer of format 3 or later; "
+       "give a newer --viewer",
+       1,
+       "{dir}/viewer2"},
+      {"a splash page that is missing",
+       nothing,
+       {"--splash-page", "{dir}/welcome.html"},
+       "{dir}/welcome.html: No such file or directory"},
+      {"a splash page that is a FIFO",
+       fifo("welcome.html"),
+       {"--splash-page", "{dir}/welcome.html"},
+       "{dir}/welcome.html is a FIFO, not a regular file; give a regular file as --splash-page"},
+      {"assets that are no folder",
+       file("welcome.html", Bytes{'<', 'p', '>'}),
+       {"--splash-page", "{dir}/welcome.html", "--splash-assets", "{dir}/welcome.html"},
+       "{dir}/welcome.html is not a folder; give the folder of the page's pictures and styles "
+       "as --splash-assets"},
+      {"a symbolic link among the assets", site([this] {
+         std::filesystem::create_directories(Path("site/pictures"));
+         std::filesystem::create_symlink("/etc/passwd", Path("site/pictures/secret.txt"));
+       }),
+       withSite,
+       "{dir}/site/pictures/secret.txt is a symbolic link; put the file it names into the "
+       "--splash-assets folder instead"},
+      {"a FIFO among the assets",
+       site([this] { ASSERT_EQ(::mkfifo(Path("site/pipe").c_str(), 0600), 0); }), withSite,
+       "{dir}/site/pipe is not a regular file; take it out of the --splash-assets folder"},
+      {"an asset the page can't name",
+       site([this] { WriteFile(Path("site/what?.png"), std::string_view("png")); }), withSite,
+       "{dir}/site/what?.png: \"what?.png\" can't name a file of a splash page (no '\\', '?', "
+       "'#' or control characters, no \".\" or \"..\" parts); rename it"},
+      {"an asset of the page's name",
+       site([this] { WriteFile(Path("site/welcome.html"), std::string_view("<p>other")); }),
+       withSite,
+       "{dir}/site/welcome.html has the name of the --splash-page {dir}/welcome.html; rename "
+       "one of them"},
+      {"assets beyond the bound", site([this] {
+         WriteFile(Path("site/film.webm"), std::string_view(""));
+         std::filesystem::resize_file(Path("site/film.webm"), 64 * 1024 * 1024);
+       }),
+       withSite,
+       "the splash page and its assets are more than 64 MiB; give a --splash-assets folder "
+       "that holds only what the page uses"},
+      {"a splash page and a splash address",
+       nothing,
+       {"--splash", "https://example.org/", "--splash-page", "{dir}/welcome.html"},
+       "--splash and --splash-page both name a splash page; give one of them" + kUsage,
+       2},
+      {"assets without a page",
+       nothing,
+       {"--splash-assets", "{dir}"},
+       "--splash-assets names the files of an embedded page; give --splash-page with it" + kUsage,
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -1365,9 +1436,10 @@ TEST_F(BrandTool, SetWarnsOfWhatAnOptionWouldBeRefusedFor) {
       {{"expires=date:401769"},
        {"Expires is set but MinimumViewer is 1: an older viewer would open the document without "
         "looking at it; give --expires, which writes both"}},
-      {{"minimumviewer=int32:3"},
-       {"MinimumViewer 3: the --viewer reads format 2, so it will refuse the file; give a viewer "
-        "of that format or later"}},
+      {{"minimumviewer=int32:" + std::to_string(kViewerFormatVersion + 1)},
+       {"MinimumViewer " + std::to_string(kViewerFormatVersion + 1) +
+        ": the --viewer reads format " + std::to_string(kViewerFormatVersion) +
+        ", so it will refuse the file; give a viewer of that format or later"}},
       {{"exename=text:", "filesize=int32:1"},
        {"Exename \"\" is not a plain file name, which --working-name refuses; the viewer will "
         "not start",
@@ -1515,6 +1587,49 @@ TEST_F(BrandTool, RebrandTakesTheViewerImageAlone) {
   std::filesystem::remove(Path("Branded"));
   ASSERT_EQ(Tool(BuildArgs({"--rebrand", "--quiet"}, "new.pdf")).status, 0);
   EXPECT_EQ(ReadFile(Path("Branded")), ReadFile(Path("plain/Branded")));
+}
+
+TEST_F(BrandTool, AnEmbeddedPageTravelsInsideTheFileAfterTheDocument) {
+  // The page inside its own assets folder, as a site is usually laid out.
+  std::filesystem::create_directories(Path("site/pictures"));
+  WriteFile(Path("site/index.html"), std::string_view("<img src=\"pictures/mark.svg\">"));
+  WriteFile(Path("site/pictures/mark.svg"), std::string_view("<svg/>"));
+  WriteFile(Path("site/a b.css"), std::string_view("p{}"));
+  const ToolRun build =
+      Tool(BuildArgs({"--splash-page", Path("site/index.html"), "--splash-assets", Path("site")}));
+  ASSERT_EQ(build.status, 0) << build.err;
+  EXPECT_NE(build.out.find(", splash embedded index.html with 2 files ("), std::string::npos)
+      << build.out;
+
+  posix::PosixFiles files;
+  SettingsStore settings;
+  settings.Replace(ReadSettingsBlock(files, Path("Branded")));
+  EXPECT_TRUE(settings.Read("Splashscreen").EqualsTrue());
+  EXPECT_EQ(settings.Read("SplashURL").ToText(), "zarqenta-page://page/index.html");
+  EXPECT_EQ(settings.Read("MinimumViewer").ToInt32(), 3);
+  EXPECT_EQ(settings.Read("SplashPagePosition").ToInt32(), ImageSize() + DocumentSize() + 1);
+
+  files.Open(kOwnFile, Path("Branded"), FileMode::Read);
+  const auto region = EmbeddedPageRegionOf(settings, files.Length(kOwnFile));
+  ASSERT_TRUE(region.has_value());
+  const EmbeddedPageIndex index = ReadEmbeddedPageIndex(files, kOwnFile, *region);
+  std::vector<std::string> names;
+  for (const EmbeddedFile& f : index.files) names.push_back(f.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"index.html", "a b.css", "pictures/mark.svg"}));
+  const EmbeddedFile* mark = index.Find("pictures/mark.svg");
+  files.Seek(kOwnFile, region->position + mark->offset);
+  EXPECT_EQ(files.ReadBytes(kOwnFile, static_cast<std::size_t>(mark->size)),
+            (Bytes{'<', 's', 'v', 'g', '/', '>'}));
+  // The document is where it always was, whole.
+  files.Seek(kOwnFile, settings.Read("FilePosition").ToInt32());
+  EXPECT_EQ(files.ReadBytes(kOwnFile, static_cast<std::size_t>(DocumentSize())), SampleDocument());
+  files.Close(kOwnFile);
+
+  // Nothing of the folder but what the page is made of: a file beside it is no part of it.
+  const ToolRun again = Tool(BuildArgs({"--force", "--splash-page", Path("site/index.html")}));
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.out.find(", splash embedded index.html with 0 files ("), std::string::npos)
+      << again.out;
 }
 
 }  // namespace

@@ -176,6 +176,22 @@ TEST(BrandBuildSettings, ExpiresComesWithTheLeastViewerFormatThatHonoursIt) {
   }
 }
 
+TEST(BrandBuildSettings, AnEmbeddedPageFollowsTheDocumentAndAsksForFormat3) {
+  BuildOptions options = Options();
+  options.splashPage = "site/welcome page.html";
+  options.expires = "2030-12-31";
+  std::vector<Setting> expected = Plain();
+  SetSetting(expected, "splashscreen", Value::Boolean(true));
+  SetSetting(expected, "splashurl", Value::Text("zarqenta-page://page/welcome%20page.html"));
+  expected.push_back({"splashpageposition", Value::Int32(kImageSize + kDocumentSize + 1)});
+  expected.push_back({"splashpagesize", Value::Int32(321)});
+  expected.push_back({"expires", Value::FromDate(Date{47849})});
+  expected.push_back({"minimumviewer", Value::Int32(3)});  // the higher of the two needs
+  ExpectSame(SettingsFor(options, std::nullopt, kImageSize, kDocumentSize,
+                         EmbeddedPagePlace{"welcome page.html", 321}),
+             expected);
+}
+
 TEST(BrandBuildSettings, NamesComeFromTheFileNamesOfDocumentAndOutput) {
   struct Case {
     const char* document;

@@ -294,6 +294,14 @@ TEST(BrandOptions, CheckBuildOptionsFindsEachWrongValue) {
       {"exit address", [](BuildOptions& o) { o.exitUrl = "javascript:alert(1)"; },
        "--exit-url javascript:alert(1): not an http or https address"},
       {"expiry", [](BuildOptions& o) { o.expires = "2030-02-30"; }, "--expires 2030-02-30: "},
+      {"two splash pages", [](BuildOptions& o) { o.splashPage = "welcome.html"; },
+       "--splash and --splash-page both name a splash page; give one of them"},
+      {"assets without a page",
+       [](BuildOptions& o) {
+         o.splash.reset();
+         o.splashAssets = "pictures";
+       },
+       "--splash-assets names the files of an embedded page; give --splash-page with it"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -15,7 +15,7 @@ namespace zarqenta::brand {
 namespace {
 
 constexpr std::int32_t kToday = 47000;  // 2028-09-04
-const BuildFacts kFacts{2, 1000, 50, kToday};
+const BuildFacts kFacts{3, 1000, 50, kToday};
 
 // What a build of manual.pdf after a viewer image of 1000 bytes writes without options.
 std::vector<Setting> Plain() {
@@ -87,6 +87,29 @@ TEST(BrandSettingsReview, WarnsOfWhatTheViewerWillNotDoAsAsked) {
        {{"splashscreen", Value::Int16(-1)}},
        {"SplashURL \"\" is not an http or https address, which --splash refuses"}},
       {"a splash address not shown", {{"splashurl", Value::Text("file:///s.html")}}, {}},
+      {"an embedded page at its address",
+       {{"splashscreen", on},
+        {"splashurl", Value::Text("zarqenta-page://page/index.html")},
+        {"splashpagesize", Value::Int32(100)},
+        {"minimumviewer", Value::Int32(3)}},
+       {}},
+      {"an embedded page at a web address",
+       {{"splashscreen", on},
+        {"splashurl", web},
+        {"splashpagesize", Value::Int32(100)},
+        {"minimumviewer", Value::Int32(3)}},
+       {"SplashURL \"https://example.org/splash.html\" is not an address of the embedded splash "
+        "page, which the viewer serves only at zarqenta-page://page/..."}},
+      {"an embedded page for viewers that can't serve it",
+       {{"splashscreen", on},
+        {"splashurl", Value::Text("zarqenta-page://page/index.html")},
+        {"splashpagesize", Value::Int32(100)}},
+       {"a splash page is embedded but MinimumViewer is 1: a viewer of format 2 or older shows "
+        "no page; remove the --set that changed it"}},
+      {"a page's address without the page",
+       {{"splashscreen", on}, {"splashurl", Value::Text("zarqenta-page://page/index.html")}},
+       {"SplashURL \"zarqenta-page://page/index.html\" is not an http or https address, which "
+        "--splash refuses"}},
       {"a splash too narrow",
        {{"splashscreen", on}, {"splashurl", web}, {"splashwidth", Value::Int32(160)}},
        {"SplashWidth x SplashHeight 160x600: the splash window with no scroll bars takes "
@@ -129,8 +152,8 @@ TEST(BrandSettingsReview, WarnsOfWhatTheViewerWillNotDoAsAsked) {
        {{"expires", Value::FromDate(Date{3e6})}, {"minimumviewer", Value::Int32(2)}},
        {"Expires 3e+06 gives no day from year 1 to 9999; give --expires YYYY-MM-DD"}},
       {"MinimumViewer above the viewer",
-       {{"minimumviewer", Value::Int32(3)}},
-       {"MinimumViewer 3: the --viewer reads format 2, so it will refuse the file; give a viewer "
+       {{"minimumviewer", Value::Int32(4)}},
+       {"MinimumViewer 4: the --viewer reads format 3, so it will refuse the file; give a viewer "
         "of that format or later"}},
       {"MinimumViewer that is no number",
        {{"expires", Value::FromDate(Date{47849})}, {"minimumviewer", Value::Text("two")}},
@@ -144,7 +167,7 @@ TEST(BrandSettingsReview, WarnsOfWhatTheViewerWillNotDoAsAsked) {
         "not start",
         "ExitURL \"mailto:a@example.org\" is not an http or https address, which --exit-url "
         "refuses; the viewer will not open it",
-        "MinimumViewer 9: the --viewer reads format 2, so it will refuse the file; give a viewer "
+        "MinimumViewer 9: the --viewer reads format 3, so it will refuse the file; give a viewer "
         "of that format or later"}},
   };
   for (const Case& c : cases) {

@@ -73,11 +73,12 @@ TEST(ViewerImage, TheFormatNoteAndTheImagesEnd) {
   Bytes branded = plain;
   branded.insert(branded.end(), 5000, 0x25);
   const Case cases[] = {
-      {"the viewer", plain, 1000, 2},
-      {"a branded file: what follows is no part of the image", branded, 1000, 2},
+      {"the viewer", plain, 1000, kViewerFormatVersion},
+      {"a branded file: what follows is no part of the image", branded, 1000, kViewerFormatVersion},
       {"format 1", Elf([](ViewerElfOptions& o) { o.version = 1; }), 1000, 1},
       {"a later format", Elf([](ViewerElfOptions& o) { o.version = 70000; }), 1000, 70000},
-      {"a larger file", Elf([](ViewerElfOptions& o) { o.fileSize = 40000; }), 40000, 2},
+      {"a larger file", Elf([](ViewerElfOptions& o) { o.fileSize = 40000; }), 40000,
+       kViewerFormatVersion},
       {"no note section", Elf([](ViewerElfOptions& o) { o.version.reset(); }), 1000, std::nullopt},
       {"another name", Elf([](ViewerElfOptions& o) { o.noteName = std::string("Zarqentb\0", 9); }),
        1000, std::nullopt},
@@ -115,7 +116,7 @@ TEST(ViewerImage, TheFormatNoteIsFoundAfterOtherNotes) {
   PutLe(file, SectionHeaderAt(file, kNoteSection) + 32, notes.size(), 8);
   const Outcome got = Read(file);
   ASSERT_TRUE(got.image.has_value()) << got.error;
-  EXPECT_EQ(got.image->formatVersion, 2u);
+  EXPECT_EQ(got.image->formatVersion, static_cast<std::uint32_t>(kViewerFormatVersion));
 }
 
 // Each case spoils one thing of a good viewer file.
@@ -284,7 +285,7 @@ TEST(ViewerImage, TheImageEndsWhereItsFurthestPartEnds) {
     const Outcome got = Read(file);
     ASSERT_TRUE(got.image.has_value()) << got.error;
     EXPECT_EQ(got.image->imageEnd, c.end);
-    EXPECT_EQ(got.image->formatVersion, 2u);
+    EXPECT_EQ(got.image->formatVersion, static_cast<std::uint32_t>(kViewerFormatVersion));
   }
 }
 
@@ -292,7 +293,7 @@ TEST(ViewerImage, BytesInMemoryReadTheSame) {
   const Bytes file = ViewerElf();
   const ViewerImage image = ReadViewerImage(file);
   EXPECT_EQ(image.imageEnd, file.size());
-  EXPECT_EQ(image.formatVersion, 2u);
+  EXPECT_EQ(image.formatVersion, static_cast<std::uint32_t>(kViewerFormatVersion));
   EXPECT_THROW(ReadViewerImage(Bytes(file.begin(), file.begin() + 500)), ImageError);
 }
 

@@ -2,6 +2,7 @@
 window manager, sizes asked for that are too small or too large for it, and "Click Here To
 Continue" to the viewer."""
 
+import os
 import re
 import sys
 import time
@@ -10,15 +11,20 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 
 import harness as h  # noqa: E402
 from harness import TWIPS, case, check, log  # noqa: E402
-from windows import (CONTINUE, PIC_SPLASH, VIEWER_CLIENT, bundled_splash_page,  # noqa: E402
+from windows import (CONTINUE, PIC_SPLASH, VIEWER_CLIENT, bundled_splash,  # noqa: E402
                      click_middle, px, running_viewer, splash_button, splash_settings)
 
 SPLASH_SIZE = (640, 480)
 
 
+def ORANGE(r, g, b):  # noqa: N802 (a colour)
+    """The bundled page's picture colour, #f2a900."""
+    return abs(r - 0xf2) < 16 and abs(g - 0xa9) < 16 and b < 40
+
+
 def splash_options(size=SPLASH_SIZE):
     """The brand options of a splash window of this size showing the bundled page."""
-    return splash_settings(bundled_splash_page(), *size)
+    return bundled_splash(*size)
 
 
 def frame_extents(window):
@@ -70,8 +76,13 @@ def case_splash(session):
                 else None
         image, blue, white = h.wait_for("the splash page to be shown", page_blue, timeout=30,
                                         interval=0.3)
+        # The page's picture, carried in the file beside it: its colour, #f2a900.
+        page = h.wait_for("the page's picture", lambda: (lambda img: img if img.count(
+            ORANGE) > 0.01 * img.width * img.height else None)(
+            h.Image.of_window(splash).crop(*area)), timeout=15, interval=0.3)
         session.shot(splash, "splash")
-        log(f"splash page: {blue:.0%} page colour, {white:.1%} white text")
+        log(f"splash page: {blue:.0%} page colour, {white:.1%} white text, "
+            f"{page.count(ORANGE) / (page.width * page.height):.1%} picture")
         h.expect_text(image.crop(*area), "Zarqenta sample", "splash page")
         press_continue(splash, image, SPLASH_SIZE)
 
@@ -158,6 +169,19 @@ def case_splash_sizes(session):
             program.open_viewer(f"viewer-{n}")
 
 
+def click_link_to_browser(session, splash, area, address):
+    """Clicks the link that fills the lower half of the page area and checks that its address
+    went to the desktop's browser (the stand-in xdg-open), and that the splash window stays."""
+    x, y, w, hh = area
+    log("click the page's link")
+    h.click(splash, x + w // 2, y + hh * 3 // 4)
+    h.wait_for("the link to reach the desktop's browser",
+               lambda: session.xdg_open_calls() or None, timeout=15)
+    check(session.xdg_open_calls() == [[address]],
+          f"the browser was given {session.xdg_open_calls()}")
+    check(h.is_viewable(splash), "the splash window went away")
+
+
 REACH_PAGE = """<!doctype html>
 <html><body style="margin:0; background:#fff; color:#000; font: bold 30px sans-serif">
 <p id="file" style="margin:8px">FILE WAITING</p>
@@ -224,16 +248,71 @@ def case_splash_page_reach(session):
             check("NET REFUSED" in text, f"the page reached loopback: {text}")
             check(requests == [], f"loopback was asked for {requests}")
 
-            # A click on the link: the address goes to the desktop's browser.
-            x, y, w, hh = area
-            log("click the page's link")
-            h.click(splash, x + w // 2, y + hh * 3 // 4)
-            h.wait_for("the link to reach the desktop's browser",
-                       lambda: session.xdg_open_calls() or None, timeout=15)
-            check(session.xdg_open_calls() == [["https://example.org/more"]],
-                  f"the browser was given {session.xdg_open_calls()}")
-            check(h.is_viewable(splash), "the splash window went away")
+            click_link_to_browser(session, splash, area, "https://example.org/more")
             press_continue(splash, h.Image.of_window(splash), SPLASH_SIZE)
             program.open_viewer("viewer-after-reach")
     finally:
         server.shutdown()
+
+
+OFFLINE_PAGE = """<!doctype html>
+<html><body style="margin:0; background:#fff; color:#000; font: bold 30px sans-serif">
+<img src="pictures/mark.svg" width="110" height="110" style="position:fixed; right:8px; top:8px">
+<p id="file" style="margin:8px">FILE WAITING</p>
+<p id="net" style="margin:8px">NET WAITING</p>
+<a id="link" href="https://example.org/offline"
+   style="position:fixed; left:0; top:50%; width:100%; height:50%; background:#ccc">more</a>
+<script>
+function show(id, text) { document.getElementById(id).textContent = text; }
+var file = new XMLHttpRequest();
+file.onload = function () { show("file", "FILE READ"); };
+file.onerror = function () { show("file", "FILE REFUSED"); };
+try { file.open("GET", "file:///etc/hostname"); file.send(); }
+catch (e) { show("file", "FILE REFUSED"); }
+fetch("http://127.0.0.1:9/fetch").then(
+    function () { show("net", "NET REACHED"); }, function () { show("net", "NET REFUSED"); });
+</script></body></html>
+"""
+
+MARK_SVG = """<svg xmlns="http://www.w3.org/2000/svg" width="110" height="110">
+<rect width="110" height="110" fill="#f2a900"/></svg>
+"""
+
+
+@case(timeout=120)
+def case_splash_embedded_offline(session):
+    """A splash page carried in the branded file shows with its picture on a machine with no
+    network at all (a network namespace of its own); from there too it reaches none of the
+    reader's files, and its link goes to the desktop's browser."""
+    h.need_tool("unshare")
+    site = session.path("site")
+    os.makedirs(os.path.join(site, "pictures"))
+    with open(os.path.join(site, "welcome.html"), "w", encoding="utf-8") as f:
+        f.write(OFFLINE_PAGE)
+    with open(os.path.join(site, "pictures", "mark.svg"), "w", encoding="utf-8") as f:
+        f.write(MARK_SVG)
+    caption, working = "E2E offline", "e2e-offline.pdf"
+    options = ["--splash-page", os.path.join(site, "welcome.html"), "--splash-assets", site,
+               "--splash-size", f"{SPLASH_SIZE[0]}x{SPLASH_SIZE[1]}"]
+    # Without the network of this machine: only the loopback of the new namespace, and it down.
+    with running_viewer(session, "Offline", caption, working, *options, opens=False,
+                        wrap=["unshare", "--net"]) as program:
+        splash = program.app.wait_window(caption)
+        W, H = SPLASH_SIZE[0] * TWIPS, SPLASH_SIZE[1] * TWIPS
+        area = (px(PIC_SPLASH[0]), px(PIC_SPLASH[1]), px(W - 800), px(H - 1500))
+
+        def settled():
+            image = h.Image.of_window(splash).crop(*area)
+            if image.count(ORANGE) < 0.5 * 110 * 110:
+                return None
+            text = h.read_text(image)
+            return text if "WAITING" not in text and "FILE" in text and "NET" in text else None
+        text = h.wait_for("the page and its picture", settled, timeout=30, interval=0.5)
+        session.shot(splash, "offline")
+        log(f"the page says: {text}")
+        check("FILE REFUSED" in text, f"the page read a local file: {text}")
+        check("NET REFUSED" in text, f"the page reached loopback: {text}")
+
+        click_link_to_browser(session, splash, area, "https://example.org/offline")
+        press_continue(splash, h.Image.of_window(splash), SPLASH_SIZE)
+        program.open_viewer("viewer-after-offline")

@@ -60,7 +60,7 @@ PACKAGES = {"Xvfb": "xvfb", "xauth": "xauth", "xdotool": "xdotool", "xwininfo": 
             "xprop": "x11-utils", "import": "imagemagick", "convert": "imagemagick",
             "tesseract": "tesseract-ocr", "openbox": "openbox", "wmctrl": "wmctrl",
             "flock": "util-linux", "timeout": "coreutils", "qpdf": "qpdf",
-            "mount": "mount", "umount": "mount"}
+            "mount": "mount", "umount": "mount", "unshare": "util-linux"}
 
 
 def need_tool(*names):
@@ -126,7 +126,7 @@ class Config:
     brand = None        # zarqenta-brand
     viewer = None       # the built viewer, the image of every branded executable
     sample = None       # the bundled sample PDF
-    splash_page = None  # samples/splash.html
+    splash_page = None  # samples/splash/index.html
     artifacts = None    # where screenshots and logs of a case are kept
 
 
@@ -611,10 +611,11 @@ class Session:
         check(os.access(out, os.X_OK), "the branded executable is not executable")
         return out
 
-    def start(self, exe, limit=120, gate=None):
+    def start(self, exe, limit=120, gate=None, wrap=()):
         """Starts exe; with a gate, the process waits until a file of that path exists and only
-        then becomes exe, so that many can be let go at the same moment (open_gate)."""
-        app = App(self, exe, limit, gate)
+        then becomes exe, so that many can be let go at the same moment (open_gate). wrap is a
+        command that becomes exe in the same process (unshare, say)."""
+        app = App(self, exe, limit, gate, wrap)
         self.apps.append(app)
         return app
 
@@ -661,11 +662,11 @@ class Session:
 class App:
     """One start of a branded executable, bounded by `timeout`."""
 
-    def __init__(self, session, exe, limit, gate=None):
+    def __init__(self, session, exe, limit, gate=None, wrap=()):
         self.session = session
         self.exe = exe
         self.log_base = session.path(f"app{len(session.apps) + 1}-{os.path.basename(exe)}")
-        command = [exe]
+        command = [*wrap, exe]
         if gate is not None:
             # The shell waits for the gate, then replaces itself with the program: same pid.
             command = ["sh", "-c", 'while [ ! -e "$1" ]; do sleep 0.01; done; exec "$2"', "sh",

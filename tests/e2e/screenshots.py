@@ -36,7 +36,7 @@ def main():
     h.Config.brand = os.path.join(args.build, "tools/brand/zarqenta-brand")
     h.Config.viewer = os.path.join(args.build, "src/platform/zarqenta")
     h.Config.sample = os.path.join(args.build, "samples/sample.pdf")
-    h.Config.splash_page = os.path.join(root, "samples/splash.html")
+    h.Config.splash_page = os.path.join(root, "samples/splash/index.html")
     h.Config.artifacts = tempfile.mkdtemp(prefix="zq-shots-")
     os.makedirs(args.out, exist_ok=True)
     display = h.VirtualDisplay() if args.xvfb else None
@@ -47,7 +47,7 @@ def main():
             h.WindowManager(session)
         caption = "Zarqenta sample"
         exe = session.brand("Zarqenta-Sample", "--caption", caption,
-                            *windows.splash_settings(windows.bundled_splash_page(), 640, 480))
+                            *windows.bundled_splash(640, 480))
         app = session.start(exe)
         splash = app.wait_window(caption)
         h.wait_for("the splash page", lambda: h.Image.of_window(splash).crop(

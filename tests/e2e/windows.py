@@ -297,9 +297,13 @@ def splash_settings(address, width, height):
             "--set", f"splashwidth=text:{width}", "--set", f"splashheight=text:{height}"]
 
 
-def bundled_splash_page():
-    """The address of the splash page that comes with the program."""
-    return "file://" + os.path.abspath(h.Config.splash_page)
+def bundled_splash(width, height):
+    """The brand options of a splash window of width x height pixels showing the splash page
+    that comes with the program, carried in the branded file with its folder. The size is
+    written as settings (--set), which take sizes --splash-size refuses."""
+    page = os.path.abspath(h.Config.splash_page)
+    return ["--splash-page", page, "--splash-assets", os.path.dirname(page),
+            "--set", f"splashwidth=text:{width}", "--set", f"splashheight=text:{height}"]
 
 
 def brand_sample(session, output, caption, working, *options, document=None):
@@ -378,15 +382,16 @@ class Program:
 
 @contextlib.contextmanager
 def running_viewer(session, output, caption, working, *options, opens=True,
-                   first_page="first-page", prepare=None, wm=None, where=None, document=None):
+                   first_page="first-page", prepare=None, wm=None, where=None, document=None,
+                   wrap=()):
     """Brands the sample (or document) as output (caption, working-copy name and further brand
-    options), calls prepare(exe) when given, starts it and, when it opens the viewer by itself,
-    waits for the viewer's first page; yields the Program and ends it on leaving (see
-    Program)."""
+    options), calls prepare(exe) when given, starts it (through wrap, see Session.start) and,
+    when it opens the viewer by itself, waits for the viewer's first page; yields the Program and
+    ends it on leaving (see Program)."""
     exe = brand_sample(session, output, caption, working, *options, document=document)
     if prepare:
         prepare(exe)
-    with Program(session, exe, session.start(exe), caption, working, wm, where,
+    with Program(session, exe, session.start(exe, wrap=wrap), caption, working, wm, where,
                  document) as program:
         if opens:
             program.open_viewer(first_page)

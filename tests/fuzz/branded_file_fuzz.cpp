@@ -1,8 +1,8 @@
 // Fuzzes reading a whole branded file as the program does: the input is written to a file,
-// loaded with LoadSettingsBlock through a host whose own file it is, and when it loads, the
-// document is extracted with ExtractDocument into a private working folder. Only numbered
-// Failures may come out; an extraction that succeeds must leave exactly the region that
-// FileSize and FilePosition name in the working copy.
+// loaded with LoadSettingsBlock through a host whose own file it is, and when it loads, a
+// carried splash page is checked and the document is extracted with ExtractDocument into a private
+// working folder. Only numbered Failures may come out; an extraction that succeeds must leave
+// exactly the region that FileSize and FilePosition name in the working copy.
 
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +14,7 @@
 #include "base/failure.h"
 #include "base/files.h"
 #include "base/host.h"
+#include "container/embedded_page.h"
 #include "container/extraction.h"
 #include "posix/posix_files.h"
 #include "posix/runtime_folders.h"
@@ -77,6 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zarqenta::LoadSettingsBlock(host, state);
   } catch (const zarqenta::Failure&) {
     return 0;
+  }
+  // A carried splash page is checked as the start checks it: it is sound or fails by number.
+  try {
+    zarqenta::CheckEmbeddedPage(host, state);
+  } catch (const zarqenta::Failure&) {
   }
   // The identity is the start's business; the extraction takes it as given.
   state.identity = "0123456789abcdef0123456789abcdef";

@@ -9,6 +9,7 @@
 
 #include "base/failure.h"
 #include "brand/writer.h"
+#include "container/embedded_page.h"
 #include "sim/branded_files.h"
 #include "sim/sim_host.h"
 #include "sim/sim_run.h"
@@ -64,6 +65,62 @@ TEST(SplashStart, APageThatCantBeShownIsToldAndTheCopyGoes) {
   EXPECT_NE(run.host.messages[0].text.find("Error 429: "), std::string::npos);
   EXPECT_FALSE(testing_support::FileExists(run.WorkingCopyOf("manual.pdf")));
   EXPECT_EQ(run.host.exitStatus, 1);
+}
+
+// A branded file whose splash page travels with it, the page's region spoiled as asked.
+std::vector<std::uint8_t> FileWithEmbeddedPage(
+    void (*spoil)(std::vector<brand::Setting>&, std::vector<std::uint8_t>&) = nullptr) {
+  std::vector<std::uint8_t> page = brand::EncodeEmbeddedPage(
+      {{"welcome.html", {'<', 'p', '>'}}, {"pictures/mark.svg", {'<', 's', '/', '>'}}});
+  std::vector<brand::Setting> settings = SplashSettings();
+  brand::SetEmbeddedPageRegion(
+      settings, "welcome.html",
+      static_cast<std::int64_t>(sim::SmallImage().size() + sim::SmallDocument().size() + 1),
+      static_cast<std::int64_t>(page.size()));
+  if (spoil != nullptr) spoil(settings, page);
+  return brand::Assemble(sim::SmallImage(), sim::SmallDocument(), settings, true, page);
+}
+
+TEST(SplashStart, AnEmbeddedPageIsShownAtItsOwnAddress) {
+  SimRun run(FileWithEmbeddedPage());
+  run.Start();
+  EXPECT_TRUE(run.host.messages.empty());
+  ASSERT_TRUE(run.StartupWindow().Visible());
+  const auto& calls = run.StartupWindow().Ctl("wbSplash").invocations;
+  ASSERT_EQ(calls.size(), 1u);
+  ASSERT_FALSE(calls[0].args.empty());
+  EXPECT_EQ(calls[0].args[0].ToText(), "zarqenta-page://page/welcome.html");
+}
+
+TEST(SplashStart, ADamagedEmbeddedPageIsToldBeforeAnythingIsWritten) {
+  using Spoil = void (*)(std::vector<brand::Setting>&, std::vector<std::uint8_t>&);
+  struct Case {
+    const char* what;
+    Spoil spoil;
+  };
+  const Case cases[] = {
+      {"its mark", [](auto&, auto& page) { page[0] = 'X'; }},
+      {"its index", [](auto&, auto& page) { page[kEmbeddedPageMagic.size() + 4] = 0xFF; }},
+      {"a region past the end",
+       [](auto& settings, auto&) {
+         brand::SetSetting(settings, "SplashPageSize", Value::Int32(1 << 20));
+       }},
+      {"a region inside the document",
+       [](auto& settings, auto&) {
+         brand::SetSetting(settings, "SplashPagePosition", Value::Int32(1));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimRun run(FileWithEmbeddedPage(c.spoil));
+    run.Start();
+    ASSERT_EQ(run.host.messages.size(), 1u);
+    EXPECT_EQ(run.host.messages[0].text.rfind("This file is damaged or incomplete.", 0), 0u)
+        << run.host.messages[0].text;
+    EXPECT_EQ(run.host.exitStatus, 1);
+    EXPECT_TRUE(run.StartupWindow().Ctl("wbSplash").invocations.empty());
+    EXPECT_FALSE(testing_support::FileExists(run.WorkFolder()));
+  }
 }
 
 TEST(SplashContinue, ShowsTheViewerBeforeTheSplashWindowGoes) {

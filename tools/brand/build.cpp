@@ -18,10 +18,14 @@
 #include "base/format_version.h"
 #include "base/names.h"
 #include "base/secret_text.h"
+#include "brand/input_file.h"
 #include "brand/listing.h"
+#include "brand/page_files.h"
+#include "brand/printable.h"
 #include "brand/settings_review.h"
 #include "brand/tool_error.h"
 #include "brand/viewer_image.h"
+#include "container/embedded_page.h"
 #include "posix/abnormal_end.h"
 #include "posix/atomic_output.h"
 #include "posix/descriptor_io.h"
@@ -30,44 +34,6 @@
 namespace zarqenta::brand {
 
 namespace {
-
-// What a file that is not a regular one is, for a message.
-const char* KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISLNK(mode)) return "a symbolic link";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
-
-struct stat StatOf(int fd, const std::string& path) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) throw std::system_error(errno, std::generic_category(), path);
-  return st;
-}
-
-// A regular file opened for reading. Opened without waiting, so that a FIFO is refused at once
-// instead of waiting for a writer; for a regular file the flag changes nothing.
-struct InputFile {
-  posix::UniqueFd fd;
-  struct stat st {};
-};
-
-InputFile OpenInput(const std::string& path, std::string_view option) {
-  InputFile in{posix::OpenFile(path, O_RDONLY | O_NONBLOCK)};
-  in.st = StatOf(in.fd.Get(), path);
-  if (!S_ISREG(in.st.st_mode)) {
-    throw ToolError(path + " is " + KindOf(in.st.st_mode) + ", not a regular file; give a " +
-                    "regular file as " + std::string(option));
-  }
-  return in;
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 bool StartsWithPdfMagic(int fd) {
   std::uint8_t head[kPdfMagic.size()] = {};
@@ -170,6 +136,7 @@ struct Need {
   const char* option = "a branded file";
 };
 Need NeedOf(const BuildOptions& o) {
+  if (o.splashPage) return {kEmbeddedPageFormat, "--splash-page"};
   if (o.expires) return {kExpiresFormat, "--expires"};
   return {};
 }
@@ -208,12 +175,13 @@ mode_t ExecutableMode() {
 }
 
 std::string Summary(const BuildOptions& o, std::int64_t total, std::int64_t documentSize,
-                    const Outcome& outcome) {
+                    const Outcome& outcome, const std::string& pageSummary) {
   return "wrote " + Printable(o.output) + ": " + std::to_string(total) + " bytes, document " +
          std::to_string(documentSize) + " bytes, protected " +
          (outcome.protectedDocument ? "yes" : "no") + ", splash " +
          (!outcome.splashAddress           ? std::string("none")
           : outcome.splashAddress->empty() ? std::string("with no address")
+          : !pageSummary.empty()           ? "embedded " + Printable(pageSummary)
                                            : Printable(*outcome.splashAddress)) +
          ", expires " + (outcome.expiry.present ? ExpiryText(outcome.expiry) : std::string("none"));
 }
@@ -221,7 +189,8 @@ std::string Summary(const BuildOptions& o, std::int64_t total, std::int64_t docu
 }  // namespace
 
 std::vector<Setting> SettingsFor(const BuildOptions& o, std::optional<std::string> password,
-                                 std::int64_t imageSize, std::int64_t documentSize) {
+                                 std::int64_t imageSize, std::int64_t documentSize,
+                                 const std::optional<EmbeddedPagePlace>& page) {
   std::vector<Setting> settings = DefaultSettings(posix::FileNameOf(o.document));
   // A key the viewer never reads, so base/names.h does not name it.
   SetSetting(settings, "nameofbrand", Value::Text(posix::FileNameOf(o.output)));
@@ -254,6 +223,13 @@ std::vector<Setting> SettingsFor(const BuildOptions& o, std::optional<std::strin
     SetDocumentRegion(settings, imageSize + 1, documentSize);
   } catch (const std::length_error& e) {
     throw ToolError(e.what());
+  }
+  if (page) {
+    try {
+      SetEmbeddedPageRegion(settings, page->pageName, imageSize + documentSize + 1, page->size);
+    } catch (const std::length_error& e) {
+      throw ToolError(e.what());
+    }
   }
   if (o.expires) {
     // Whether the day has passed is CheckBuildOptions's business.
@@ -288,6 +264,7 @@ int RunBuild(const BuildOptions& o) {
   CheckOutput(o, inputs);
 
   const ViewerImage image = CheckViewer(o, viewer);
+  std::string pageSummary;  // what the summary says of an embedded page
   if (const Need need = NeedOf(o); static_cast<std::int64_t>(*image.formatVersion) < need.format) {
     throw ToolError(o.viewer + " reads format " + std::to_string(*image.formatVersion) + ", but " +
                     need.option + " needs a viewer of format " + std::to_string(need.format) +
@@ -298,14 +275,32 @@ int RunBuild(const BuildOptions& o) {
                     std::string(kPdfMagic) + "\"); use --not-pdf to brand it anyway");
   }
 
+  std::vector<std::uint8_t> pageRegion;
+  std::optional<EmbeddedPagePlace> page;
+  if (o.splashPage) {
+    const std::vector<EmbeddedPageFile> files = CollectEmbeddedPage(*o.splashPage, o.splashAssets);
+    try {
+      pageRegion = EncodeEmbeddedPage(files);
+    } catch (const std::exception& e) {
+      throw ToolError("--splash-page " + Printable(*o.splashPage) + ": " + e.what());
+    }
+    page = EmbeddedPagePlace{files.front().name, static_cast<std::int64_t>(pageRegion.size())};
+    pageSummary = files.front().name + " with " + std::to_string(files.size() - 1) +
+                  (files.size() == 2 ? " file (" : " files (") + std::to_string(pageRegion.size()) +
+                  " bytes)";
+  }
+
   constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
   const auto imageSize = static_cast<std::int64_t>(image.imageEnd);
   const std::int64_t documentSize = document.st.st_size;
   const auto record = static_cast<std::int64_t>(PackagerRecord().size());
-  if (imageSize + documentSize + record + 1 > kMax) {
+  const auto pageSize = static_cast<std::int64_t>(pageRegion.size());
+  if (imageSize + documentSize + pageSize + record + 1 > kMax) {
     throw ToolError(o.output + ": the viewer (" + std::to_string(imageSize) +
-                    " bytes) and the document (" + std::to_string(documentSize) +
-                    " bytes) are too large together: a branded executable's positions are "
+                    " bytes), the document (" + std::to_string(documentSize) + " bytes)" +
+                    (pageSize > 0 ? " and the splash page (" + std::to_string(pageSize) + " bytes)"
+                                  : std::string()) +
+                    " are too large together: a branded executable's positions are "
                     "32-bit, so its settings must start at position " +
                     std::to_string(kMax) + " or before");
   }
@@ -314,10 +309,11 @@ int RunBuild(const BuildOptions& o) {
   std::optional<std::string> password;
   if (passwordFile) password = ReadPassword(passwordFile->fd.Get(), *o.passwordFile);
   if (o.passwordStdin) password = ReadPassword(STDIN_FILENO, "standard input");
-  std::vector<Setting> settings = SettingsFor(o, std::move(password), imageSize, documentSize);
+  std::vector<Setting> settings =
+      SettingsFor(o, std::move(password), imageSize, documentSize, page);
   std::vector<std::uint8_t> tail;
   try {
-    tail = AssembleTail(imageSize, documentSize, settings);
+    tail = AssembleTail(imageSize, documentSize + pageSize, settings);
   } catch (const std::length_error& e) {
     throw ToolError(e.what());
   } catch (const std::invalid_argument& e) {
@@ -345,13 +341,14 @@ int RunBuild(const BuildOptions& o) {
     }
     out->CopyFrom(viewer.fd.Get(), o.viewer, imageSize);
     out->CopyFrom(document.fd.Get(), o.document, documentSize);
+    out->Write(pageRegion);
     out->Write(tail);
     out->Commit(ExecutableMode());
   }
-  const auto total = imageSize + documentSize + static_cast<std::int64_t>(tail.size());
+  const auto total = imageSize + documentSize + pageSize + static_cast<std::int64_t>(tail.size());
   sodium_memzero(tail.data(), tail.size());  // it holds the password
   if (!o.quiet) {
-    std::cout << Summary(o, total, documentSize, OutcomeOf(review)) << "\n";
+    std::cout << Summary(o, total, documentSize, OutcomeOf(review), pageSummary) << "\n";
     std::cout.flush();
   }
   return 0;

@@ -22,12 +22,19 @@ inline constexpr std::string_view kPdfMagic = "%PDF-";
 // The longest password a build takes, in bytes; a longer password file is refused.
 inline constexpr std::size_t kMostPasswordBytes = 4096;
 
+// An embedded splash page as the settings place it: right after the document.
+struct EmbeddedPagePlace {
+  std::string pageName;   // the page's own file name, the first of the region
+  std::int64_t size = 0;  // the region's bytes
+};
+
 // The settings of a build: the defaults, the options over them, the document's region (it
-// follows an image of `imageSize` bytes), then each --set in order. A password, when given,
-// protects the document. Fails with ToolError when the region does not fit the settings and
-// with UsageError for a --set that does not parse.
+// follows an image of `imageSize` bytes) and the embedded page's, then each --set in order. A
+// password, when given, protects the document. Fails with ToolError when a region does not fit
+// the settings and with UsageError for a --set that does not parse.
 std::vector<Setting> SettingsFor(const BuildOptions& options, std::optional<std::string> password,
-                                 std::int64_t imageSize, std::int64_t documentSize);
+                                 std::int64_t imageSize, std::int64_t documentSize,
+                                 const std::optional<EmbeddedPagePlace>& page = std::nullopt);
 
 // Checks the options, the inputs and the output path, warns about what --set wrote that an
 // option would have been refused for, then writes the output whole or not at all, with the

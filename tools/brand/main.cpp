@@ -47,6 +47,16 @@ int Main(int argc, char** argv) {
   build
       ->add_option("--splash", b.splash, "Show this http or https address in a splash window first")
       ->type_name("URL");
+  build
+      ->add_option("--splash-page", b.splashPage,
+                   "Carry this HTML page inside the branded file and show it in a splash window "
+                   "first, offline too (needs a viewer of format 3 or later)")
+      ->type_name("HTML");
+  build
+      ->add_option("--splash-assets", b.splashAssets,
+                   "The folder of the pictures, styles and scripts the --splash-page uses, "
+                   "carried with it; the page reaches them by their paths below it")
+      ->type_name("DIR");
   build->add_option("--splash-size", b.splashSize, "Splash window size in pixels, WxH (600x600)")
       ->type_name("WxH");
   build->add_option("--scrollbars", b.scrollbars, "Splash page scroll bars")

@@ -221,6 +221,14 @@ void CheckBuildOptions(const BuildOptions& options, std::int32_t today) {
     }
   }
   if (options.splash) CheckWebAddress("--splash", *options.splash);
+  if (options.splash && options.splashPage) {
+    throw UsageError("--splash and --splash-page both name a splash page; give one of them");
+  }
+  if (options.splashAssets && !options.splashPage) {
+    throw UsageError(
+        "--splash-assets names the files of an embedded page; give --splash-page "
+        "with it");
+  }
   if (options.exitUrl) CheckWebAddress("--exit-url", *options.exitUrl);
   if (options.expires) (void)ParseExpires(*options.expires, today);
   for (const std::string& assignment : options.sets) (void)ParseSet(assignment);

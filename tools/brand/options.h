@@ -25,6 +25,8 @@ struct BuildOptions {
   std::optional<std::string> passwordFile;
   bool passwordStdin = false;
   std::optional<std::string> splash;
+  std::optional<std::string> splashPage;    // an HTML file carried in the branded file
+  std::optional<std::string> splashAssets;  // a folder of the files the page uses
   std::optional<std::string> splashSize;
   std::optional<std::string> scrollbars;
   std::optional<std::string> exitUrl;
@@ -108,9 +110,12 @@ inline Date ExpiresValue(std::int32_t lastDay) {
 // for a value that is no day from year 1 to 9999.
 std::optional<std::int32_t> LastDayBefore(Date expires);
 
-// The format version that brought Expires; a file that carries it carries MinimumViewer too.
+// The format versions that brought Expires and the embedded splash page; a file that carries
+// one carries MinimumViewer too.
 inline constexpr std::int32_t kExpiresFormat = 2;
-static_assert(kExpiresFormat <= kViewerFormatVersion, "a viewer of this format reads Expires");
+inline constexpr std::int32_t kEmbeddedPageFormat = 3;
+static_assert(kEmbeddedPageFormat <= kViewerFormatVersion,
+              "a viewer of this format reads what the tool writes");
 
 // Every check of the option values, so that wrong usage is found before any file is touched.
 void CheckBuildOptions(const BuildOptions& options, std::int32_t today = Today());

@@ -7,6 +7,7 @@
 #include "brand/listing.h"
 #include "brand/options.h"
 #include "brand/printable.h"
+#include "container/embedded_page.h"
 #include "splash/splash_layout.h"
 
 namespace zarqenta::brand {
@@ -15,7 +16,10 @@ namespace {
 
 // How a value shows in a warning.
 std::string Quoted(const Value& v) {
-  return "\"" + Printable(v.ToText()) + "\"";
+  std::string out = "\"";
+  out += Printable(v.ToText());
+  out += '"';
+  return out;
 }
 
 std::string Number(double v) {
@@ -39,7 +43,25 @@ bool IsTrue(const SettingsStore& store, std::string_view name) {
 
 void SplashWarnings(const SettingsStore& store, std::vector<std::string>& out) {
   const Value address = store.Read(setting::kSplashAddress);
-  if (!IsWebAddress(address.ToText())) {
+  const bool embedded = !store.Read(setting::kEmbeddedPageSize).IsEmpty();
+  if (embedded) {
+    if (address.ToText().rfind(EmbeddedPageAddress(""), 0) != 0) {
+      out.push_back("SplashURL " + Quoted(address) +
+                    " is not an address of the embedded splash page, which the viewer serves "
+                    "only at " +
+                    EmbeddedPageAddress("..."));
+    }
+    try {
+      const std::int32_t minimum = store.Read(setting::kMinimumViewer, Value::Int32(1)).ToInt32();
+      if (minimum < kEmbeddedPageFormat) {
+        out.push_back("a splash page is embedded but MinimumViewer is " + std::to_string(minimum) +
+                      ": a viewer of format " + std::to_string(kEmbeddedPageFormat - 1) +
+                      " or older shows no page; remove the --set that changed it");
+      }
+    } catch (const Failure&) {
+      // Told with MinimumViewer.
+    }
+  } else if (!IsWebAddress(address.ToText())) {
     out.push_back("SplashURL " + Quoted(address) +
                   " is not an http or https address, which --splash refuses");
   }

@@ -2,8 +2,12 @@
 
 #include <cstring>
 #include <limits>
+#include <set>
 #include <stdexcept>
+#include <string_view>
 
+#include "base/names.h"
+#include "container/embedded_page.h"
 #include "container/settings_block.h"
 
 namespace zarqenta::brand {
@@ -260,14 +264,23 @@ std::vector<std::uint8_t> PackagerRecord() {
   return std::vector<std::uint8_t>(kRecord.begin(), kRecord.end());
 }
 
-void SetDocumentRegion(std::vector<Setting>& settings, std::int64_t position, std::int64_t size) {
+namespace {
+
+// A region's place as 32-bit settings hold it; `what` names the region in the message.
+void CheckRegionFits(std::string_view what, std::int64_t position, std::int64_t size) {
   constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
   if (position < 1 || position > kMax || size < 0 || size > kMax) {
-    throw std::length_error("the document's region (position " + std::to_string(position) +
+    throw std::length_error(std::string(what) + " region (position " + std::to_string(position) +
                             ", size " + std::to_string(size) +
                             ") does not fit the 32-bit settings, which hold at most " +
                             std::to_string(kMax));
   }
+}
+
+}  // namespace
+
+void SetDocumentRegion(std::vector<Setting>& settings, std::int64_t position, std::int64_t size) {
+  CheckRegionFits("the document's", position, size);
   SetSetting(settings, "filesize", Value::Int32(static_cast<std::int32_t>(size)));
   SetSetting(settings, "fileposition", Value::Int32(static_cast<std::int32_t>(position)));
   SetSetting(settings, "filepos", Value::Int32(static_cast<std::int32_t>(position)));
@@ -292,19 +305,72 @@ std::vector<std::uint8_t> AssembleTail(std::int64_t imageSize, std::int64_t docu
   return tail;
 }
 
+void SetEmbeddedPageRegion(std::vector<Setting>& settings, std::string_view pageName,
+                           std::int64_t position, std::int64_t size) {
+  CheckRegionFits("the splash page's", position, size);
+  SetSetting(settings, setting::kSplash, Value::Boolean(true));
+  SetSetting(settings, setting::kSplashAddress, Value::Text(EmbeddedPageAddress(pageName)));
+  SetSetting(settings, setting::kEmbeddedPagePosition,
+             Value::Int32(static_cast<std::int32_t>(position)));
+  SetSetting(settings, setting::kEmbeddedPageSize, Value::Int32(static_cast<std::int32_t>(size)));
+}
+
 std::vector<std::uint8_t> Assemble(std::span<const std::uint8_t> image,
                                    std::span<const std::uint8_t> document,
-                                   std::vector<Setting> settings, bool setRegion) {
+                                   std::vector<Setting> settings, bool setRegion,
+                                   std::span<const std::uint8_t> page) {
   const auto imageSize = static_cast<std::int64_t>(image.size());
   const auto documentSize = static_cast<std::int64_t>(document.size());
   if (setRegion) SetDocumentRegion(settings, imageSize + 1, documentSize);
-  const std::vector<std::uint8_t> tail = AssembleTail(imageSize, documentSize, settings);
+  const std::vector<std::uint8_t> tail =
+      AssembleTail(imageSize, documentSize + static_cast<std::int64_t>(page.size()), settings);
   std::vector<std::uint8_t> out;
-  out.reserve(image.size() + document.size() + tail.size());
+  out.reserve(image.size() + document.size() + page.size() + tail.size());
   out.insert(out.end(), image.begin(), image.end());
   out.insert(out.end(), document.begin(), document.end());
+  out.insert(out.end(), page.begin(), page.end());
   out.insert(out.end(), tail.begin(), tail.end());
   return out;
+}
+
+std::vector<std::uint8_t> EncodeEmbeddedPage(const std::vector<EmbeddedPageFile>& files) {
+  if (files.empty()) throw std::invalid_argument("an embedded page needs its page");
+  if (files.size() > kMostEmbeddedFiles) {
+    throw std::length_error("an embedded page holds at most " + std::to_string(kMostEmbeddedFiles) +
+                            " files");
+  }
+  std::vector<std::uint8_t> index;
+  std::set<std::string_view> names;
+  std::int64_t total = 0;
+  for (const EmbeddedPageFile& file : files) {
+    if (!IsEmbeddedFileName(file.name)) {
+      throw std::invalid_argument("\"" + file.name + "\" can't name a file of an embedded page");
+    }
+    if (!names.insert(file.name).second) {
+      throw std::invalid_argument("\"" + file.name + "\" is given twice");
+    }
+    PutU16(index, static_cast<std::uint16_t>(file.name.size()));
+    index.insert(index.end(), file.name.begin(), file.name.end());
+    total += static_cast<std::int64_t>(file.bytes.size());
+    if (file.bytes.size() > std::numeric_limits<std::uint32_t>::max() ||
+        total > kMostEmbeddedPageBytes) {
+      throw std::length_error("an embedded page holds at most " +
+                              std::to_string(kMostEmbeddedPageBytes) + " bytes");
+    }
+    PutU32(index, static_cast<std::uint32_t>(file.bytes.size()));
+  }
+  if (total + static_cast<std::int64_t>(kEmbeddedPageHeaderSize + index.size()) >
+      kMostEmbeddedPageBytes) {
+    throw std::length_error("an embedded page holds at most " +
+                            std::to_string(kMostEmbeddedPageBytes) + " bytes");
+  }
+  std::vector<std::uint8_t> region(kEmbeddedPageMagic.begin(), kEmbeddedPageMagic.end());
+  PutU32(region, static_cast<std::uint32_t>(index.size()));
+  region.insert(region.end(), index.begin(), index.end());
+  for (const EmbeddedPageFile& file : files) {
+    region.insert(region.end(), file.bytes.begin(), file.bytes.end());
+  }
+  return region;
 }
 
 }  // namespace zarqenta::brand

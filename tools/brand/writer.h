@@ -36,12 +36,14 @@ std::vector<Setting> DefaultSettings(std::string_view documentFileName);
 // The packager record written between the document and the settings.
 std::vector<std::uint8_t> PackagerRecord();
 
-// A whole branded executable in memory: image, document, packager record, serialized byte
-// array of the settings block, trailing position. When `setRegion` is true the filesize and
-// fileposition entries are set to the document's real region first.
+// A whole branded executable in memory: image, document, the region of an embedded splash page
+// when one is given (EncodeEmbeddedPage), packager record, serialized byte array of the settings
+// block, trailing position. When `setRegion` is true the filesize and fileposition entries are
+// set to the document's real region first (the page's region is the caller's to set).
 std::vector<std::uint8_t> Assemble(std::span<const std::uint8_t> image,
                                    std::span<const std::uint8_t> document,
-                                   std::vector<Setting> settings, bool setRegion = true);
+                                   std::vector<Setting> settings, bool setRegion = true,
+                                   std::span<const std::uint8_t> page = {});
 
 // Added for the tool, which streams large files instead of holding them in memory.
 
@@ -66,11 +68,28 @@ std::vector<std::uint8_t> EncodeEntry(const Setting& setting, std::int32_t nextO
 // std::length_error when the position or the size lies outside 1..2147483647 (0.. for size).
 void SetDocumentRegion(std::vector<Setting>& settings, std::int64_t position, std::int64_t size);
 
+// Shows the splash window with the embedded page named `pageName`, whose region of `size` bytes
+// starts at `position`: Splashscreen, SplashURL, SplashPagePosition and SplashPageSize. Fails
+// with std::length_error when the region does not fit the 32-bit settings.
+void SetEmbeddedPageRegion(std::vector<Setting>& settings, std::string_view pageName,
+                           std::int64_t position, std::int64_t size);
+
 // Everything behind the document: the packager record, the serialized byte array of the
 // settings (as given; the region is not touched) and the trailing position, for an image of
 // `imageSize` bytes followed by a document of `documentSize` bytes. Fails with
 // std::length_error when the settings would start beyond position 2147483647.
 std::vector<std::uint8_t> AssembleTail(std::int64_t imageSize, std::int64_t documentSize,
                                        const std::vector<Setting>& settings);
+
+// One file of an embedded splash page (container/embedded_page.h).
+struct EmbeddedPageFile {
+  std::string name;  // an EmbeddedFileName
+  std::vector<std::uint8_t> bytes;
+};
+
+// The region of an embedded splash page: header, index, then the files' bytes, the first file
+// being the page. Fails with std::invalid_argument for no files, a name that is no
+// EmbeddedFileName or one given twice, and with std::length_error beyond the region's bounds.
+std::vector<std::uint8_t> EncodeEmbeddedPage(const std::vector<EmbeddedPageFile>& files);
 
 }  // namespace zarqenta::brand

@@ -4,16 +4,20 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/run_state.h"
 #include "base/exit_status.h"
+#include "base/failure.h"
 #include "base/host.h"
 #include "dialogs.h"
+#include "embedded_page_files.h"
 #include "first_paint_setting.h"
 #include "message_process.h"
 #include "posix/abnormal_end.h"
+#include "posix/own_file.h"
 #include "qt_host.h"
 #include "uncaught_failure.h"
 
@@ -53,6 +57,18 @@ int main(int argc, char** argv) {
     std::fputs("zarqenta: no display; run it on a desktop, or under xvfb-run -a\n", stderr);
     return 1;
   }
+  // A splash page carried in the file is served under a scheme of the program's own, which the
+  // web engine takes only before the application exists.
+  std::unique_ptr<zarqenta::desktop::WebModule> web;
+  if (auto page = zarqenta::desktop::ReadEmbeddedPageFiles(zarqenta::posix::OwnFilePath())) {
+    web = std::make_unique<zarqenta::desktop::WebModule>();
+    try {
+      web->ServeEmbeddedPage(std::move(page));
+    } catch (const zarqenta::Failure&) {
+      web.reset();  // the splash page then fails to show, and the reader is told
+    }
+  }
+
   // Nothing else on the command line counts: Qt sees only the program's name.
   int qtArgc = argc > 0 ? 1 : 0;
   char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
@@ -64,8 +80,8 @@ int main(int argc, char** argv) {
   // Told to end, or the display gone: the working copy goes all the same.
   zarqenta::posix::DeleteAtSignalsAndExit();
 
-  zarqenta::desktop::QtHost host(
-      zarqenta::desktop::HostOptions{.firstPaintSetting = zarqenta::desktop::FirstPaintSetting()});
+  zarqenta::desktop::QtHost host(zarqenta::desktop::HostOptions{
+      .firstPaintSetting = zarqenta::desktop::FirstPaintSetting(), .web = std::move(web)});
   zarqenta::RunState program(host);
   zarqenta::desktop::Dispatch([&program] { program.Start(); });
   if (host.WindowCount() == 0) return 0;

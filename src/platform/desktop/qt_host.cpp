@@ -34,7 +34,8 @@ std::string ProgramName() {
 }  // namespace
 
 QtHost::QtHost(HostOptions options)
-    : watchdog_(options.engineBound, EndForSlowDocument(ShowFromFreshProcess(ProgramName()))),
+    : web_(options.web ? std::move(options.web) : std::make_unique<WebModule>()),
+      watchdog_(options.engineBound, EndForSlowDocument(ShowFromFreshProcess(ProgramName()))),
       engineProbeInterval_(options.engineProbeInterval),
       firstPaint_(options.firstPaintSetting),
       context_(std::make_unique<QObject>()) {}
@@ -108,7 +109,7 @@ void QtHost::Show(Form& form) {
   QtWindow* window = Find(form);
   if (window == nullptr) {
     windows_.push_back(std::make_unique<QtWindow>(
-        *this, form, WindowServices{web_, firstPaint_, watchdog_, engineProbeInterval_, frames_}));
+        *this, form, WindowServices{*web_, firstPaint_, watchdog_, engineProbeInterval_, frames_}));
     window = windows_.back().get();
     form.Attach(window);
     form.Load();

@@ -34,6 +34,9 @@ struct HostOptions {
   std::chrono::milliseconds engineProbeInterval = std::chrono::seconds(1);
   // The first-paint report's setting (pdf_view.h); only the benchmark's variant gives one.
   const char* firstPaintSetting = nullptr;
+  // The web engine, when main() had to prepare it before QApplication (an embedded splash
+  // page); else the host makes its own.
+  std::unique_ptr<WebModule> web = nullptr;
 };
 
 class QtHost : public Host {
@@ -73,8 +76,8 @@ class QtHost : public Host {
   QtWindow* Find(const Form& form) const;
 
  private:
-  WebModule web_;            // before the windows: their web views go first
-  EngineWatchdog watchdog_;  // likewise: the windows' PDF views are watched until they go
+  std::unique_ptr<WebModule> web_;  // before the windows: their web views go first
+  EngineWatchdog watchdog_;         // likewise: the windows' PDF views are watched until they go
   posix::PosixFiles files_;
   posix::SodiumCryptography crypto_;
   std::optional<posix::FileLock> instanceLock_;

@@ -42,12 +42,8 @@ WebModule::WebModule() = default;
 WebModule::~WebModule() = default;
 
 void WebModule::Load() {
+  if (module_ != nullptr) return;
   PrepareWebEngine();
-  if (qt_gl_global_share_context() == nullptr) {
-    shareContext_ = std::make_unique<QOpenGLContext>();
-    if (!shareContext_->create()) FailToLoad();
-    qt_gl_set_global_share_context(shareContext_.get());
-  }
   // The module goes through a memory file: the executable is the only file there is.
   std::span<const unsigned char> bytes = EmbeddedWebModule();
   int fd = memfd_create("zarqenta-web", MFD_CLOEXEC);
@@ -67,10 +63,32 @@ void WebModule::Load() {
   if (module == nullptr) FailToLoad();
   factory_ = reinterpret_cast<Factory>(dlsym(module, "ZarqentaNewWebView"));
   if (factory_ == nullptr) FailToLoad();
+  module_ = module;
+}
+
+void WebModule::ServeEmbeddedPage(std::unique_ptr<const EmbeddedPageFiles> files) {
+  Load();
+  auto registerScheme = reinterpret_cast<void (*)()>(dlsym(module_, "ZarqentaRegisterPageScheme"));
+  if (registerScheme == nullptr) FailToLoad();
+  registerScheme();
+  page_ = std::move(files);
 }
 
 QWidget* WebModule::NewView(QWidget* parent) {
-  if (factory_ == nullptr) Load();
+  // Made before the web engine is loaded, which looks for it as it loads; a web engine loaded
+  // before QApplication made its own as the application started.
+  if (qt_gl_global_share_context() == nullptr) {
+    shareContext_ = std::make_unique<QOpenGLContext>();
+    if (!shareContext_->create()) FailToLoad();
+    qt_gl_set_global_share_context(shareContext_.get());
+  }
+  Load();
+  if (page_ != nullptr && !pageServed_) {
+    auto serve = reinterpret_cast<ServePage>(dlsym(module_, "ZarqentaServePage"));
+    if (serve == nullptr) FailToLoad();
+    serve(page_.get());
+    pageServed_ = true;
+  }
   return factory_(parent);
 }
 

@@ -1,0 +1,103 @@
+#include "brand/page_files.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "brand/input_file.h"
+#include "brand/printable.h"
+#include "brand/tool_error.h"
+#include "container/embedded_page.h"
+#include "posix/paths.h"
+
+namespace zarqenta::brand {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void CheckName(const std::string& name, const std::string& path) {
+  if (!IsEmbeddedFileName(name)) {
+    throw ToolError(Printable(path) + ": \"" + Printable(name) +
+                    "\" can't name a file of a splash page (no '\\', '?', '#' or control "
+                    "characters, no \".\" or \"..\" parts); rename it");
+  }
+}
+
+void CheckTotal(std::int64_t bytes, std::size_t count) {
+  if (count > kMostEmbeddedFiles) {
+    throw ToolError("the splash page and its assets are more than " +
+                    std::to_string(kMostEmbeddedFiles) +
+                    " files; give a --splash-assets folder that holds only what the page uses");
+  }
+  if (bytes > kMostEmbeddedPageBytes) {
+    throw ToolError("the splash page and its assets are more than " +
+                    std::to_string(kMostEmbeddedPageBytes / (1024 * 1024)) +
+                    " MiB; give a --splash-assets folder that holds only what the page uses");
+  }
+}
+
+}  // namespace
+
+std::vector<EmbeddedPageFile> CollectEmbeddedPage(const std::string& page,
+                                                  const std::optional<std::string>& assets) {
+  const InputFile pageFile = OpenInput(page, "--splash-page");
+  std::vector<EmbeddedPageFile> files;
+  files.push_back({posix::FileNameOf(page), {}});
+  CheckName(files.front().name, page);
+  std::int64_t total = pageFile.st.st_size;
+  CheckTotal(total, 1);
+  files.front().bytes = ReadWhole(pageFile, page);
+  if (!assets) return files;
+
+  std::error_code error;
+  const fs::path root(*assets);
+  if (!fs::is_directory(fs::symlink_status(root, error))) {
+    throw ToolError(Printable(*assets) +
+                    " is not a folder; give the folder of the page's "
+                    "pictures and styles as --splash-assets");
+  }
+  std::vector<std::pair<std::string, fs::path>> found;
+  fs::recursive_directory_iterator it(root, error), end;
+  for (; !error && it != end; it.increment(error)) {
+    const fs::path path = it->path();
+    const fs::file_status status = it->symlink_status(error);
+    if (error) break;
+    if (fs::is_directory(status)) continue;
+    const std::string shown = path.string();
+    if (fs::is_symlink(status)) {
+      throw ToolError(Printable(shown) +
+                      " is a symbolic link; put the file it names into the "
+                      "--splash-assets folder instead");
+    }
+    if (!fs::is_regular_file(status)) {
+      throw ToolError(Printable(shown) +
+                      " is not a regular file; take it out of the "
+                      "--splash-assets folder");
+    }
+    const std::string name = path.lexically_relative(root).generic_string();
+    CheckName(name, shown);
+    found.emplace_back(name, path);
+    CheckTotal(total, found.size() + 1);
+  }
+  if (error) {
+    throw ToolError(Printable(*assets) + ": can't read the folder: " + error.message());
+  }
+  std::sort(found.begin(), found.end());
+  for (const auto& [name, path] : found) {
+    const InputFile in = OpenInput(path.string(), "--splash-assets", O_NOFOLLOW);
+    if (name == files.front().name) {
+      if (SameFile(in.st, pageFile.st)) continue;  // the page, inside its own folder
+      throw ToolError(Printable(path.string()) + " has the name of the --splash-page " +
+                      Printable(page) + "; rename one of them");
+    }
+    total += in.st.st_size;
+    CheckTotal(total, files.size() + 1);
+    files.push_back({name, ReadWhole(in, path.string())});
+  }
+  return files;
+}
+
+}  // namespace zarqenta::brand
