@@ -1625,6 +1625,22 @@ TEST_F(BrandTool, AnEmbeddedPageTravelsInsideTheFileAfterTheDocument) {
   EXPECT_EQ(files.ReadBytes(kOwnFile, static_cast<std::size_t>(DocumentSize())), SampleDocument());
   files.Close(kOwnFile);
 
+  const ToolRun inspect = Tool({"inspect", Path("Branded")});
+  ASSERT_EQ(inspect.status, 0) << inspect.err;
+  EXPECT_NE(inspect.out.find("page\tindex.html\tsize=29\npage\ta b.css\tsize=3\n"
+                             "page\tpictures/mark.svg\tsize=6\n"),
+            std::string::npos)
+      << inspect.out;
+  // A file whose page is damaged on its way: inspect tells, as the viewer would refuse it.
+  Bytes damaged = ReadFile(Path("Branded"));
+  damaged.at(static_cast<std::size_t>(region->position - 1)) = 'X';
+  WriteFile(Path("Damaged"), damaged);
+  const ToolRun damagedInspect = Tool({"inspect", Path("Damaged")});
+  EXPECT_EQ(damagedInspect.status, 0) << damagedInspect.err;
+  EXPECT_NE(damagedInspect.out.find("\npage\tdamaged: Invalid file format (error 321)\n"),
+            std::string::npos)
+      << damagedInspect.out;
+
   // Nothing of the folder but what the page is made of: a file beside it is no part of it.
   const ToolRun again = Tool(BuildArgs({"--force", "--splash-page", Path("site/index.html")}));
   ASSERT_EQ(again.status, 0) << again.err;

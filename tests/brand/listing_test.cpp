@@ -119,6 +119,7 @@ TEST(BrandInspectForms, ListingsShowEachEntryAndTheRegion) {
                                   {{"name", "nothing"}, {"type", "empty"}, {"value", nullptr}},
                               })},
                  {"document", {{"position", 1001}, {"size", 42}, {"inside", true}, {"pdf", false}}},
+                 {"page", nullptr},
                  {"expiry", nullptr}}));
 }
 
@@ -130,7 +131,28 @@ TEST(BrandInspectForms, ARegionThatIsNoNumberShowsAsInvalidOrNull) {
             (json{{"settings", json::array()},
                   {"document",
                    {{"position", nullptr}, {"size", nullptr}, {"inside", false}, {"pdf", false}}},
+                  {"page", nullptr},
                   {"expiry", nullptr}}));
+}
+
+TEST(BrandInspectForms, ListingsShowTheCarriedPagesFilesOrWhyItIsRefused) {
+  const DocumentRegion region{1001, 42, true, true};
+  const PageListing sound{{{"welcome.html", 120}, {"pictures/\xE2\x80\xAEgnp.svg", 7}}, ""};
+  EXPECT_EQ(TextListing({}, region, sound),
+            "document\tposition=1001\tsize=42\tinside=yes\tpdf=yes\n"
+            "page\twelcome.html\tsize=120\n"
+            "page\tpictures/\\u202Egnp.svg\tsize=7\n");
+  EXPECT_EQ(json::parse(JsonListing({}, region, sound))["page"],
+            (json{{"files", json::array({{{"name", "welcome.html"}, {"size", 120}},
+                                         {{"name", "pictures/\xE2\x80\xAEgnp.svg"}, {"size", 7}}})},
+                  {"problem", nullptr}}));
+
+  const PageListing damaged{{}, "Invalid file format (error 321)"};
+  EXPECT_EQ(TextListing({}, region, damaged),
+            "document\tposition=1001\tsize=42\tinside=yes\tpdf=yes\n"
+            "page\tdamaged: Invalid file format (error 321)\n");
+  EXPECT_EQ(json::parse(JsonListing({}, region, damaged))["page"],
+            (json{{"files", json::array()}, {"problem", "Invalid file format (error 321)"}}));
 }
 
 // Every display control in a name or a text becomes a \u escape in the JSON text, and the JSON

@@ -9,6 +9,7 @@
 #include "brand/options.h"
 #include "brand/settings_review.h"
 #include "brand/tool_error.h"
+#include "container/embedded_page.h"
 #include "container/settings_store.h"
 #include "posix/posix_files.h"
 
@@ -69,6 +70,26 @@ DocumentRegion FindDocument(Files& files, const std::string& path, const Setting
   return r;
 }
 
+// The carried page as the start checks it: its region, then its index.
+std::optional<PageListing> FindPage(Files& files, const std::string& path,
+                                    const SettingsStore& store) {
+  files.Open(kOwnFile, path, FileMode::Read);
+  FileGuard guard(files, kOwnFile);
+  PageListing page;
+  try {
+    const std::optional<zarqenta::DocumentRegion> region =
+        EmbeddedPageRegionOf(store, files.Length(kOwnFile));
+    if (!region) return std::nullopt;
+    for (const EmbeddedFile& f : ReadEmbeddedPageIndex(files, kOwnFile, *region).files) {
+      page.files.emplace_back(f.name, f.size);
+    }
+  } catch (const Failure& f) {
+    page.files.clear();
+    page.problem = f.Description() + " (error " + std::to_string(f.Number()) + ")";
+  }
+  return page;
+}
+
 }  // namespace
 
 const char* TypeName(ValueType type) {
@@ -99,7 +120,8 @@ bool IsPasswordName(std::string_view name) {
   return SameSettingName(name, setting::kPassword);
 }
 
-std::string TextListing(const std::vector<SettingsEntry>& entries, const DocumentRegion& region) {
+std::string TextListing(const std::vector<SettingsEntry>& entries, const DocumentRegion& region,
+                        const std::optional<PageListing>& page) {
   std::string out;
   for (const SettingsEntry& e : entries) {
     out += Printable(e.name) + '\t' + TypeName(e.value.Type()) + '\t' +
@@ -112,13 +134,20 @@ std::string TextListing(const std::vector<SettingsEntry>& entries, const Documen
   out += "document\tposition=" + number(region.position) + "\tsize=" + number(region.size) +
          "\tinside=" + (region.inside ? "yes" : "no") + "\tpdf=" + (region.pdf ? "yes" : "no") +
          '\n';
+  if (page) {
+    for (const auto& [name, size] : page->files) {
+      out += "page\t" + Printable(name) + "\tsize=" + std::to_string(size) + '\n';
+    }
+    if (!page->problem.empty()) out += "page\tdamaged: " + page->problem + '\n';
+  }
   if (const Expiry expiry = ExpiryOf(entries); expiry.present) {
     out += "expiry\t" + ExpiryText(expiry) + '\n';
   }
   return out;
 }
 
-std::string JsonListing(const std::vector<SettingsEntry>& entries, const DocumentRegion& region) {
+std::string JsonListing(const std::vector<SettingsEntry>& entries, const DocumentRegion& region,
+                        const std::optional<PageListing>& page) {
   Json settings = Json::array();
   for (const SettingsEntry& e : entries) {
     Json item = {{"name", e.name}, {"type", TypeName(e.value.Type())}};
@@ -141,8 +170,17 @@ std::string JsonListing(const std::vector<SettingsEntry>& entries, const Documen
   if (const Expiry expiry = ExpiryOf(entries); expiry.present) {
     expires = {{"last_day", expiry.lastDay ? Json(DayText(*expiry.lastDay)) : Json(nullptr)}};
   }
-  const Json all = {
-      {"settings", std::move(settings)}, {"document", document}, {"expiry", std::move(expires)}};
+  Json pageJson = nullptr;
+  if (page) {
+    Json files = Json::array();
+    for (const auto& [name, size] : page->files) files.push_back({{"name", name}, {"size", size}});
+    pageJson = {{"files", std::move(files)},
+                {"problem", page->problem.empty() ? Json(nullptr) : Json(page->problem)}};
+  }
+  const Json all = {{"settings", std::move(settings)},
+                    {"document", document},
+                    {"page", std::move(pageJson)},
+                    {"expiry", std::move(expires)}};
   return EscapeDisplayControls(all.dump(2, ' ', false, Json::error_handler_t::replace)) + "\n";
 }
 
@@ -150,15 +188,18 @@ int RunInspect(const std::string& path, bool json) {
   posix::PosixFiles files;
   SettingsStore store;
   DocumentRegion region;
+  std::optional<PageListing> page;
   try {
     LoadSettingsBlock(files, path, store);
     region = FindDocument(files, path, store);
+    page = FindPage(files, path, store);
   } catch (const Failure& f) {
     std::cerr << "zarqenta-brand: " << path << ": " << f.Description() << " (error " << f.Number()
               << ")\n";
     return kExitFailure;
   }
-  std::cout << (json ? JsonListing(store.Entries(), region) : TextListing(store.Entries(), region));
+  std::cout << (json ? JsonListing(store.Entries(), region, page)
+                     : TextListing(store.Entries(), region, page));
   std::cout.flush();
   if (!std::cout) {
     std::cerr << "zarqenta-brand: cannot write the output\n";

@@ -30,15 +30,25 @@ struct DocumentRegion {
   bool pdf = false;
 };
 
+// The splash page a file carries, as the viewer would find it.
+struct PageListing {
+  std::vector<std::pair<std::string, std::int64_t>> files;  // name and size, the page first
+  std::string problem;  // why the viewer would refuse the file; empty when it is sound
+};
+
 // One line a setting ("name<TAB>type<TAB>value", names and texts as Printable gives them), then
-// the document line, then, when the file has an Expires setting, "expiry<TAB>at the end of
-// YYYY-MM-DD" (the last day the document may be read) or "expiry<TAB>invalid".
-std::string TextListing(const std::vector<SettingsEntry>& entries, const DocumentRegion& region);
-// {"settings": [{"name", "type", "value"[, "hidden"]}...], "document": {...}, "expiry": ...}
-// and a newline; "expiry" is null without an Expires setting, else {"last_day": "YYYY-MM-DD"}
-// or {"last_day": null} for one that gives no day. Display controls in the texts are \u
-// escapes.
-std::string JsonListing(const std::vector<SettingsEntry>& entries, const DocumentRegion& region);
+// the document line, then for a carried splash page one "page<TAB>name<TAB>size=N" line a file
+// or "page<TAB>damaged: why", then, when the file has an Expires setting, "expiry<TAB>at the
+// end of YYYY-MM-DD" (the last day the document may be read) or "expiry<TAB>invalid".
+std::string TextListing(const std::vector<SettingsEntry>& entries, const DocumentRegion& region,
+                        const std::optional<PageListing>& page = std::nullopt);
+// {"settings": [{"name", "type", "value"[, "hidden"]}...], "document": {...}, "page": ...,
+// "expiry": ...} and a newline; "page" is null without a carried page, else {"files": [{"name",
+// "size"}...], "problem": null or "why"}; "expiry" is null without an Expires setting, else
+// {"last_day": "YYYY-MM-DD"} or {"last_day": null} for one that gives no day. Display controls
+// in the texts are \u escapes.
+std::string JsonListing(const std::vector<SettingsEntry>& entries, const DocumentRegion& region,
+                        const std::optional<PageListing>& page = std::nullopt);
 
 // Prints the listing of the file on standard output; a file the reader refuses is reported on
 // standard error with the reader's reason and number. Returns the exit status.
