@@ -186,6 +186,7 @@ REACH_PAGE = """<!doctype html>
 <html><body style="margin:0; background:#fff; color:#000; font: bold 30px sans-serif">
 <p id="file" style="margin:8px">FILE WAITING</p>
 <p id="net" style="margin:8px">NET WAITING</p>
+<p id="sock" style="margin:8px">SOCK WAITING</p>
 <img src="http://127.0.0.1:{port}/picture.png" alt="">
 <a id="link" href="https://example.org/more"
    style="position:fixed; left:0; top:50%; width:100%; height:50%; background:#ccc">more</a>
@@ -198,6 +199,9 @@ try {{ file.open("GET", "file:///etc/hostname"); file.send(); }}
 catch (e) {{ show("file", "FILE REFUSED"); }}
 fetch("http://127.0.0.1:{port}/fetch").then(
     function () {{ show("net", "NET REACHED"); }}, function () {{ show("net", "NET REFUSED"); }});
+var sock = new WebSocket("ws://127.0.0.1:{port}/socket");
+sock.onopen = function () {{ show("sock", "SOCK OPEN"); }};
+sock.onerror = function () {{ show("sock", "SOCK REFUSED"); }};
 </script></body></html>
 """
 
@@ -239,13 +243,14 @@ def case_splash_page_reach(session):
             def settled():
                 text = h.read_text(h.Image.of_window(splash).crop(*area))
                 return text if "WAITING" not in text and "FILE" in text and "NET" in text \
-                    else None
+                    and "SOCK" in text else None
             text = h.wait_for("the page to tell what it reached", settled, timeout=30,
                               interval=0.5)
             session.shot(splash, "reach")
             log(f"the page says: {text}")
             check("FILE REFUSED" in text, f"the page read a local file: {text}")
             check("NET REFUSED" in text, f"the page reached loopback: {text}")
+            check("SOCK REFUSED" in text, f"the page opened a socket to loopback: {text}")
             check(requests == [], f"loopback was asked for {requests}")
 
             click_link_to_browser(session, splash, area, "https://example.org/more")

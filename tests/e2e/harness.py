@@ -16,8 +16,8 @@ documents with a password of their own.
 import collections
 import difflib
 import os
+import random
 import re
-import select
 import shutil
 import signal
 import statistics
@@ -393,10 +393,10 @@ def active_window():
 # An X server of the case's own.
 
 class VirtualDisplay:
-    """An Xvfb for one case, with its own authorization cookie, on a display number that the
-    server picks itself (-displayfd), so any number of cases can start at the same moment
-    without two of them taking the same display (xvfb-run -a can race there). Sets DISPLAY
-    and XAUTHORITY for everything the case starts."""
+    """An Xvfb for one case, with its own authorization cookie, on a display number of its own
+    (drawn at random, the lock file deciding between two cases that draw the same), so any
+    number of cases can start at the same moment (xvfb-run -a can race there). The server never
+    resets between clients. Sets DISPLAY and XAUTHORITY for everything the case starts."""
 
     SCREEN = "1280x1024x24"
     TRIES = 3
@@ -423,29 +423,39 @@ class VirtualDisplay:
         os.environ["DISPLAY"] = self.display
 
     def _start(self):
-        read_end, write_end = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten",
-             "tcp", "-auth", self.auth], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-            stderr=open(os.path.join(self.folder, "Xvfb.log"), "ab"), start_new_session=True)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 20
-        try:
-            while not number.endswith(b"\n"):
-                if time.monotonic() > deadline or self.proc.poll() is not None:
-                    raise RuntimeError("Xvfb did not start: " + open(os.path.join(
-                        self.folder, "Xvfb.log"), errors="replace").read()[-2000:])
-                if select.select([read_end], [], [], 0.2)[0]:
-                    chunk = os.read(read_end, 32)
-                    if not chunk:
-                        raise RuntimeError("Xvfb closed its display pipe")
-                    number += chunk
-        finally:
-            os.close(read_end)
-        self.display = f":{int(number)}"
+        # A display number drawn at random from a wide range, not the lowest free one: a server
+        # of another case that is going away can still remove the socket file of the number it
+        # had, and so cut off a new server that took that number at once. The lock file tells
+        # a number in use; a server that loses the race for it ends at once and the next
+        # number is drawn.
+        for _ in range(20):
+            number = random.randrange(100, 30000)
+            if os.path.exists(f"/tmp/.X{number}-lock"):
+                continue
+            self.proc = subprocess.Popen(
+                ["Xvfb", f":{number}", "-noreset", "-screen", "0", self.screen, "-nolisten",
+                 "tcp", "-auth", self.auth], stdout=subprocess.DEVNULL,
+                stderr=open(os.path.join(self.folder, "Xvfb.log"), "ab"), start_new_session=True)
+            self.display = f":{number}"
+            if wait_for_value(lambda: self.proc.poll() is not None or
+                              (self._holds_lock(number) and
+                               os.path.exists(f"/tmp/.X11-unix/X{number}")), 20.0) and \
+                    self.proc.poll() is None:
+                break
+            self._stop()
+        else:
+            raise RuntimeError("Xvfb did not start: " + open(os.path.join(
+                self.folder, "Xvfb.log"), errors="replace").read()[-2000:])
         run(["xauth", "-q", "-f", self.auth, "add", self.display, "MIT-MAGIC-COOKIE-1",
              self.cookie])
+
+    def _holds_lock(self, number):
+        """Whether the display's lock file names this case's server."""
+        try:
+            with open(f"/tmp/.X{number}-lock") as f:
+                return f.read().strip() == str(self.proc.pid)
+        except OSError:
+            return False
 
     def _stop(self):
         if self.proc.poll() is None:
