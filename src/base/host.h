@@ -44,6 +44,22 @@ class FileSystem {
   virtual void DeleteAtAbnormalEnd(const std::string& path) = 0;
   // Fails when the file is missing (53) or may not be removed (70).
   virtual void DeleteFile(const std::string& path) = 0;
+
+  // Fills the working copy at `path`, open as kWorkingCopy for writing and locked, with `size`
+  // bytes of the own file (open as kOwnFile) from 1-based `position`, cuts it to that length
+  // and turns its lock shared. A platform may finish the writing in the background, showing
+  // the document from the own file's region meanwhile; a failure found then ends the run with
+  // its message and deletes the copy. This default does it all at once.
+  virtual void FillWorkingCopy(const std::string& path, std::int64_t position, std::int64_t size) {
+    (void)path;
+    Files& files = FileTable();
+    files.CopyBytes(kOwnFile, position, size, kWorkingCopy, 1);
+    // A longer working copy left from an earlier run loses its tail: the file is the document.
+    files.SetLength(kWorkingCopy, size);
+    files.ShareLock(kWorkingCopy);
+  }
+  // Stops a fill left to the background, and waits for it, before the working copy goes.
+  virtual void StopFillingWorkingCopy() {}
 };
 
 // How an input prompt's field shows what is typed: as typed, or masked.

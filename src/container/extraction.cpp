@@ -53,11 +53,8 @@ void ExtractDocument(FileSystem& fs, DocumentState& state) {
   // Open and locked: from here on the copy is ours, and goes however the process ends.
   fs.DeleteAtAbnormalEnd(path);
   try {
-    // Copied in bounded memory, whatever the document's size.
-    files.CopyBytes(kOwnFile, region.position, region.size, kWorkingCopy, 1);
-    // A longer working copy left from an earlier run loses its tail: the file is the document.
-    files.SetLength(kWorkingCopy, region.size);
-    files.ShareLock(kWorkingCopy);
+    // Copied in bounded memory, whatever the document's size; perhaps in the background.
+    fs.FillWorkingCopy(path, region.position, region.size);
   } catch (const Failure&) {
     // Nothing half-written stays behind.
     try {
@@ -73,6 +70,7 @@ void ExtractDocument(FileSystem& fs, DocumentState& state) {
 
 void DeleteWorkingCopy(FileSystem& fs, DocumentState& state) {
   if (state.workingCopyPath.empty()) return;
+  fs.StopFillingWorkingCopy();
   try {
     fs.DeleteFile(state.workingCopyPath);
   } catch (const Failure& failure) {

@@ -49,6 +49,7 @@
 #include "posix/unique_fd.h"
 #include "qt_control.h"
 #include "qt_window.h"
+#include "region_source.h"
 #include "slow_document.h"
 #include "support/scripted_form.h"
 #include "support/test_helpers.h"
@@ -829,6 +830,64 @@ TEST_F(QtHostTest, ThePdfControlHoldsASharedLockWhileItShowsTheFile) {
   QApplication::processEvents();
   EXPECT_TRUE(
       posix::FileLock::TryAcquire(path, posix::FileLock::Kind::Exclusive, false).has_value());
+}
+
+TEST_F(QtHostTest, AWorkingCopyIsShownFromTheOwnFileWhileItIsFilledAndEndsAsTheDocument) {
+  const std::string document = MakePdf(3);
+  const std::string prefix(5000, 'E');  // the viewer program before the document
+  const std::string own = WriteFile("branded", prefix + document + "settings after it");
+  const std::string copy = WriteFile("copy.pdf", std::string(20000, 'x'));  // an earlier run's
+  Files& files = host_.FileTable();
+  files.Open(kOwnFile, own, FileMode::Read);
+  files.Open(kWorkingCopy, copy, FileMode::Write);
+  host_.FillWorkingCopy(copy, static_cast<std::int64_t>(prefix.size()) + 1,
+                        static_cast<std::int64_t>(document.size()));
+  files.Close(kOwnFile);  // the fill reads through a descriptor of its own
+
+  RecordingForm form(ViewerLikeDesign());
+  host_.Show(form);
+  auto& pdf = static_cast<PdfControl&>(form.Me().Control("AcroPDF1"));
+  Invoke(pdf, 2, {Value::Text(copy)});
+  EXPECT_EQ(pdf.View().document()->pageCount(), 3);
+  // The copy ends as the document alone, held shared by the program: readers may come.
+  const testing_support::Bytes expected(document.begin(), document.end());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return testing_support::ReadFile(copy) == expected; }));
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return posix::FileLock::TryAcquire(copy, posix::FileLock::Kind::Shared, false).has_value();
+  }));
+  EXPECT_FALSE(
+      posix::FileLock::TryAcquire(copy, posix::FileLock::Kind::Exclusive, false).has_value());
+
+  // The control reads the own file's region, whatever the copy holds, until the fill is
+  // stopped; then the copy is read as itself.
+  WriteFile("copy.pdf", "no document any more");
+  Invoke(pdf, 2, {Value::Text(copy)});
+  EXPECT_EQ(pdf.View().document()->pageCount(), 3);
+  host_.StopFillingWorkingCopy();
+  EXPECT_EQ(FailureOf([&] { Invoke(pdf, 2, {Value::Text(copy)}); }), err::kInvalidFormat);
+  files.Close(kWorkingCopy);
+}
+
+TEST(RegionSource, StandsForOnePathWithExactlyItsRegionUntilCleared) {
+  testing_support::TempFolder folder;
+  const std::string file = folder / "file";
+  testing_support::WriteFile(file, std::string("headREGIONtail"));
+  RegionSource regions;
+  regions.Set("/run/copy.pdf", posix::OpenFile(file, O_RDONLY), 4, 6);
+  EXPECT_EQ(regions.Open("/run/other.pdf"), nullptr);
+  std::unique_ptr<QIODevice> device = regions.Open("/run/copy.pdf");
+  ASSERT_NE(device, nullptr);
+  EXPECT_FALSE(device->isSequential());
+  EXPECT_EQ(device->size(), 6);
+  EXPECT_EQ(device->readAll(), QByteArray("REGION"));
+  ASSERT_TRUE(device->seek(4));
+  EXPECT_EQ(device->read(100), QByteArray("ON"));  // never past the region's end
+  EXPECT_EQ(device->write("x", 1), -1);
+  regions.Clear();
+  EXPECT_EQ(regions.Open("/run/copy.pdf"), nullptr);
+  // A device given out reads on after the source is cleared.
+  ASSERT_TRUE(device->seek(0));
+  EXPECT_EQ(device->read(4), QByteArray("REGI"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,8 +13,8 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 import documents  # noqa: E402
 import harness as h  # noqa: E402
 from harness import CaseSkipped, case, check, log  # noqa: E402
-from windows import (EXIT_ADDRESS, Program, brand_sample, expect_no_address_opened,  # noqa: E402
-                     expect_no_working_copy, expect_working_copy, identity_of, next_window,
+from windows import (EXIT_ADDRESS, FAILED, Program, brand_sample,  # noqa: E402
+                     expect_failure_box, expect_no_address_opened, expect_no_working_copy, expect_working_copy, identity_of, next_window,
                      running_viewer)
 
 
@@ -165,3 +165,32 @@ def case_full_runtime_folder(session):
             h.expect_text(program.page, "A large document", "the large document's viewer")
             in_runtime = [f for f in session.working_files() if f.startswith(runtime_root)]
             check(not in_runtime, f"the runtime folder holds {in_runtime}")
+
+
+DISK_FULL = ("There is not enough free space to open this document. Free some space on your disk "
+             "and start the file again.")
+DISK_FULL_NUMBER = 61
+
+
+@case(timeout=120)
+def case_copy_cut_short(session):
+    """The working copy can't be written to its end (the file may grow no further part-way, as
+    on a full disk): whatever is shown by then, the reader is told the disk is full, and after
+    OK the program ends with the status of a failure, leaving no copy and opening no exit
+    address."""
+    document = documents.write(session, "cut-short.pdf", documents.text_pdf(
+        [["A document", "whose copy is cut short"]], padding=48 * 1024 * 1024))
+    # Files the program writes may grow to 16 MiB; the signal for more is ignored, so the write
+    # fails instead, as on a full disk.
+    wrap = ["bash", "-c", 'trap "" XFSZ; ulimit -f 16384; exec "$0"']
+    with running_viewer(session, "CutShort", "E2E cut short", "cut-short.pdf",
+                        "--exit-url", EXIT_ADDRESS, opens=False, document=document,
+                        wrap=wrap) as program:
+        box = program.app.wait_window("Zarqenta")
+        expect_failure_box(session, box, DISK_FULL, "copy-cut-short", DISK_FULL_NUMBER)
+        h.key(box, "Return")
+        rc = program.app.wait_exit(10)
+        check(rc == FAILED, f"the program ended with status {rc}, not {FAILED}")
+        expect_no_working_copy(session, "after the copy was cut short")
+        program.refused = True
+    expect_no_address_opened(session)

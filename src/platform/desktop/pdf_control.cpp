@@ -10,6 +10,7 @@
 #include "engine_watchdog.h"
 #include "late_bound.h"
 #include "pdf_view.h"
+#include "region_source.h"
 
 namespace zarqenta::desktop {
 
@@ -35,8 +36,9 @@ int FailureNumberFor(QPdfDocument::Error error) {
 }  // namespace
 
 PdfControl::PdfControl(const ControlDesign& design, QWidget* parent, FirstPaintReport& report,
-                       EngineWatchdog& watchdog, std::chrono::milliseconds probeInterval)
-    : QtControl(design, new PdfView(parent)), watchdog_(watchdog) {
+                       EngineWatchdog& watchdog, std::chrono::milliseconds probeInterval,
+                       const RegionSource& regions)
+    : QtControl(design, new PdfView(parent)), watchdog_(watchdog), regions_(regions) {
   view_ = static_cast<PdfView*>(Widget());
   view_->SetWatchdog(&watchdog_);
   document_ = std::make_unique<QPdfDocument>();
@@ -55,6 +57,7 @@ PdfControl::~PdfControl() {
   // The view lets go of the document, the document of the file, and only then the lock.
   if (Widget() != nullptr) view_->setDocument(nullptr);
   document_.reset();
+  region_.reset();
   lock_.reset();
 }
 
@@ -117,13 +120,25 @@ void PdfControl::Probe() {
 void PdfControl::LoadFile(const std::string& path) {
   SetShown(false);
   document_->close();
+  region_.reset();
   lock_.reset();
-  // Held while the file is shown: whoever wants to write it meanwhile is refused.
-  std::optional<posix::FileLock> lock =
-      posix::FileLock::TryAcquire(path, posix::FileLock::Kind::Shared, false);
-  if (!lock) throw Failure(err::kPermissionDenied);
+  std::unique_ptr<QIODevice> region = regions_.Open(path);
+  std::optional<posix::FileLock> lock;
+  if (!region) {
+    // Held while the file is shown: whoever wants to write it meanwhile is refused. (A region
+    // stands for a working copy, which the program holds locked itself.)
+    lock = posix::FileLock::TryAcquire(path, posix::FileLock::Kind::Shared, false);
+    if (!lock) throw Failure(err::kPermissionDenied);
+  }
   document_->setPassword(password_);
-  QPdfDocument::Error error = document_->load(QFile::decodeName(QByteArray::fromStdString(path)));
+  QPdfDocument::Error error;
+  if (region) {
+    // A device whose bytes are all there loads at once.
+    document_->load(region.get());
+    error = document_->error();
+  } else {
+    error = document_->load(QFile::decodeName(QByteArray::fromStdString(path)));
+  }
   // The password was for this one load: neither the control nor the document keeps it.
   std::fill(password_.begin(), password_.end(), QChar(u'\0'));
   password_.clear();
@@ -136,6 +151,7 @@ void PdfControl::LoadFile(const std::string& path) {
     document_->close();
     throw Failure(err::kInvalidFormat);
   }
+  region_ = std::move(region);
   lock_ = std::move(lock);
   SetShown(true);
 }

@@ -17,6 +17,7 @@
 #include "posix/file_lock.h"
 #include "qt_control.h"
 
+class QIODevice;
 class QPdfDocument;
 
 namespace zarqenta::desktop {
@@ -25,7 +26,10 @@ class EngineProbe;
 class EngineWatchdog;
 class FirstPaintReport;
 class PdfView;
+class RegionSource;
 
+// A file the region source stands for is read from its region (region_source.h).
+//
 // Every method and the control's end run under the watchdog: they call the engine on the
 // user-interface thread, or wait for its render worker. While a document is shown, a probe
 // asks the engine for the first page's size every `probeInterval`, to find the render worker
@@ -33,7 +37,8 @@ class PdfView;
 class PdfControl : public QtControl {
  public:
   PdfControl(const ControlDesign& design, QWidget* parent, FirstPaintReport& report,
-             EngineWatchdog& watchdog, std::chrono::milliseconds probeInterval);
+             EngineWatchdog& watchdog, std::chrono::milliseconds probeInterval,
+             const RegionSource& regions);
   ~PdfControl() override;
 
   Value Invoke(std::int32_t dispid, std::span<const Value> args) override;
@@ -53,7 +58,9 @@ class PdfControl : public QtControl {
   void SetShown(bool shown);
 
   EngineWatchdog& watchdog_;
+  const RegionSource& regions_;
   PdfView* view_;
+  std::unique_ptr<QIODevice> region_;       // what the document reads, when not a file
   std::unique_ptr<QPdfDocument> document_;  // not the view's child: it must not outlive it
   std::optional<posix::FileLock> lock_;     // shared, on the file shown
   QString password_;                        // the document's own, for the next load only

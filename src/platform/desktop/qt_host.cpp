@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/exit_status.h"
+#include "base/reader_messages.h"
 #include "base/web_address.h"
 #include "dialogs.h"
 #include "instance_raise.h"
@@ -41,6 +43,7 @@ QtHost::QtHost(HostOptions options)
       context_(std::make_unique<QObject>()) {}
 
 QtHost::~QtHost() {
+  fill_.reset();
   leaving_.clear();
   windows_.clear();
   // The window named for a second start goes with the last window, before the lock.
@@ -109,7 +112,8 @@ void QtHost::Show(Form& form) {
   QtWindow* window = Find(form);
   if (window == nullptr) {
     windows_.push_back(std::make_unique<QtWindow>(
-        *this, form, WindowServices{*web_, firstPaint_, watchdog_, engineProbeInterval_, frames_}));
+        *this, form,
+        WindowServices{*web_, firstPaint_, watchdog_, engineProbeInterval_, frames_, regions_}));
     window = windows_.back().get();
     form.Attach(window);
     form.Load();
@@ -176,6 +180,35 @@ Extent QtHost::AvailableScreen() {
 
 void QtHost::DeleteFile(const std::string& path) {
   posix::DeleteFile(path);
+}
+
+void QtHost::FillWorkingCopy(const std::string& path, std::int64_t position, std::int64_t size) {
+  StopFillingWorkingCopy();
+  // Descriptors of the fill's own: the table closes the own file when the extraction ends. The
+  // working copy's shares the table's lock, which the fill turns shared at its end.
+  posix::UniqueFd own = files_.Duplicate(kOwnFile);
+  posix::UniqueFd copy = files_.Duplicate(kWorkingCopy);
+  regions_.Set(path, files_.Duplicate(kOwnFile), position - 1, size);
+  fill_ = std::make_unique<posix::BackgroundFill>(
+      std::move(own), position - 1, size, std::move(copy), [this](int failureNumber) {
+        if (failureNumber == 0) return;
+        // On the fill's thread: the message and the end belong to the user-interface thread.
+        QMetaObject::invokeMethod(
+            context_.get(), [this, failureNumber] { EndForFailedFill(failureNumber); },
+            Qt::QueuedConnection);
+      });
+}
+
+void QtHost::StopFillingWorkingCopy() {
+  fill_.reset();
+  regions_.Clear();
+}
+
+void QtHost::EndForFailedFill(int failureNumber) {
+  // A copy that can't be finished (a full disk) is the failure of the copy, whatever is shown
+  // by now; the copy goes as the process ends.
+  MessageBox(StartFailureMessage(StartStep::WorkingCopy, Failure(failureNumber)), kCritical);
+  EndProcess(exit_status::kFailure);
 }
 
 void QtHost::ShellOpen(std::int64_t, std::string_view, std::string_view address) {

@@ -13,10 +13,12 @@
 #include "base/host.h"
 #include "engine_watchdog.h"
 #include "pdf_view.h"
+#include "posix/background_fill.h"
 #include "posix/file_lock.h"
 #include "posix/own_file.h"
 #include "posix/posix_files.h"
 #include "posix/sodium_cryptography.h"
+#include "region_source.h"
 #include "web_module.h"
 #include "window_frame.h"
 
@@ -65,6 +67,10 @@ class QtHost : public Host {
   void RemoveLeftCopies() override;
   void DeleteAtAbnormalEnd(const std::string& path) override;
   void DeleteFile(const std::string& path) override;
+  // The copy is written by a thread of its own; until it goes, the PDF control reads the
+  // document from the own file's region. A copy that fails ends the run with its message.
+  void FillWorkingCopy(const std::string& path, std::int64_t position, std::int64_t size) override;
+  void StopFillingWorkingCopy() override;
   Digest GenericHash(std::span<const std::span<const std::uint8_t>> parts) override {
     return crypto_.GenericHash(parts);
   }
@@ -76,6 +82,8 @@ class QtHost : public Host {
   QtWindow* Find(const Form& form) const;
 
  private:
+  void EndForFailedFill(int failureNumber);
+
   std::unique_ptr<WebModule> web_;  // before the windows: their web views go first
   EngineWatchdog watchdog_;         // likewise: the windows' PDF views are watched until they go
   posix::PosixFiles files_;
@@ -87,8 +95,11 @@ class QtHost : public Host {
   KnownFrames frames_;
   std::vector<std::unique_ptr<QtWindow>> windows_;  // loaded, in load order
   std::vector<std::unique_ptr<QtWindow>> leaving_;  // unloaded; their widgets go soon
+  RegionSource regions_;  // the working copy being filled, for the PDF controls
   // The context of the host's queued calls: they go with the host.
   std::unique_ptr<QObject> context_;
+  // Last: it stops before anything it calls on goes.
+  std::unique_ptr<posix::BackgroundFill> fill_;
 };
 
 }  // namespace zarqenta::desktop

@@ -82,8 +82,9 @@ void QtWindow::BuildControls(WindowServices services) {
         control = std::make_unique<WebBrowser>(design, widget_, services.web);
         break;
       case ControlKind::PdfControl: {
-        auto pdf = std::make_unique<PdfControl>(design, widget_, services.firstPaint,
-                                                services.watchdog, services.probeInterval);
+        auto pdf =
+            std::make_unique<PdfControl>(design, widget_, services.firstPaint, services.watchdog,
+                                         services.probeInterval, services.regions);
         pdf->View().onCtrlWheel = [this](int notches) { return OnCtrlWheel(notches); };
         control = std::move(pdf);
         break;

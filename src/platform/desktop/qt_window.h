@@ -21,6 +21,7 @@ namespace zarqenta::desktop {
 
 class EngineWatchdog;
 class FirstPaintReport;
+class RegionSource;
 class WebModule;
 
 // What a host lends each of its windows.
@@ -30,6 +31,7 @@ struct WindowServices {
   EngineWatchdog& watchdog;                 // for PDF controls
   std::chrono::milliseconds probeInterval;  // how often they ask the engine (pdf_control.h)
   KnownFrames& frames;                      // the window manager's frames seen so far
+  const RegionSource& regions;  // working copies read from the own file, for PDF controls
 };
 
 // A fixed window without a maximize button (the splash) refuses to be minimized, maximized or

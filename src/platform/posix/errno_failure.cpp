@@ -24,6 +24,7 @@ int FailureNumberForErrno(int error) {
       return err::kPathFileAccess;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:  // past the size a file may have here
       return err::kDiskFull;
     default:
       return err::kPathFileAccess;

@@ -189,6 +189,12 @@ void PosixFiles::SetLength(int number, std::int64_t length) {
   if (r != 0) FailFromErrno(errno);
 }
 
+UniqueFd PosixFiles::Duplicate(int number) {
+  const int fd = ::fcntl(Find(open_, number).fd.Get(), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) FailFromErrno(errno);
+  return UniqueFd(fd);
+}
+
 void PosixFiles::ShareLock(int number) {
   Open_& file = Find(open_, number);
   int r;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/files.h"
+#include "posix/unique_fd.h"
 
 namespace zarqenta::posix {
 
@@ -29,6 +30,10 @@ class PosixFiles : public Files {
                  std::int64_t toPosition) override;
   void SetLength(int number, std::int64_t length) override;
   void ShareLock(int number) override;
+
+  // A descriptor of its own on an open number's file, sharing its offset and flock; fails with
+  // 52 for a number not open.
+  UniqueFd Duplicate(int number);
 
  private:
   struct Open_;

@@ -1,0 +1,30 @@
+#include "region_source.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+
+#include "posix/errno_failure.h"
+#include "region_device.h"
+
+namespace zarqenta::desktop {
+
+void RegionSource::Set(std::string path, posix::UniqueFd file, std::int64_t offset,
+                       std::int64_t size) {
+  region_ = Region{std::move(path), std::move(file), offset, size};
+}
+
+void RegionSource::Clear() {
+  region_.reset();
+}
+
+std::unique_ptr<QIODevice> RegionSource::Open(const std::string& path) const {
+  if (!region_ || region_->path != path) return nullptr;
+  const int fd = ::fcntl(region_->file.Get(), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) posix::FailFromErrno(errno);
+  auto device = std::make_unique<RegionDevice>(posix::UniqueFd(fd), region_->offset, region_->size);
+  device->open(QIODevice::ReadOnly);
+  return device;
+}
+
+}  // namespace zarqenta::desktop

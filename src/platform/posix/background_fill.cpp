@@ -1,0 +1,69 @@
+#include "posix/background_fill.h"
+
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "base/failure.h"
+#include "posix/copy_range.h"
+#include "posix/errno_failure.h"
+
+namespace zarqenta::posix {
+
+namespace {
+
+// Small enough that a stop waits for little, large enough that the copy runs at full speed.
+constexpr std::int64_t kFillChunk = std::int64_t{16} << 20;
+
+// The result of a call that sets errno, retried when a signal cut it short.
+template <typename Call>
+void Retried(Call call) {
+  int r;
+  do {
+    r = call();
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) FailFromErrno(errno);
+}
+
+}  // namespace
+
+BackgroundFill::BackgroundFill(UniqueFd in, std::int64_t inOffset, std::int64_t count, UniqueFd out,
+                               std::function<void(int)> ended)
+    : in_(std::move(in)), out_(std::move(out)), ended_(std::move(ended)) {
+  thread_ = std::thread([this, inOffset, count] { Run(inOffset, count); });
+}
+
+BackgroundFill::~BackgroundFill() {
+  Stop();
+}
+
+void BackgroundFill::Stop() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+}
+
+int BackgroundFill::Wait() {
+  if (thread_.joinable()) thread_.join();
+  return failure_;
+}
+
+void BackgroundFill::Run(std::int64_t inOffset, std::int64_t count) {
+  try {
+    for (std::int64_t done = 0; done < count;) {
+      if (stop_) return;
+      const std::int64_t n = std::min(kFillChunk, count - done);
+      CopyRange(in_.Get(), inOffset + done, out_.Get(), done, n);
+      done += n;
+    }
+    // A longer working copy left from an earlier run loses its tail: the file is the document.
+    Retried([&] { return ::ftruncate(out_.Get(), static_cast<off_t>(count)); });
+    Retried([&] { return ::flock(out_.Get(), LOCK_SH | LOCK_NB); });
+  } catch (const Failure& failure) {
+    failure_ = failure.Number();
+  }
+  if (!stop_ && ended_) ended_(failure_);
+}
+
+}  // namespace zarqenta::posix

@@ -1,0 +1,44 @@
+#pragma once
+
+// A working copy filled by a thread of its own, so that the document can be shown meanwhile.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+#include "posix/unique_fd.h"
+
+namespace zarqenta::posix {
+
+class BackgroundFill {
+ public:
+  // Copies `count` bytes from 0-based `inOffset` of `in` to the start of `out`, in chunks,
+  // then cuts `out` to `count` bytes and turns its exclusive flock shared. `ended` is called
+  // once, on the copying thread, with 0 or the failure's run-time number, unless the fill was
+  // stopped.
+  BackgroundFill(UniqueFd in, std::int64_t inOffset, std::int64_t count, UniqueFd out,
+                 std::function<void(int)> ended);
+  // Stops the fill and waits for its thread.
+  ~BackgroundFill();
+  BackgroundFill(const BackgroundFill&) = delete;
+  BackgroundFill& operator=(const BackgroundFill&) = delete;
+
+  // Asks the copy to stop after the chunk it is in and waits for the thread; the copy is then
+  // incomplete, which is what a copy about to be deleted may be.
+  void Stop();
+  // Waits for the fill to end of itself; its failure number, or 0.
+  int Wait();
+
+ private:
+  void Run(std::int64_t inOffset, std::int64_t count);
+
+  UniqueFd in_;
+  UniqueFd out_;
+  std::function<void(int)> ended_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> failure_{0};
+  std::thread thread_;
+};
+
+}  // namespace zarqenta::posix
