@@ -488,13 +488,15 @@ class BrandTool : public ::testing::Test {
 
   static std::int64_t ImageSize() { return static_cast<std::int64_t>(SampleImage().size()); }
   static std::int64_t DocumentSize() { return static_cast<std::int64_t>(SampleDocument().size()); }
+  // The bytes before the document in what the tool writes: the image, padded to a page.
+  static std::int64_t DocumentStart() { return brand::DocumentStart(ImageSize()); }
 
   // What a build without options writes, in ring order, as inspect --json shows it.
   static json DefaultListing() {
     auto entry = [](const char* name, const char* type, json value) {
       return json{{"name", name}, {"type", type}, {"value", std::move(value)}};
     };
-    const std::int64_t position = ImageSize() + 1;
+    const std::int64_t position = DocumentStart() + 1;
     return json::array({
         entry("protected", "int16", 0),
         json{{"name", "password"}, {"type", "text"}, {"value", nullptr}, {"hidden", true}},
@@ -526,7 +528,7 @@ TEST_F(BrandTool, BuildWritesEveryKeyInItsTypeAndInspectReadsThemBack) {
   const ScopedUmask mask(022);
   const json got = BuildAndInspect({});
   EXPECT_EQ(got["settings"], DefaultListing());
-  EXPECT_EQ(got["document"], (json{{"position", ImageSize() + 1},
+  EXPECT_EQ(got["document"], (json{{"position", DocumentStart() + 1},
                                    {"size", DocumentSize()},
                                    {"inside", true},
                                    {"pdf", true}}));
@@ -535,7 +537,13 @@ TEST_F(BrandTool, BuildWritesEveryKeyInItsTypeAndInspectReadsThemBack) {
   const Bytes image = SampleImage(), doc = SampleDocument();
   ASSERT_GT(file.size(), image.size() + doc.size());
   EXPECT_EQ(Bytes(file.begin(), file.begin() + ImageSize()), image);
-  EXPECT_EQ(Bytes(file.begin() + ImageSize(), file.begin() + ImageSize() + DocumentSize()), doc);
+  // The document starts on a page of its own, zeros before it.
+  EXPECT_EQ(DocumentStart() % 4096, 0);
+  EXPECT_GT(DocumentStart(), ImageSize());
+  EXPECT_EQ(Bytes(file.begin() + ImageSize(), file.begin() + DocumentStart()),
+            Bytes(static_cast<std::size_t>(DocumentStart() - ImageSize()), 0));
+  EXPECT_EQ(Bytes(file.begin() + DocumentStart(), file.begin() + DocumentStart() + DocumentSize()),
+            doc);
 
   struct stat st {};
   ASSERT_EQ(::stat(Path("Branded").c_str(), &st), 0);
@@ -637,7 +645,8 @@ TEST_F(BrandTool, DocumentRegionShowsWhereItLiesAndWhatItHolds) {
       {{"fileposition=int32:2000000000"}, false, false},
       {{"filesize=int32:2000000000"}, false, false},
       {{"filesize=int32:0"}, true, false},
-      {{"fileposition=text:1001"}, true, true},  // read as a number, as the extraction does
+      // Read as a number, as the extraction does.
+      {{"fileposition=text:" + std::to_string(DocumentStart() + 1)}, true, true},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args;
@@ -777,7 +786,7 @@ TEST_F(BrandTool, TextListingIsOneLinePerSettingThenTheDocument) {
   // Dates as the stored day number; a tab or a backslash in a text cannot break the line.
   EXPECT_EQ(lines[19], "opened\tdate\t45292.75");
   EXPECT_EQ(lines[20], "note\ttext\ttab\\x09here\\\\x");
-  EXPECT_EQ(lines[21], "document\tposition=" + std::to_string(ImageSize() + 1) +
+  EXPECT_EQ(lines[21], "document\tposition=" + std::to_string(DocumentStart() + 1) +
                            "\tsize=" + std::to_string(DocumentSize()) + "\tinside=yes\tpdf=yes");
 }
 
@@ -812,7 +821,8 @@ TEST_F(BrandTool, ADocumentThatIsNoPdfIsRefusedUnlessNotPdfIsGiven) {
 TEST_F(BrandTool, ATooLargeResultIsRefusedBeforeAnythingIsWritten) {
   WriteFile(Path("huge.pdf"), std::string_view("%PDF-1.4\n"));
   const auto record = static_cast<std::int64_t>(PackagerRecord().size());
-  const std::int64_t limit = std::numeric_limits<std::int32_t>::max() - ImageSize() - record - 1;
+  const std::int64_t limit =
+      std::numeric_limits<std::int32_t>::max() - DocumentStart() - record - 1;
   ASSERT_EQ(::truncate(Path("huge.pdf").c_str(), limit + 1), 0) << std::strerror(errno);
   const ToolRun run = Tool(BuildArgs({}, "huge.pdf"));
   EXPECT_EQ(run.status, 1);
@@ -1443,8 +1453,9 @@ TEST_F(BrandTool, SetWarnsOfWhatAnOptionWouldBeRefusedFor) {
       {{"exename=text:", "filesize=int32:1"},
        {"Exename \"\" is not a plain file name, which --working-name refuses; the viewer will "
         "not start",
-        "FilePosition and FileSize give 1 bytes at 1001, but the document is " +
-            std::to_string(DocumentSize()) + " bytes at 1001; the viewer will not find it"}},
+        "FilePosition and FileSize give 1 bytes at " + std::to_string(DocumentStart() + 1) +
+            ", but the document is " + std::to_string(DocumentSize()) + " bytes at " +
+            std::to_string(DocumentStart() + 1) + "; the viewer will not find it"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sets.front());
@@ -1607,7 +1618,7 @@ TEST_F(BrandTool, AnEmbeddedPageTravelsInsideTheFileAfterTheDocument) {
   EXPECT_TRUE(settings.Read("Splashscreen").EqualsTrue());
   EXPECT_EQ(settings.Read("SplashURL").ToText(), "zarqenta-page://page/index.html");
   EXPECT_EQ(settings.Read("MinimumViewer").ToInt32(), 3);
-  EXPECT_EQ(settings.Read("SplashPagePosition").ToInt32(), ImageSize() + DocumentSize() + 1);
+  EXPECT_EQ(settings.Read("SplashPagePosition").ToInt32(), DocumentStart() + DocumentSize() + 1);
 
   files.Open(kOwnFile, Path("Branded"), FileMode::Read);
   const auto region = EmbeddedPageRegionOf(settings, files.Length(kOwnFile));

@@ -189,7 +189,7 @@ std::string Summary(const BuildOptions& o, std::int64_t total, std::int64_t docu
 }  // namespace
 
 std::vector<Setting> SettingsFor(const BuildOptions& o, std::optional<std::string> password,
-                                 std::int64_t imageSize, std::int64_t documentSize,
+                                 std::int64_t documentStart, std::int64_t documentSize,
                                  const std::optional<EmbeddedPagePlace>& page) {
   std::vector<Setting> settings = DefaultSettings(posix::FileNameOf(o.document));
   // A key the viewer never reads, so base/names.h does not name it.
@@ -220,13 +220,13 @@ std::vector<Setting> SettingsFor(const BuildOptions& o, std::optional<std::strin
   }
   if (o.workingName) SetSetting(settings, setting::kWorkingName, Value::Text(*o.workingName));
   try {
-    SetDocumentRegion(settings, imageSize + 1, documentSize);
+    SetDocumentRegion(settings, documentStart + 1, documentSize);
   } catch (const std::length_error& e) {
     throw ToolError(e.what());
   }
   if (page) {
     try {
-      SetEmbeddedPageRegion(settings, page->pageName, imageSize + documentSize + 1, page->size);
+      SetEmbeddedPageRegion(settings, page->pageName, documentStart + documentSize + 1, page->size);
     } catch (const std::length_error& e) {
       throw ToolError(e.what());
     }
@@ -292,10 +292,11 @@ int RunBuild(const BuildOptions& o) {
 
   constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
   const auto imageSize = static_cast<std::int64_t>(image.imageEnd);
+  const std::int64_t documentStart = DocumentStart(imageSize);
   const std::int64_t documentSize = document.st.st_size;
   const auto record = static_cast<std::int64_t>(PackagerRecord().size());
   const auto pageSize = static_cast<std::int64_t>(pageRegion.size());
-  if (imageSize + documentSize + pageSize + record + 1 > kMax) {
+  if (documentStart + documentSize + pageSize + record + 1 > kMax) {
     throw ToolError(o.output + ": the viewer (" + std::to_string(imageSize) +
                     " bytes), the document (" + std::to_string(documentSize) + " bytes)" +
                     (pageSize > 0 ? " and the splash page (" + std::to_string(pageSize) + " bytes)"
@@ -310,10 +311,10 @@ int RunBuild(const BuildOptions& o) {
   if (passwordFile) password = ReadPassword(passwordFile->fd.Get(), *o.passwordFile);
   if (o.passwordStdin) password = ReadPassword(STDIN_FILENO, "standard input");
   std::vector<Setting> settings =
-      SettingsFor(o, std::move(password), imageSize, documentSize, page);
+      SettingsFor(o, std::move(password), documentStart, documentSize, page);
   std::vector<std::uint8_t> tail;
   try {
-    tail = AssembleTail(imageSize, documentSize + pageSize, settings);
+    tail = AssembleTail(documentStart, documentSize + pageSize, settings);
   } catch (const std::length_error& e) {
     throw ToolError(e.what());
   } catch (const std::invalid_argument& e) {
@@ -326,7 +327,7 @@ int RunBuild(const BuildOptions& o) {
     }
   }
   for (const std::string& warning :
-       SettingsWarnings(review, {*image.formatVersion, imageSize, documentSize, today})) {
+       SettingsWarnings(review, {*image.formatVersion, documentStart, documentSize, today})) {
     std::cerr << "zarqenta-brand: warning: " << warning << "\n";
   }
 
@@ -340,12 +341,14 @@ int RunBuild(const BuildOptions& o) {
       posix::DeleteAtSignalsAndExit();
     }
     out->CopyFrom(viewer.fd.Get(), o.viewer, imageSize);
+    out->Write(std::vector<std::uint8_t>(static_cast<std::size_t>(documentStart - imageSize), 0));
     out->CopyFrom(document.fd.Get(), o.document, documentSize);
     out->Write(pageRegion);
     out->Write(tail);
     out->Commit(ExecutableMode());
   }
-  const auto total = imageSize + documentSize + pageSize + static_cast<std::int64_t>(tail.size());
+  const auto total =
+      documentStart + documentSize + pageSize + static_cast<std::int64_t>(tail.size());
   sodium_memzero(tail.data(), tail.size());  // it holds the password
   if (!o.quiet) {
     std::cout << Summary(o, total, documentSize, OutcomeOf(review), pageSummary) << "\n";

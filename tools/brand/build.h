@@ -29,11 +29,11 @@ struct EmbeddedPagePlace {
 };
 
 // The settings of a build: the defaults, the options over them, the document's region (it
-// follows an image of `imageSize` bytes) and the embedded page's, then each --set in order. A
-// password, when given, protects the document. Fails with ToolError when a region does not fit
-// the settings and with UsageError for a --set that does not parse.
+// starts after `documentStart` bytes) and the embedded page's (right after the document), then each
+// --set in order. A password, when given, protects the document. Fails with ToolError when a region
+// does not fit the settings and with UsageError for a --set that does not parse.
 std::vector<Setting> SettingsFor(const BuildOptions& options, std::optional<std::string> password,
-                                 std::int64_t imageSize, std::int64_t documentSize,
+                                 std::int64_t documentStart, std::int64_t documentSize,
                                  const std::optional<EmbeddedPagePlace>& page = std::nullopt);
 
 // Checks the options, the inputs and the output path, warns about what --set wrote that an

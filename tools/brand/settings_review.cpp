@@ -167,11 +167,11 @@ std::vector<std::string> SettingsWarnings(const SettingsStore& store, const Buil
   try {
     const std::int32_t position = store.Read(setting::kDocumentPosition).ToInt32();
     const std::int32_t size = store.Read(setting::kDocumentSize).ToInt32();
-    if (position != facts.imageSize + 1 || size != facts.documentSize) {
+    if (position != facts.documentStart + 1 || size != facts.documentSize) {
       out.push_back("FilePosition and FileSize give " + std::to_string(size) + " bytes at " +
                     std::to_string(position) + ", but the document is " +
                     std::to_string(facts.documentSize) + " bytes at " +
-                    std::to_string(facts.imageSize + 1) + "; the viewer will not find it");
+                    std::to_string(facts.documentStart + 1) + "; the viewer will not find it");
     }
   } catch (const Failure& f) {
     out.push_back(Unreadable("FilePosition or FileSize", f));

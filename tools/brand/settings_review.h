@@ -39,7 +39,7 @@ Outcome OutcomeOf(const SettingsStore& store);
 // What the tool knows about the file besides its settings.
 struct BuildFacts {
   std::uint32_t viewerFormat = 0;  // the format version the --viewer reads
-  std::int64_t imageSize = 0;      // the bytes of the viewer image
+  std::int64_t documentStart = 0;  // the bytes before the document: the viewer image, padded
   std::int64_t documentSize = 0;
   std::int32_t today = 0;  // a day number (options.h)
 };

@@ -74,9 +74,18 @@ void SetDocumentRegion(std::vector<Setting>& settings, std::int64_t position, st
 void SetEmbeddedPageRegion(std::vector<Setting>& settings, std::string_view pageName,
                            std::int64_t position, std::int64_t size);
 
+// Where the tool puts the document behind a viewer image of `imageSize` bytes: at the next
+// multiple of 4096 bytes, zeros between, so that the document's pages are the file system's
+// pages and the viewer's copy of it moves whole ones. FilePosition says where it starts, so a
+// viewer finds it there as anywhere else.
+inline constexpr std::int64_t kDocumentAlignment = 4096;
+constexpr std::int64_t DocumentStart(std::int64_t imageSize) {
+  return (imageSize + kDocumentAlignment - 1) / kDocumentAlignment * kDocumentAlignment;
+}
+
 // Everything behind the document: the packager record, the serialized byte array of the
-// settings (as given; the region is not touched) and the trailing position, for an image of
-// `imageSize` bytes followed by a document of `documentSize` bytes. Fails with
+// settings (as given; the region is not touched) and the trailing position, for `imageSize`
+// bytes (the image and what pads it) followed by a document of `documentSize` bytes. Fails with
 // std::length_error when the settings would start beyond position 2147483647.
 std::vector<std::uint8_t> AssembleTail(std::int64_t imageSize, std::int64_t documentSize,
                                        const std::vector<Setting>& settings);
