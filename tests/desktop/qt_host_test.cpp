@@ -708,6 +708,37 @@ TEST_F(QtHostTest, AWindowsButtonsShareTheSizeThatFitsTheCaptionThatNeedsTheLeas
   }
 }
 
+TEST_F(QtHostTest, CaptionsAreFittedWhenTheWindowIsShownAndNeverInAWindowThatIsNot) {
+  // A caption far too long for its button: fitted, it is set smaller than the normal size.
+  WindowDesign design = ViewerDesign();
+  design.controls = {{"cmdLong",
+                      ControlKind::CommandButton,
+                      "",
+                      150,
+                      150,
+                      900,
+                      375,
+                      "A caption far too long for this button",
+                      -1,
+                      {}}};
+  const qreal normal = QApplication::font().pointSizeF();
+  ASSERT_GT(normal, 6);
+  RecordingForm form(design);
+  std::map<std::string, qreal> atLoad;
+  bool fontSetAtLoad = true;
+  form.onLoad = [&] {
+    atLoad = ButtonPoints(form);
+    auto& button = static_cast<QtControl&>(form.Me().Control("cmdLong"));
+    fontSetAtLoad = button.Widget()->testAttribute(Qt::WA_SetFont);
+  };
+  host_.Show(form);
+  // Loaded but not yet shown (as the start-up window of a file without a splash stays): not
+  // measured, so no font was needed.
+  EXPECT_FALSE(fontSetAtLoad);
+  EXPECT_EQ(atLoad.at("cmdLong"), normal);
+  EXPECT_LT(ButtonPoints(form).at("cmdLong"), normal);
+}
+
 TEST_F(QtHostTest, AloneTheViewersButtonsWouldNeedSizesOfTheirOwn) {
   // What the shared size is about: at the viewer's widths "Previous Page" needs a smaller size
   // than "Zoom In", and a wide button keeps the normal size.

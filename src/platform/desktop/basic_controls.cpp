@@ -91,9 +91,14 @@ void ButtonFonts::Add(FittingButton* button) {
   Refit();
 }
 
+void ButtonFonts::Start() {
+  started_ = true;
+  Refit();
+}
+
 void ButtonFonts::Refit() {
   // Setting a font changes no button's size; the guard only makes sure of it.
-  if (refitting_) return;
+  if (refitting_ || !started_) return;
   refitting_ = true;
   std::erase_if(buttons_, [](const QPointer<FittingButton>& b) { return b.isNull(); });
   // The smallest size any caption needs; none at all (the normal font as it is) when the normal

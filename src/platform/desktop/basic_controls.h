@@ -16,7 +16,9 @@ class FittingButton;
 
 // The command buttons of one window, whose captions share one point size: the largest at which
 // every caption fits its button (down to a floor), so that a row of buttons reads alike. The
-// buttons set it again whenever one of them changes its size or its caption.
+// buttons set it again whenever one of them changes its size or its caption, once the window
+// is about to be shown: a window never shown (the start-up window of a file without a splash)
+// never measures a caption.
 class ButtonFonts {
  public:
   ButtonFonts() = default;
@@ -25,11 +27,14 @@ class ButtonFonts {
   ButtonFonts& operator=(const ButtonFonts&) = delete;
 
   void Add(FittingButton* button);
-  // Gives every button the point size that fits them all.
+  // From now on the buttons are fitted, and are now.
+  void Start();
+  // Gives every button the point size that fits them all, once started.
   void Refit();
 
  private:
   std::vector<QPointer<FittingButton>> buttons_;
+  bool started_ = false;
   bool refitting_ = false;
 };
 

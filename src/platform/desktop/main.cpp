@@ -15,6 +15,7 @@
 #include "dialogs.h"
 #include "embedded_page_files.h"
 #include "first_paint_setting.h"
+#include "font_warm_up.h"
 #include "message_process.h"
 #include "posix/abnormal_end.h"
 #include "posix/own_file.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
     std::fputs("zarqenta: no display; run it on a desktop, or under xvfb-run -a\n", stderr);
     return 1;
   }
+  // Read while everything up to the first window is done.
+  zarqenta::desktop::FontWarmUp fonts;
   // A splash page carried in the file is served under a scheme of the program's own, which the
   // web engine takes only before the application exists.
   std::unique_ptr<zarqenta::desktop::WebModule> web;
@@ -80,8 +83,10 @@ int main(int argc, char** argv) {
   // Told to end, or the display gone: the working copy goes all the same.
   zarqenta::posix::DeleteAtSignalsAndExit();
 
-  zarqenta::desktop::QtHost host(zarqenta::desktop::HostOptions{
-      .firstPaintSetting = zarqenta::desktop::FirstPaintSetting(), .web = std::move(web)});
+  zarqenta::desktop::QtHost host(
+      zarqenta::desktop::HostOptions{.firstPaintSetting = zarqenta::desktop::FirstPaintSetting(),
+                                     .web = std::move(web),
+                                     .fonts = &fonts});
   zarqenta::RunState program(host);
   zarqenta::desktop::Dispatch([&program] { program.Start(); });
   if (host.WindowCount() == 0) return 0;

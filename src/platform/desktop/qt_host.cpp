@@ -39,6 +39,7 @@ QtHost::QtHost(HostOptions options)
     : web_(options.web ? std::move(options.web) : std::make_unique<WebModule>()),
       watchdog_(options.engineBound, EndForSlowDocument(ShowFromFreshProcess(ProgramName()))),
       engineProbeInterval_(options.engineProbeInterval),
+      fonts_(options.fonts),
       firstPaint_(options.firstPaintSetting),
       context_(std::make_unique<QObject>()) {}
 
@@ -120,6 +121,8 @@ void QtHost::Show(Form& form) {
     // Unloaded within its own Load: never shown.
     if (Find(form) != window) return;
   }
+  // Its captions are measured as it is shown.
+  if (fonts_ != nullptr) fonts_->Wait();
   window->ShowWindow();
   // A second start raises the window shown last: the viewer once it replaces the splash.
   if (instanceLock_ && Find(form) == window) {

@@ -12,6 +12,7 @@
 
 #include "base/host.h"
 #include "engine_watchdog.h"
+#include "font_warm_up.h"
 #include "pdf_view.h"
 #include "posix/background_fill.h"
 #include "posix/file_lock.h"
@@ -39,6 +40,9 @@ struct HostOptions {
   // The web engine, when main() had to prepare it before QApplication (an embedded splash
   // page); else the host makes its own.
   std::unique_ptr<WebModule> web = nullptr;
+  // The font configuration being read meanwhile, waited for before a window is first shown;
+  // none when the host is to read it itself.
+  FontWarmUp* fonts = nullptr;
 };
 
 class QtHost : public Host {
@@ -91,6 +95,7 @@ class QtHost : public Host {
   std::optional<posix::FileLock> instanceLock_;
   std::string instanceLockPath_;
   std::chrono::milliseconds engineProbeInterval_;
+  FontWarmUp* fonts_;
   FirstPaintReport firstPaint_;
   KnownFrames frames_;
   std::vector<std::unique_ptr<QtWindow>> windows_;  // loaded, in load order

@@ -108,8 +108,6 @@ void QtWindow::BuildControls(WindowServices services) {
     control->PlaceAtDesign();
     control->Widget()->show();
   }
-  // Every button has its size now; each one changing it later fits them all again.
-  buttonFonts_.Refit();
 }
 
 void QtWindow::BindKeys() {
@@ -167,6 +165,8 @@ void QtWindow::ShowWindow() {
     return;
   }
   if (design_.centerOnScreen && !placedByCode_) frame_.CentreOnScreen();
+  // Every button has its size by now; each one changing it later fits them all again.
+  buttonFonts_.Start();
   widget_->show();
   shown_ = true;
   RaiseResize();
