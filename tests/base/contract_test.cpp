@@ -139,12 +139,16 @@ TEST(HandedOn, OnlyPlainFileNamesNameAWorkingCopy) {
 
 TEST(HandedOn, OnlyWebAddressesGoToTheDesktop) {
   for (std::string_view a :
-       {"https://example.org/", "HTTP://example.org", "http://h?q#f", "https://user@host:8080/p"}) {
+       {"https://example.org/", "HTTP://example.org", "http://h?q#f", "https://user@host:8080/p",
+        "http://[2001:db8::1]:8080/", "http://h:/"}) {
     EXPECT_TRUE(IsWebAddress(a)) << a;
   }
   for (std::string_view a :
        {"file:///etc/passwd", "javascript:alert(1)", "https:/one-slash", "https://", "http:///path",
-        "https://a b", "https://a\n", "ftp://example.org", "", "example.org", "-https://x"}) {
+        "https://a b", "https://a\n", "ftp://example.org", "", "example.org", "-https://x",
+        // No host once the user and the port are taken away.
+        "https://:443/", "https://user@/", "https://u@:80", "http://[]/", "http://[::1/",
+        "http://h:8o/", "http://[::1]x/"}) {
     EXPECT_FALSE(IsWebAddress(a)) << a;
   }
 }
