@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 
 #include "base/failure.h"
@@ -14,12 +15,24 @@ namespace zarqenta::posix {
 
 namespace {
 
+// The buffer starts on a page and holds whole pages: the system then moves whole pages between
+// it and the page cache, which is much faster than from an address a few bytes past a page.
+constexpr std::size_t kBufferAlignment = 4096;
+
+struct FreeBuffer {
+  void operator()(std::uint8_t* p) const { std::free(p); }
+};
+
 void CopyChunks(int in, std::int64_t inOffset, int out, std::int64_t outOffset,
                 std::int64_t count) {
   if (count == 0) return;
   const std::size_t bufferSize = static_cast<std::size_t>(
       std::min<std::int64_t>(count, static_cast<std::int64_t>(kCopyChunk)));
-  std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[bufferSize]);
+  const std::size_t allocated =
+      (bufferSize + kBufferAlignment - 1) / kBufferAlignment * kBufferAlignment;
+  std::unique_ptr<std::uint8_t, FreeBuffer> buffer(
+      static_cast<std::uint8_t*>(std::aligned_alloc(kBufferAlignment, allocated)));
+  if (!buffer) throw Failure(err::kOutOfMemory);
   while (count > 0) {
     const std::size_t n = static_cast<std::size_t>(
         std::min<std::int64_t>(count, static_cast<std::int64_t>(bufferSize)));
