@@ -28,13 +28,13 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "brand/viewer_elf.h"
 #include "brand/writer.h"
 #include "container/embedded_page.h"
 #include "container/settings_block.h"
 #include "container/settings_store.h"
 #include "posix/posix_files.h"
 #include "support/test_helpers.h"
+#include "support/viewer_elf.h"
 
 extern char** environ;
 
@@ -274,7 +274,7 @@ Bytes SampleDocument() {
 
 // A viewer image of 1000 bytes that carries the format note of this viewer format.
 Bytes SampleImage() {
-  return testing::ViewerElf();
+  return viewer_elf::ViewerElf();
 }
 
 TEST(BrandAssemble, ViewerReadsTheRegionAndTheSettings) {
@@ -1014,10 +1014,10 @@ TEST_F(BrandTool, EachMistakeIsRefusedAndNothingIsTouched) {
   auto file = [this](const char* name, Bytes content) {
     return [this, name, content] { WriteFile(Path(name), content); };
   };
-  auto elf = [](void (*change)(testing::ViewerElfOptions&)) {
-    testing::ViewerElfOptions o;
+  auto elf = [](void (*change)(viewer_elf::ViewerElfOptions&)) {
+    viewer_elf::ViewerElfOptions o;
     change(o);
-    return testing::ViewerElf(o);
+    return viewer_elf::ViewerElf(o);
   };
   const std::function<void()> nothing = [] {};
   // A page, welcome.html, and its assets folder, site/, with what `more` adds to it.
@@ -1171,14 +1171,14 @@ TEST_F(BrandTool, EachMistakeIsRefusedAndNothingIsTouched) {
        1,
        "{dir}/manual.pdf"},
       {"the viewer has no format note",
-       file("plain", elf([](testing::ViewerElfOptions& o) { o.version.reset(); })),
+       file("plain", elf([](viewer_elf::ViewerElfOptions& o) { o.version.reset(); })),
        {},
        "{dir}/plain is not a Zarqenta viewer (it carries no .note.zarqenta format note); give "
        "the viewer program as --viewer",
        1,
        "{dir}/plain"},
       {"the viewer's note has another name",
-       file("other", elf([](testing::ViewerElfOptions& o) { o.noteName = "Zarqenta"; })),
+       file("other", elf([](viewer_elf::ViewerElfOptions& o) { o.noteName = "Zarqenta"; })),
        {},
        "{dir}/other is not a Zarqenta viewer (it carries no .note.zarqenta format note); give "
        "the viewer program as --viewer",
@@ -1199,14 +1199,14 @@ TEST_F(BrandTool, EachMistakeIsRefusedAndNothingIsTouched) {
        1,
        "{dir}/branded"},
       {"--expires with a viewer of format 1",
-       file("viewer1", elf([](testing::ViewerElfOptions& o) { o.version = 1; })),
+       file("viewer1", elf([](viewer_elf::ViewerElfOptions& o) { o.version = 1; })),
        {"--expires", "2999-12-31"},
        "{dir}/viewer1 reads format 1, but --expires needs a viewer of format 2 or later; give a "
        "newer --viewer",
        1,
        "{dir}/viewer1"},
       {"a viewer of format 0",
-       file("viewer0", elf([](testing::ViewerElfOptions& o) { o.version = 0; })),
+       file("viewer0", elf([](viewer_elf::ViewerElfOptions& o) { o.version = 0; })),
        {},
        "{dir}/viewer0 reads format 0, but a branded file needs a viewer of format 1 or later; "
        "give a newer --viewer",
@@ -1265,7 +1265,7 @@ TEST_F(BrandTool, EachMistakeIsRefusedAndNothingIsTouched) {
       // The embedded splash page and its assets.
       {"--splash-page with a viewer of format 2",
        [&] {
-         WriteFile(Path("viewer2"), elf([](testing::ViewerElfOptions& o) { o.version = 2; }));
+         WriteFile(Path("viewer2"), elf([](viewer_elf::ViewerElfOptions& o) { o.version = 2; }));
          WriteFile(Path("welcome.html"), std::string_view("<p>hi"));
        },
        {"--splash-page", "{dir}/welcome.html"},
@@ -1483,9 +1483,9 @@ TEST_F(BrandTool, ExpiresIsWrittenAsTheMidnightEndingTheDayAndShown) {
             "expiry\tat the end of 2999-12-31\n");
 
   // A viewer of format 1 takes a file that needs nothing newer.
-  testing::ViewerElfOptions o;
+  viewer_elf::ViewerElfOptions o;
   o.version = 1;
-  WriteFile(Path("viewer"), testing::ViewerElf(o));
+  WriteFile(Path("viewer"), viewer_elf::ViewerElf(o));
   EXPECT_EQ(BuildAndInspect({})["settings"], DefaultListing());
 }
 

@@ -128,6 +128,7 @@ class Config:
     sample = None       # the bundled sample PDF
     splash_page = None  # samples/splash/index.html
     artifacts = None    # where screenshots and logs of a case are kept
+    build_dir = None    # the build, which cmake --install installs from
 
 
 # ---------------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "first_paint_setting.h"
 #include "font_warm_up.h"
 #include "message_process.h"
+#include "open_request.h"
 #include "posix/abnormal_end.h"
 #include "posix/own_file.h"
 #include "qt_host.h"
@@ -58,12 +59,21 @@ int main(int argc, char** argv) {
     std::fputs("zarqenta: no display; run it on a desktop, or under xvfb-run -a\n", stderr);
     return 1;
   }
+  using zarqenta::desktop::OpenRequest;
+  const OpenRequest request = zarqenta::desktop::ReadOpenRequest(
+      argc, const_cast<const char* const*>(argv), zarqenta::posix::OwnFilePath());
+  if (request.kind == OpenRequest::Kind::Usage) {
+    std::fputs("usage: zarqenta FILE\n  shows the Zarqenta file FILE without running it\n", stderr);
+    return zarqenta::exit_status::kRefused;
+  }
+  const std::string ownFile =
+      request.kind == OpenRequest::Kind::Named ? request.path : zarqenta::posix::OwnFilePath();
   // Read while everything up to the first window is done.
   zarqenta::desktop::FontWarmUp fonts;
   // A splash page carried in the file is served under a scheme of the program's own, which the
   // web engine takes only before the application exists.
   std::unique_ptr<zarqenta::desktop::WebModule> web;
-  if (auto page = zarqenta::desktop::ReadEmbeddedPageFiles(zarqenta::posix::OwnFilePath())) {
+  if (auto page = zarqenta::desktop::ReadEmbeddedPageFiles(ownFile)) {
     web = std::make_unique<zarqenta::desktop::WebModule>();
     try {
       web->ServeEmbeddedPage(std::move(page));
@@ -80,13 +90,20 @@ int main(int argc, char** argv) {
   QApplication app(qtArgc, qtArgv);
   app.setQuitOnLastWindowClosed(false);
 
+  if (request.kind == OpenRequest::Kind::Missing) {
+    zarqenta::desktop::ShowMessageBox(zarqenta::desktop::kNoFileMessage, zarqenta::kInformation,
+                                      zarqenta::kApplicationTitle);
+    return zarqenta::exit_status::kRefused;
+  }
+
   // Told to end, or the display gone: the working copy goes all the same.
   zarqenta::posix::DeleteAtSignalsAndExit();
 
   zarqenta::desktop::QtHost host(
       zarqenta::desktop::HostOptions{.firstPaintSetting = zarqenta::desktop::FirstPaintSetting(),
                                      .web = std::move(web),
-                                     .fonts = &fonts});
+                                     .fonts = &fonts,
+                                     .ownFile = ownFile});
   zarqenta::RunState program(host);
   zarqenta::desktop::Dispatch([&program] { program.Start(); });
   if (host.WindowCount() == 0) return 0;

@@ -40,6 +40,7 @@ QtHost::QtHost(HostOptions options)
       watchdog_(options.engineBound, EndForSlowDocument(ShowFromFreshProcess(ProgramName()))),
       engineProbeInterval_(options.engineProbeInterval),
       fonts_(options.fonts),
+      ownFile_(options.ownFile.empty() ? posix::OwnFilePath() : std::move(options.ownFile)),
       firstPaint_(options.firstPaintSetting),
       context_(std::make_unique<QObject>()) {}
 
@@ -157,7 +158,7 @@ void QtHost::Unload(Form& form) {
 // Files and the shell
 
 std::string QtHost::OwnFilePath() {
-  return posix::OwnFilePath();
+  return ownFile_;
 }
 
 std::string QtHost::WorkingFolder(std::string_view identity, std::int64_t bytesNeeded) {

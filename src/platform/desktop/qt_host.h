@@ -43,6 +43,8 @@ struct HostOptions {
   // The font configuration being read meanwhile, waited for before a window is first shown;
   // none when the host is to read it itself.
   FontWarmUp* fonts = nullptr;
+  // The branded file the program reads: its own when empty (open_request.h).
+  std::string ownFile = {};
 };
 
 class QtHost : public Host {
@@ -96,6 +98,7 @@ class QtHost : public Host {
   std::string instanceLockPath_;
   std::chrono::milliseconds engineProbeInterval_;
   FontWarmUp* fonts_;
+  std::string ownFile_;
   FirstPaintReport firstPaint_;
   KnownFrames frames_;
   std::vector<std::unique_ptr<QtWindow>> windows_;  // loaded, in load order

@@ -2,7 +2,7 @@
 // another name, the image's end, and every header or range that points outside the file
 // refused without a byte read from outside it.
 
-#include "brand/viewer_image.h"
+#include "container/viewer_image.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +13,21 @@
 #include <string>
 #include <vector>
 
-#include "brand/viewer_elf.h"
+#include "support/viewer_elf.h"
 
-namespace zarqenta::brand {
+namespace zarqenta {
 namespace {
 
-using testing::Bytes;
-using testing::GetLe;
-using testing::kNameSection;
-using testing::kNoteSection;
-using testing::kProgramHeaderAt;
-using testing::PutLe;
-using testing::SectionHeaderAt;
-using testing::SectionOffset;
-using testing::ViewerElf;
-using testing::ViewerElfOptions;
+using viewer_elf::Bytes;
+using viewer_elf::GetLe;
+using viewer_elf::kNameSection;
+using viewer_elf::kNoteSection;
+using viewer_elf::kProgramHeaderAt;
+using viewer_elf::PutLe;
+using viewer_elf::SectionHeaderAt;
+using viewer_elf::SectionOffset;
+using viewer_elf::ViewerElf;
+using viewer_elf::ViewerElfOptions;
 
 constexpr std::uint64_t kHuge = std::numeric_limits<std::uint64_t>::max() - 1;
 
@@ -242,7 +242,7 @@ TEST(ViewerImage, ANoteSectionWithoutBytesHoldsNoNote) {
 // The section header table copied to 480..736, past the sections but short of the file's end,
 // and the segment cut to the headers' 120 bytes.
 void MoveSectionTableForward(Bytes& f) {
-  const std::size_t from = testing::SectionTableAt(f);
+  const std::size_t from = viewer_elf::SectionTableAt(f);
   std::copy(f.begin() + static_cast<long>(from), f.begin() + static_cast<long>(from) + 256,
             f.begin() + 480);
   PutLe(f, 40, 480, 8);
@@ -298,4 +298,4 @@ TEST(ViewerImage, BytesInMemoryReadTheSame) {
 }
 
 }  // namespace
-}  // namespace zarqenta::brand
+}  // namespace zarqenta

@@ -13,7 +13,7 @@
 #include <span>
 #include <stdexcept>
 
-namespace zarqenta::brand {
+namespace zarqenta {
 
 // A file that is no ELF64 little-endian file, or whose headers point outside it; what() is the
 // reason, in words that follow "is not a Zarqenta viewer (".
@@ -44,4 +44,4 @@ ViewerImage ReadViewerImage(std::uint64_t size, const ReadAt& read);
 // The same over bytes in memory.
 ViewerImage ReadViewerImage(std::span<const std::uint8_t> file);
 
-}  // namespace zarqenta::brand
+}  // namespace zarqenta

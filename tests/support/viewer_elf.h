@@ -15,7 +15,7 @@
 
 #include "base/format_version.h"
 
-namespace zarqenta::brand::testing {
+namespace zarqenta::viewer_elf {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -133,4 +133,4 @@ inline Bytes ViewerElf(const ViewerElfOptions& o = {}) {
   return elf;
 }
 
-}  // namespace zarqenta::brand::testing
+}  // namespace zarqenta::viewer_elf

@@ -1,7 +1,7 @@
 // A small ELF64 little-endian reader: the headers, the section names and one note, nothing
 // more. Every range is checked against the file's size before it is read.
 
-#include "brand/viewer_image.h"
+#include "container/viewer_image.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +11,7 @@
 
 #include "base/format_version.h"
 
-namespace zarqenta::brand {
+namespace zarqenta {
 
 namespace {
 
@@ -211,4 +211,4 @@ ViewerImage ReadViewerImage(std::span<const std::uint8_t> bytes) {
   });
 }
 
-}  // namespace zarqenta::brand
+}  // namespace zarqenta
