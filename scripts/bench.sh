@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Start-up benchmark: time to the first painted page and peak memory of a branded executable
-# against the plain QtPdf view, for the bundled sample and a generated ~200 MiB document.
-# Builds the release preset first. Extra arguments go to tools/bench/bench.py (--runs N,
-# --large-mib N).
+# Start-up benchmark: a branded executable against the plain QtPdf view, for the bundled sample
+# and generated documents of 20 MiB, 200 MiB and 2 GiB (written once to build/release/bench-cache),
+# with the working folder on tmpfs and on disk: first paint, peak memory, memory after zooming to
+# 800 % and turning 12 pages, and close to exit. Prints a markdown table. Builds the release
+# preset first. Extra arguments go to tools/bench/bench.py, for a shorter run, e.g.
+#   scripts/bench.sh --sizes 3K,20M --folders tmpfs --runs 3 --no-memory
+# (--runs N, --memory-runs N, --sizes, --folders, --no-memory, --timeout S; see its --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-zq_install build e2e bench
+zq_install build e2e
 
 cmake --preset release
 cmake --build --preset release

@@ -8,7 +8,6 @@ zq_packages_build="cmake g++ ninja-build pkg-config googletest libgtest-dev libg
 zq_packages_e2e="xvfb xauth xdotool x11-utils imagemagick tesseract-ocr openbox wmctrl python3 qpdf
   util-linux fonts-dejavu-core"
 zq_packages_fuzz="clang libclang-rt-14-dev"
-zq_packages_bench="time"
 
 zq_install() {
   local wanted="" set missing=""

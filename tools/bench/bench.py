@@ -1,30 +1,46 @@
-"""Start-up benchmark: time to the first painted page and peak memory, branded executable
-against the plain QtPdf view (zarqenta-plainview) on the same PDF.
+"""Start-up benchmark: a branded executable against the plain QtPdf view (zarqenta-plainview).
+
+Both show the same PDF, for documents of several sizes, with the working folder on tmpfs and on
+disk.
 
 The branded executable is made from zarqenta-bench, the viewer's benchmark variant: the same
 program as the zarqenta publishers ship, but for the first-paint report, which only the
-variant has (the shipped viewer reads no variable of ours).
+variant has (the shipped viewer reads no variable of ours). It carries no splash, no password
+and no exit address.
 
-    python3 tools/bench/bench.py --build build/release [--runs 10] [--large-mib 200] [--xvfb]
+    python3 tools/bench/bench.py --build build/release --xvfb [--runs 10] [--memory-runs 3]
+        [--sizes 3K,20M,200M,2G] [--folders tmpfs,disk] [--no-memory]
 
-Runs under the current X display, or with --xvfb on an X server of its own. For the bundled
-sample and for a large document that it writes to a temporary folder (a plain text first page,
-then pages that each carry a big incompressible image: a valid PDF of about --large-mib MiB),
-it starts each program --runs times, alternating, and takes:
+Runs under the current X display, or with --xvfb on an X server of its own. The documents are
+the bundled sample (3K) and generated ones (20M, 200M, 2G: a plain text first page, then pages
+that each carry a 3 MiB incompressible image), written once to a cache folder under the build
+folder (BUILD/bench-cache) and reused. Each row is one document with the branded viewer's
+working folder (XDG_RUNTIME_DIR) either a private folder on tmpfs (/dev/shm, the usual desktop
+case) or a private folder on the build folder's disk.
+
+Per row, after one untimed start of each program, every round starts the branded executable and
+the plain window once each (which goes first alternates), the file each reads (the branded
+executable, the PDF) read through just before, so both start with it in the page cache:
 
 - first paint: wall time from spawning the process to its "first-paint <ms>" line on stderr
   (both programs print it when ZARQENTA_REPORT_FIRST_PAINT is set), and the program's own
   figure from that line, counted from the spawn (the variable carries the spawn's instant);
-- peak memory: the process's maximum resident set size (GNU time's %M).
+- peak RSS: the process's VmHWM just before it is asked to close;
+- close to exit: from the WM_DELETE_WINDOW a title bar's close button sends to the process's end
+  (the branded executable deletes its working copy meanwhile).
 
-Each start gets a fresh XDG_RUNTIME_DIR and HOME; the window is closed as a person would
-(WM_DELETE_WINDOW), so the branded executable deletes its working copy each time.
+The memory rounds (fewer, --memory-runs) then zoom each program to 800 % (70 x Ctrl+Plus from
+100 %), turn 12 pages (Page Down, each time waiting until the program is idle) and take VmRSS
+once it is idle; close to exit is taken there too. A program that does not start, prints no
+first-paint line or does not end in time is killed and reported with its standard error.
 """
 
 import argparse
 import os
 import re
+import select
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -38,10 +54,22 @@ import harness  # noqa: E402
 import xlib  # noqa: E402
 
 FIRST_PAINT = re.compile(rb"first-paint\s+([0-9.]+)")
+MIB = 1 << 20
+SIZES = {"3K": None, "20M": 20, "200M": 200, "2G": 2048}  # MiB of a generated document
+ALIASES = {"sample": "3K", "2048M": "2G"}
+FOLDERS = ("tmpfs", "disk")
+KINDS = ("branded", "plain")
+ZOOM_STEPS = 70  # 100 % to 800 % in 10 % steps
+PAGE_TURNS = 12
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def note(message):
+    print(message, flush=True)
 
 
 # ---------------------------------------------------------------------------------------------
-# The large document.
+# The generated documents.
 
 def large_pdf(path, mib):
     """A PDF of about mib MiB: a text first page like the sample's, then image pages.
@@ -51,7 +79,7 @@ def large_pdf(path, mib):
     """
     side = 1024
     image_bytes = side * side * 3  # 3 MiB a page
-    pages = max(1, (mib * 1024 * 1024) // image_bytes)
+    pages = max(1, (mib * MIB) // image_bytes)
     objects = []  # bodies, object number = index + 1
 
     def add(body):
@@ -96,7 +124,7 @@ def large_pdf(path, mib):
                 out.write(big_streams[number] + b"\nstream\n")
                 left = image_bytes
                 while left:
-                    chunk = random.read(min(left, 1 << 20))
+                    chunk = random.read(min(left, MIB))
                     out.write(chunk)
                     left -= len(chunk)
                 out.write(b"\nendstream")
@@ -113,155 +141,492 @@ def large_pdf(path, mib):
     return pages + 1
 
 
+def estimated_bytes(mib):
+    """The size large_pdf(mib) writes, near enough for the free-space check."""
+    return mib * MIB + 64 * 1024
+
+
+def cached_document(cache, mib):
+    """The generated document of mib MiB in the cache folder, written first when missing (to a
+    temporary name, so a run cut short leaves nothing that looks finished)."""
+    path = os.path.join(cache, f"document-{mib}M.pdf")
+    if os.path.exists(path):
+        return path
+    note(f"writing a {mib} MiB document to {path} (once; later runs reuse it)")
+    part = path + ".part"
+    large_pdf(part, mib)
+    os.replace(part, path)
+    return path
+
+
+def page_count(path):
+    """The document's page count as qpdf reads it, None without qpdf."""
+    if shutil.which("qpdf") is None:
+        return None
+    r = subprocess.run(["qpdf", "--show-npages", path], capture_output=True, text=True)
+    return int(r.stdout) if r.returncode == 0 and r.stdout.strip().isdigit() else None
+
+
 # ---------------------------------------------------------------------------------------------
-# One start.
+# Folders and free space.
 
-def window_of(pid):
-    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""],
-                         capture_output=True).stdout.split()
-    for w in out:
-        r = subprocess.run(["xdotool", "getwindowpid", w], capture_output=True)
-        if r.returncode == 0 and r.stdout.strip() == str(pid).encode():
-            return int(w)
-    return None
+def file_system_type(path):
+    r = subprocess.run(["stat", "-f", "-c", "%T", path], capture_output=True, text=True)
+    return r.stdout.strip() if r.returncode == 0 else "?"
 
 
-def one_start(command, work, timeout=60):
-    """(wall ms to the first-paint line, the program's own ms, peak RSS in KiB)."""
-    runtime = os.path.join(work, "run")
-    home = os.path.join(work, "home")
-    shutil.rmtree(runtime, ignore_errors=True)
-    shutil.rmtree(home, ignore_errors=True)
-    os.mkdir(runtime, 0o700)
-    os.mkdir(home)
-    env = {k: os.environ[k] for k in ("DISPLAY", "XAUTHORITY", "PATH", "LANG") if k in os.environ}
-    env.update({"HOME": home, "XDG_RUNTIME_DIR": runtime, "QT_QPA_PLATFORM": "xcb"})
-    time_file = os.path.join(work, "time.txt")
-    # The programs count their first-paint milliseconds from this instant (ns since the epoch).
-    env["ZARQENTA_REPORT_FIRST_PAINT"] = str(time.time_ns())
-    started = time.monotonic()
-    proc = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", time_file,
-                             "timeout", "-k", "5", str(timeout), *command],
-                            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE)
-    wall = own = None
-    seen = b""
-    deadline = started + timeout
-    os.set_blocking(proc.stderr.fileno(), False)
-    while wall is None and time.monotonic() < deadline and proc.poll() is None:
-        chunk = proc.stderr.read() or b""
-        seen += chunk
-        match = FIRST_PAINT.search(seen)
-        if match:
-            wall = (time.monotonic() - started) * 1000
-            own = float(match.group(1))
-            break
-        time.sleep(0.002)
-    if wall is None:
-        proc.kill()
-        raise RuntimeError(f"{command[0]} printed no first-paint line: "
-                           f"{seen.decode(errors='replace')[-2000:]}")
-    # The program's own pid is the child of timeout, the child of time.
-    pid = None
-    for _ in range(200):
-        pid = window_of_child(proc.pid)
-        if pid and window_of(pid):
-            break
-        time.sleep(0.02)
-    window = window_of(pid) if pid else None
-    if window is None:
-        proc.kill()
-        raise RuntimeError(f"{command[0]}: no window found")
-    xlib.close(window)
-    proc.wait(30)
-    with open(time_file) as f:
-        rss = int(f.read().split()[-1])
-    return wall, own, rss
+def free_bytes(path):
+    st = os.statvfs(path)
+    return st.f_bavail * st.f_frsize
 
 
-def window_of_child(pid):
-    """The innermost descendant of pid (time -> timeout -> program)."""
-    current = pid
-    for _ in range(3):
+def memory_available():
+    with open("/proc/meminfo") as f:
+        for line in f:
+            if line.startswith("MemAvailable:"):
+                return int(line.split()[1]) * 1024
+    return 0
+
+
+def gib(n):
+    return f"{n / 2**30:.1f} GiB"
+
+
+# ---------------------------------------------------------------------------------------------
+# One process.
+
+class Failed(Exception):
+    pass
+
+
+def read_through(path):
+    """Reads the file to its end, so its pages are in the page cache."""
+    with open(path, "rb", buffering=0) as f:
+        while f.read(16 * MIB):
+            pass
+
+
+def proc_status(pid):
+    """VmRSS and VmHWM of the process in KiB."""
+    values = {}
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            key, _, rest = line.partition(":")
+            if key in ("VmRSS", "VmHWM"):
+                values[key] = int(rest.split()[0])
+    return values
+
+
+def cpu_ticks(pid):
+    """User and system time of all the process's threads, in clock ticks."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def wait_idle(pid, quiet=0.5, timeout=120.0):
+    """Waits until the process has used less than 2 % of one processor over `quiet` seconds
+    (its renders done); False when it was still busy after timeout seconds."""
+    deadline = time.monotonic() + timeout
+    last = cpu_ticks(pid)
+    while time.monotonic() < deadline:
+        time.sleep(quiet)
+        now = cpu_ticks(pid)
+        if (now - last) / TICKS < 0.02 * quiet:
+            return True
+        last = now
+    return False
+
+
+class Program:
+    """One start of a program in a private environment, its standard error in a file."""
+
+    def __init__(self, command, work, runtime_base, timeout):
+        self.command = command
+        self.timeout = timeout
+        self.runtime = tempfile.mkdtemp(prefix="run-", dir=runtime_base)  # mode 0700
+        self.home = tempfile.mkdtemp(prefix="home-", dir=work)
+        self.stderr_path = os.path.join(work, "stderr.txt")
+        env = {k: os.environ[k] for k in ("DISPLAY", "XAUTHORITY", "PATH", "LANG")
+               if k in os.environ}
+        env.update({"HOME": self.home, "XDG_RUNTIME_DIR": self.runtime,
+                    "QT_QPA_PLATFORM": "xcb"})
+        self.stderr = open(self.stderr_path, "wb")
+        # The programs count their first-paint milliseconds from this instant (ns since the
+        # epoch).
+        env["ZARQENTA_REPORT_FIRST_PAINT"] = str(time.time_ns())
+        self.started = time.monotonic()
+        self.proc = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=self.stderr,
+                                     start_new_session=True)
+        self.window = None
+
+    def error_text(self):
+        self.stderr.flush()
+        with open(self.stderr_path, "rb") as f:
+            text = f.read().decode(errors="replace").strip()
+        return text[-2000:] or "(nothing on stderr)"
+
+    def fail(self, what):
+        status = self.proc.poll()
+        ended = (f"it ended with status {status}" if status is not None
+                 else "it was still running and was killed")
+        self.kill()
+        raise Failed(f"{os.path.basename(self.command[0])}: {what} ({ended}); stderr:\n"
+                     f"{self.error_text()}")
+
+    def first_paint(self):
+        """(wall ms to the first-paint line, the program's own ms)."""
+        deadline = self.started + self.timeout
+        while time.monotonic() < deadline:
+            with open(self.stderr_path, "rb") as f:
+                match = FIRST_PAINT.search(f.read())
+            if match:
+                return (time.monotonic() - self.started) * 1000, float(match.group(1))
+            if self.proc.poll() is not None:
+                self.fail("it ended before its first paint")
+            time.sleep(0.002)
+        self.fail(f"no first-paint line within {self.timeout:.0f} s")
+
+    def find_window(self):
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and self.proc.poll() is None:
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                str(self.proc.pid)], capture_output=True)
+            windows = r.stdout.split()
+            if windows:
+                self.window = int(windows[0])
+                return self.window
+            time.sleep(0.02)
+        self.fail("no visible window")
+
+    def status(self):
         try:
-            with open(f"/proc/{current}/task/{current}/children") as f:
-                kids = f.read().split()
+            return proc_status(self.proc.pid)
         except OSError:
-            return None
-        if not kids:
-            return current if current != pid else None
-        current = int(kids[0])
-    return current
+            self.fail("it ended early")
 
+    def keys(self, *keys, delay=20):
+        harness.focus(self.window)
+        subprocess.run(["xdotool", "key", "--delay", str(delay), *keys], check=True,
+                       capture_output=True, timeout=60)
+
+    def idle(self, what, timeout=120.0):
+        try:
+            if not wait_idle(self.proc.pid, timeout=timeout):
+                self.fail(f"still busy {timeout:.0f} s after {what}")
+        except OSError:
+            self.fail(f"it ended after {what}")
+
+    def close(self):
+        """Ms from the WM_DELETE_WINDOW to the process's end."""
+        # Woken by the process's end itself (a pidfd), not by polling, which would round the
+        # figure up to its interval.
+        ended = os.pidfd_open(self.proc.pid)
+        try:
+            started = time.monotonic()
+            xlib.close(self.window)
+            readable, _, _ = select.select([ended], [], [], 60)
+            elapsed = (time.monotonic() - started) * 1000
+        finally:
+            os.close(ended)
+        if not readable:
+            self.fail("it did not end within 60 s of the close")
+        self.proc.wait()
+        if self.proc.returncode != 0:
+            self.fail("it ended with a failure after the close")
+        return elapsed
+
+    def kill(self):
+        if self.proc.poll() is None:
+            try:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.proc.wait()
+
+    def cleanup(self):
+        self.kill()
+        self.stderr.close()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def start_round(command, work, runtime_base, timeout):
+    """dict: wall, own (ms), peak (KiB), close (ms)."""
+    program = Program(command, work, runtime_base, timeout)
+    try:
+        wall, own = program.first_paint()
+        program.find_window()
+        peak = program.status()["VmHWM"]
+        return {"wall": wall, "own": own, "peak": peak, "close": program.close()}
+    finally:
+        program.cleanup()
+
+
+def memory_round(command, work, runtime_base, timeout):
+    """dict: rss, hwm (KiB after the zoom and the page turns), close (ms)."""
+    program = Program(command, work, runtime_base, timeout)
+    try:
+        program.first_paint()
+        program.find_window()
+        program.idle("the first paint")
+        program.keys(*["ctrl+plus"] * ZOOM_STEPS)
+        program.idle("zooming to 800 %")
+        for _ in range(PAGE_TURNS):
+            program.keys("Next")
+            program.idle("a page turn")
+        status = program.status()
+        return {"rss": status["VmRSS"], "hwm": status["VmHWM"], "close": program.close()}
+    finally:
+        program.cleanup()
+
+
+# ---------------------------------------------------------------------------------------------
+# Rows.
 
 def brand(tool, viewer, document, output):
-    subprocess.run([tool, "build", "--viewer", viewer, "--document", document,
-                    "--output", output, "--caption", "Benchmark",
-                    "--working-name", "bench.pdf"], check=True)
+    subprocess.run([tool, "build", "--force", "--quiet", "--viewer", viewer, "--document",
+                    document, "--output", output, "--caption", "Benchmark",
+                    "--working-name", "bench.pdf"], check=True, timeout=600)
+
+
+def measure_row(commands, reads, work, runtime_base, args, timeout):
+    """{kind: {"start": [dicts], "memory": [dicts]}}, and the failures (texts)."""
+    results = {k: {"start": [], "memory": []} for k in KINDS}
+    failures = []
+
+    def attempt(kind, how, into):
+        read_through(reads[kind])
+        try:
+            into.append(how(commands[kind], work, runtime_base, timeout))
+        except Failed as e:
+            failures.append(f"{kind}: {e}")
+
+    # One untimed start each; a program that cannot start at all ends the row at once.
+    for kind in KINDS:
+        before = len(failures)
+        attempt(kind, start_round, [])
+        if len(failures) > before:
+            return results, failures
+    for n in range(args.runs):
+        for kind in KINDS if n % 2 == 0 else KINDS[::-1]:
+            attempt(kind, start_round, results[kind]["start"])
+    if not args.no_memory:
+        for n in range(args.memory_runs):
+            for kind in KINDS if n % 2 == 0 else KINDS[::-1]:
+                attempt(kind, memory_round, results[kind]["memory"])
+    return results, failures
+
+
+def median(samples, key):
+    values = [s[key] for s in samples]
+    return statistics.median(values) if values else None
+
+
+def cell(value, digits=0, scale=1.0):
+    return "–" if value is None else f"{value / scale:.{digits}f}"
+
+
+def ratio(a, b):
+    return "–" if a is None or b is None or b == 0 else f"{a / b:.2f}"
+
+
+def print_tables(rows, args):
+    note("")
+    note(f"First paint, peak RSS and close to exit: median of {args.runs} rounds. "
+         + ("RSS after the page turns: median of "
+            f"{args.memory_runs} rounds (fewer: each zooms to 800 % and turns "
+            f"{PAGE_TURNS} pages, waiting for the renders)."
+            if not args.no_memory else "Memory rounds left out (--no-memory)."))
+    note("first paint = spawn to the first-paint line; peak = VmHWM at first paint; "
+         f"after turns = VmRSS after {ZOOM_STEPS} x Ctrl+Plus (800 %) and {PAGE_TURNS} x "
+         "Page Down (fewer pages turn in a shorter document); close = WM_DELETE_WINDOW to exit.")
+    note("")
+    note("| document | MiB | pages | working folder | first paint branded ms | plain ms | ratio "
+         "| peak RSS branded MiB | plain MiB | ratio | after turns branded MiB | plain MiB "
+         "| ratio | close branded ms | plain ms |")
+    note("|---|--:|--:|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|")
+    for row in rows:
+        r = row["results"]
+        if r is None:
+            note(f"| {row['label']} | – | – | {row['folder']} | {row['skipped']} |" + " |" * 10)
+            continue
+        b, p = r["branded"], r["plain"]
+        fp = [median(x["start"], "wall") for x in (b, p)]
+        pk = [median(x["start"], "peak") for x in (b, p)]
+        rs = [median(x["memory"], "rss") for x in (b, p)]
+        cl = [median(x["start"], "close") for x in (b, p)]
+        note(f"| {row['label']} | {row['bytes'] / MIB:.1f} | {row['pages'] or '?'} "
+             f"| {row['folder']} "
+             f"| {cell(fp[0], 1)} | {cell(fp[1], 1)} | {ratio(*fp)} "
+             f"| {cell(pk[0], 1, 1024)} | {cell(pk[1], 1, 1024)} | {ratio(*pk)} "
+             f"| {cell(rs[0], 1, 1024)} | {cell(rs[1], 1, 1024)} | {ratio(*rs)} "
+             f"| {cell(cl[0], 1)} | {cell(cl[1], 1)} |")
+
+    note("")
+    note("Details: first paint as the programs count it (own), the spread of the wall figure "
+         "(min–max), rounds that succeeded, and from the memory rounds the peak (VmHWM) and "
+         "close to exit after the zoom and page turns.")
+    note("")
+    note("| document | working folder | program | own ms | wall min–max ms | rounds "
+         "| memory rounds | peak after turns MiB | close after turns ms |")
+    note("|---|---|---|--:|--:|--:|--:|--:|--:|")
+    for row in rows:
+        if row["results"] is None:
+            continue
+        for kind in KINDS:
+            x = row["results"][kind]
+            walls = [s["wall"] for s in x["start"]]
+            spread = f"{min(walls):.1f}–{max(walls):.1f}" if walls else "–"
+            own = cell(median(x["start"], "own"), 1)
+            note(f"| {row['label']} | {row['folder']} | {kind} | {own} | {spread} "
+                 f"| {len(x['start'])}/{args.runs} "
+                 f"| {len(x['memory'])}/{0 if args.no_memory else args.memory_runs} "
+                 f"| {cell(median(x['memory'], 'hwm'), 1, 1024)} "
+                 f"| {cell(median(x['memory'], 'close'), 1)} |")
+    failures = [(row, f) for row in rows for f in row.get("failures", [])]
+    if failures:
+        note("")
+        note("Failures:")
+        for row, text in failures:
+            note(f"- {row['label']}, {row['folder']}: {text}")
+
+
+def parse_list(text, known, aliases=None):
+    items = []
+    for item in text.split(","):
+        item = item.strip()
+        item = (aliases or {}).get(item, item)
+        if item not in known:
+            sys.exit(f"unknown value {item!r}: choose from {', '.join(known)}")
+        if item not in items:
+            items.append(item)
+    return items
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build/release")
     parser.add_argument("--sample", help="default: BUILD/samples/sample.pdf")
-    parser.add_argument("--runs", type=int, default=10)
-    parser.add_argument("--large-mib", type=int, default=200)
+    parser.add_argument("--cache", help="the generated documents; default: BUILD/bench-cache")
+    parser.add_argument("--runs", type=int, default=10, help="first-paint rounds (10)")
+    parser.add_argument("--memory-runs", type=int, default=3, help="memory rounds (3)")
+    parser.add_argument("--no-memory", action="store_true", help="leave the memory rounds out")
+    parser.add_argument("--sizes", default=",".join(SIZES),
+                        help=f"documents, of {','.join(SIZES)} (all)")
+    parser.add_argument("--folders", default=",".join(FOLDERS),
+                        help="working folder of the branded viewer: tmpfs,disk (both)")
+    parser.add_argument("--timeout", type=float, default=120,
+                        help="seconds a program may take to its first paint (120)")
     parser.add_argument("--xvfb", action="store_true", help="on an X server of its own (Xvfb)")
     args = parser.parse_args()
+    sizes = parse_list(args.sizes, SIZES, ALIASES)
+    folders = parse_list(args.folders, FOLDERS)
+    if args.runs < 1 or args.memory_runs < 1:
+        sys.exit("--runs and --memory-runs take 1 or more")
     if not args.xvfb and "DISPLAY" not in os.environ:
         sys.exit("no X display: give --xvfb, or run under an X server")
+    for tool_name in ("xdotool", "stat"):
+        if shutil.which(tool_name) is None:
+            sys.exit(f"{tool_name} is not installed")
     tool = os.path.join(args.build, "tools/brand/zarqenta-brand")
     viewer = os.path.join(args.build, "src/platform/zarqenta-bench")
-    plain = os.path.join(args.build, "src/platform/zarqenta-plainview")
-    sample = args.sample or os.path.join(args.build, "samples/sample.pdf")
+    plain = os.path.abspath(os.path.join(args.build, "src/platform/zarqenta-plainview"))
+    sample = os.path.abspath(args.sample or os.path.join(args.build, "samples/sample.pdf"))
     for path in (tool, viewer, plain, sample):
         if not os.path.exists(path):
             sys.exit(f"missing: {path} (build first)")
+    cache = os.path.abspath(args.cache or os.path.join(args.build, "bench-cache"))
+    os.makedirs(cache, exist_ok=True)
 
-    display = harness.VirtualDisplay() if args.xvfb else None
-    work = tempfile.mkdtemp(prefix="zq-bench-")
+    # The working folders' parents: private folders on tmpfs and on the build folder's disk.
+    bases = {}
+    if "tmpfs" in folders:
+        if os.path.isdir("/dev/shm") and file_system_type("/dev/shm") == "tmpfs":
+            bases["tmpfs"] = tempfile.mkdtemp(prefix="zq-bench-", dir="/dev/shm")
+        else:
+            note("no tmpfs at /dev/shm: the tmpfs rows are left out")
+    if "disk" in folders:
+        kind = file_system_type(cache)
+        if kind in ("tmpfs", "ramfs"):
+            note(f"the build folder is on {kind}, not a disk: the disk rows are left out")
+        else:
+            bases["disk"] = tempfile.mkdtemp(prefix="runtime-", dir=cache)
+    for name, base in bases.items():
+        note(f"{name} working folders under {base} ({file_system_type(base)}, "
+             f"{gib(free_bytes(base))} free)")
+    work = tempfile.mkdtemp(prefix="work-", dir=cache)
+
+    display = None
+    rows = []
     try:
-        docs = [("sample", os.path.abspath(sample))]
-        if args.large_mib > 0:
-            big = os.path.join(work, "large.pdf")
-            pages = large_pdf(big, args.large_mib)
-            print(f"large document: {os.path.getsize(big) / 2**20:.0f} MiB, {pages} pages",
-                  flush=True)
-            docs.append(("large", big))
-        rows = []
-        for label, doc in docs:
+        display = harness.VirtualDisplay() if args.xvfb else None
+        viewer_bytes = os.path.getsize(viewer)
+        for label in sizes:
+            mib = SIZES[label]
+            # Room for the document (when not cached yet) and the branded executable in the
+            # cache folder, and for one working copy where the branded viewer makes it.
+            doc_bytes = os.path.getsize(sample) if mib is None else estimated_bytes(mib)
+            generated = mib is not None and not os.path.exists(
+                os.path.join(cache, f"document-{mib}M.pdf"))
+            short = []
+            need_cache = doc_bytes * (2 if generated else 1) + viewer_bytes + 64 * MIB
+            if free_bytes(cache) < need_cache:
+                short.append(f"{gib(need_cache)} in {cache} ({gib(free_bytes(cache))} free)")
+            for name, base in bases.items():
+                have = free_bytes(base)
+                if name == "disk":
+                    need = doc_bytes + need_cache  # on the cache folder's file system
+                else:
+                    need = doc_bytes + 64 * MIB
+                    have = min(have, memory_available() - 2 * doc_bytes)  # page cache of both
+                if have < need:
+                    short.append(f"{gib(need)} for the {name} working folder ({gib(have)} free)")
+            if short:
+                message = "not enough free space: needs " + "; ".join(short)
+                note(f"{label}: SKIPPED, {message}")
+                for name in folders:
+                    rows.append({"label": label, "folder": name, "results": None,
+                                 "skipped": message})
+                continue
+            doc = sample if mib is None else cached_document(cache, mib)
+            pages = page_count(doc)
             exe = os.path.join(work, f"Bench-{label}")
-            brand(tool, viewer, doc, exe)
-            results = {"branded": [], "plain": []}
-            commands = {"branded": [exe], "plain": [os.path.abspath(plain), doc]}
-            one_start(commands["branded"], work)  # warm the page cache for both
-            one_start(commands["plain"], work)
-            for _ in range(args.runs):
-                for kind in ("branded", "plain"):
-                    results[kind].append(one_start(commands[kind], work))
-            med = {k: [statistics.median(r[i] for r in v) for i in range(3)]
-                   for k, v in results.items()}
-            rows.append((label, os.path.getsize(doc), med))
+            try:
+                brand(tool, viewer, doc, exe)
+            except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as e:
+                note(f"{label}: SKIPPED, branding failed: {e}")
+                for name in folders:
+                    rows.append({"label": label, "folder": name, "results": None,
+                                 "skipped": f"branding failed: {e}"})
+                continue
+            note(f"{label}: {os.path.getsize(doc) / MIB:.1f} MiB, {pages} pages; branded "
+                 f"executable {os.path.getsize(exe) / MIB:.1f} MiB")
+            commands = {"branded": [os.path.abspath(exe)], "plain": [plain, doc]}
+            reads = {"branded": exe, "plain": doc}
+            timeout = args.timeout + (mib or 0) / 1024 * 60
+            for name in folders:
+                if name not in bases:
+                    rows.append({"label": label, "folder": name, "results": None,
+                                 "skipped": "no such folder here"})
+                    continue
+                began = time.monotonic()
+                results, failures = measure_row(commands, reads, work, bases[name], args,
+                                                timeout)
+                note(f"{label}, {name}: done in {time.monotonic() - began:.0f} s"
+                     + (f", {len(failures)} failed starts" if failures else ""))
+                for text in failures:
+                    note(f"  {text}")
+                rows.append({"label": label, "folder": name, "pages": pages,
+                             "bytes": os.path.getsize(doc),
+                             "results": results, "failures": failures})
             os.remove(exe)
-        print()
-        print(f"median of {args.runs} starts; wall = spawn to the first-paint line, own = "
-              "the program's figure, peak = max RSS")
-        print(f"{'document':<10}{'size MiB':>9}  {'program':<10}{'wall ms':>9}{'own ms':>9}"
-              f"{'peak MiB':>10}")
-        for label, size, med in rows:
-            for kind in ("branded", "plain"):
-                wall, own, rss = med[kind]
-                print(f"{label:<10}{size / 2**20:>9.1f}  {kind:<10}{wall:>9.1f}{own:>9.1f}"
-                      f"{rss / 1024:>10.1f}")
-            b, p = med["branded"], med["plain"]
-            print(f"{'':<10}{'':>9}  {'ratio':<10}{b[0] / p[0]:>9.2f}{b[1] / p[1]:>9.2f}"
-                  f"{b[2] / p[2]:>10.2f}")
-        if len(rows) == 2:
-            grow = {k: (rows[1][2][k][2] - rows[0][2][k][2]) / 1024 for k in ("branded", "plain")}
-            print(f"peak memory growth from sample to large document: branded "
-                  f"{grow['branded']:+.1f} MiB, plain {grow['plain']:+.1f} MiB")
+        print_tables(rows, args)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+        for base in bases.values():
+            shutil.rmtree(base, ignore_errors=True)
         if display:
             display.close()
 
