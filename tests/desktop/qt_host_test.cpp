@@ -211,6 +211,13 @@ class QtHostTest : public ::testing::Test {
   static QtWindow& WindowOf(Form& form) { return static_cast<QtWindow&>(form.Me()); }
   // Shows the form's window and makes it the active one, as its keys need; false when it
   // did not become active.
+  // Shows the form's window and has it painted at once, as it is on a screen.
+  void ShowPainted(Form& form) {
+    host_.Show(form);
+    QWidget* widget = WindowOf(form).Widget();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(widget));
+    widget->repaint();
+  }
   bool ShowActive(Form& form) {
     host_.Show(form);
     QWidget* widget = WindowOf(form).Widget();
@@ -689,14 +696,14 @@ TEST_F(QtHostTest, AWindowsButtonsShareTheSizeThatFitsTheCaptionThatNeedsTheLeas
       WindowDesign one = ViewerDesign();
       one.controls = {control};
       RecordingForm form(one);
-      host_.Show(form);
+      ShowPainted(form);
       c.change(form.Me().Control(control.name));
       QApplication::processEvents();
       alone[control.name] = ButtonPoints(form).at(control.name);
       host_.Unload(form);
     }
     RecordingForm viewer(ViewerDesign());
-    host_.Show(viewer);
+    ShowPainted(viewer);
     for (Object* control : viewer.Me().Controls()) c.change(*control);
     QApplication::processEvents();
     const std::map<std::string, qreal> shared = ButtonPoints(viewer);
@@ -708,7 +715,7 @@ TEST_F(QtHostTest, AWindowsButtonsShareTheSizeThatFitsTheCaptionThatNeedsTheLeas
   }
 }
 
-TEST_F(QtHostTest, CaptionsAreFittedWhenTheWindowIsShownAndNeverInAWindowThatIsNot) {
+TEST_F(QtHostTest, CaptionsAreFittedWhenTheWindowFirstPaintsAndNeverInAWindowThatIsNot) {
   // A caption far too long for its button: fitted, it is set smaller than the normal size.
   WindowDesign design = ViewerDesign();
   design.controls = {{"cmdLong",
@@ -731,12 +738,13 @@ TEST_F(QtHostTest, CaptionsAreFittedWhenTheWindowIsShownAndNeverInAWindowThatIsN
     auto& button = static_cast<QtControl&>(form.Me().Control("cmdLong"));
     fontSetAtLoad = button.Widget()->testAttribute(Qt::WA_SetFont);
   };
-  host_.Show(form);
+  ShowPainted(form);
   // Loaded but not yet shown (as the start-up window of a file without a splash stays): not
   // measured, so no font was needed.
   EXPECT_FALSE(fontSetAtLoad);
   EXPECT_EQ(atLoad.at("cmdLong"), normal);
-  EXPECT_LT(ButtonPoints(form).at("cmdLong"), normal);
+  // Shown, it paints, and its caption is fitted as it does.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ButtonPoints(form).at("cmdLong") < normal; }));
 }
 
 TEST_F(QtHostTest, AloneTheViewersButtonsWouldNeedSizesOfTheirOwn) {
@@ -749,7 +757,7 @@ TEST_F(QtHostTest, AloneTheViewersButtonsWouldNeedSizesOfTheirOwn) {
     WindowDesign one = ViewerDesign();
     one.controls = {control};
     RecordingForm form(one);
-    host_.Show(form);
+    ShowPainted(form);
     alone[control.name] = ButtonPoints(form).at(control.name);
     form.Me().Control(control.name).Set("Width", Value::Single(4000));
     EXPECT_EQ(ButtonPoints(form).at(control.name), QApplication::font().pointSizeF());

@@ -60,6 +60,11 @@ class FittingButton : public QPushButton {
   }
 
  protected:
+  void paintEvent(QPaintEvent* event) override {
+    // Fitted before the painter takes the font.
+    if (fonts_ != nullptr) fonts_->Painting();
+    QPushButton::paintEvent(event);
+  }
   void resizeEvent(QResizeEvent* event) override {
     QPushButton::resizeEvent(event);
     Refit();
@@ -91,14 +96,15 @@ void ButtonFonts::Add(FittingButton* button) {
   Refit();
 }
 
-void ButtonFonts::Start() {
-  started_ = true;
+void ButtonFonts::Painting() {
+  if (painted_) return;
+  painted_ = true;
   Refit();
 }
 
 void ButtonFonts::Refit() {
   // Setting a font changes no button's size; the guard only makes sure of it.
-  if (refitting_ || !started_) return;
+  if (refitting_ || !painted_) return;
   refitting_ = true;
   std::erase_if(buttons_, [](const QPointer<FittingButton>& b) { return b.isNull(); });
   // The smallest size any caption needs; none at all (the normal font as it is) when the normal

@@ -16,9 +16,10 @@ class FittingButton;
 
 // The command buttons of one window, whose captions share one point size: the largest at which
 // every caption fits its button (down to a floor), so that a row of buttons reads alike. The
-// buttons set it again whenever one of them changes its size or its caption, once the window
-// is about to be shown: a window never shown (the start-up window of a file without a splash)
-// never measures a caption.
+// buttons set it again whenever one of them changes its size or its caption, from the moment
+// the first of them paints: a window never shown (the start-up window of a file without a
+// splash) never measures a caption, and a window being shown has its other controls painted
+// (the PDF control starts drawing its page) before its captions are measured.
 class ButtonFonts {
  public:
   ButtonFonts() = default;
@@ -27,14 +28,14 @@ class ButtonFonts {
   ButtonFonts& operator=(const ButtonFonts&) = delete;
 
   void Add(FittingButton* button);
-  // From now on the buttons are fitted, and are now.
-  void Start();
-  // Gives every button the point size that fits them all, once started.
+  // Called as a button is about to paint: the first time, every button is fitted.
+  void Painting();
+  // Gives every button the point size that fits them all, once one has painted.
   void Refit();
 
  private:
   std::vector<QPointer<FittingButton>> buttons_;
-  bool started_ = false;
+  bool painted_ = false;
   bool refitting_ = false;
 };
 

@@ -165,8 +165,6 @@ void QtWindow::ShowWindow() {
     return;
   }
   if (design_.centerOnScreen && !placedByCode_) frame_.CentreOnScreen();
-  // Every button has its size by now; each one changing it later fits them all again.
-  buttonFonts_.Start();
   widget_->show();
   shown_ = true;
   RaiseResize();
