@@ -28,9 +28,13 @@ bool SameTextConstantTime(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool PasswordAccepted(Dialogs& dialogs, const SettingsStore& settings) {
+bool IsProtected(const SettingsStore& settings) {
   const Value protection = settings.Read(setting::kProtected, Value::Text("0"));
-  if (!(LeadingNumber(protection.ToText()) > 0)) return true;
+  return LeadingNumber(protection.ToText()) > 0;
+}
+
+bool PasswordAccepted(Dialogs& dialogs, const SettingsStore& settings) {
+  if (!IsProtected(settings)) return true;
 
   std::string entry = dialogs.InputPrompt("Enter password:", "Password Required", Echo::Masked);
   Value stored = settings.Read(setting::kPassword);

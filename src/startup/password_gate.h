@@ -11,4 +11,8 @@ namespace zarqenta {
 // a comparison whose time depends only on their lengths.
 bool PasswordAccepted(Dialogs& dialogs, const SettingsStore& settings);
 
+// Whether the gate is on: Protected's leading number is above 0. What shows the document
+// without the gate (a file manager's thumbnail) shows nothing of such a file.
+bool IsProtected(const SettingsStore& settings);
+
 }  // namespace zarqenta

@@ -22,7 +22,8 @@ def case_installed_viewer(session):
     installed = os.path.join(prefix, "bin", "zarqenta")
     for part in ("share/applications/zarqenta.desktop", "share/mime/packages/zarqenta.xml",
                  "share/icons/hicolor/scalable/apps/zarqenta.svg", "share/man/man1/zarqenta.1",
-                 "share/man/man1/zarqenta-brand.1", "bin/zarqenta-brand"):
+                 "share/man/man1/zarqenta-brand.1", "bin/zarqenta-brand",
+                 "share/thumbnailers/zarqenta.thumbnailer", "bin/zarqenta-thumbnail"):
         check(os.path.isfile(os.path.join(prefix, part)), f"the install has no {part}")
 
     def received(exe):
@@ -37,3 +38,18 @@ def case_installed_viewer(session):
         log(f"the process runs {running}")
         check(os.path.samefile(running, installed),
               f"the process runs {running}, not the installed viewer")
+
+    # The file manager's thumbnail: the first page, its longer side the size asked, the
+    # sample's blue band across its top.
+    thumbnail = session.path("thumbnail.png")
+    h.run([os.path.join(prefix, "bin", "zarqenta-thumbnail"), "-s", "128", program.exe,
+           thumbnail])
+    size = h.run(["identify", "-format", "%w %h", thumbnail]).stdout.decode().split()
+    width, height = int(size[0]), int(size[1])
+    log(f"the thumbnail is {width} x {height}")
+    check(max(width, height) == 128, f"the thumbnail is {width} x {height}, not 128 at most")
+    pixel = h.run(["convert", thumbnail, "-crop", f"1x1+{width // 2}+4", "-depth", "8",
+                   "rgb:-"]).stdout
+    red, green, blue = pixel[0], pixel[1], pixel[2]
+    check(blue > 120 and red < 90, f"the thumbnail's top is ({red}, {green}, {blue}), not the "
+          "sample's blue band")

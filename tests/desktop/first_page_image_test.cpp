@@ -1,0 +1,100 @@
+// A branded file's first page for a file manager's thumbnail: read from the document region,
+// never for a document behind its password, and refused in words for anything else.
+
+#include "first_page_image.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <string>
+#include <vector>
+
+#include "brand/writer.h"
+#include "support/test_helpers.h"
+
+namespace zarqenta::desktop {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A one-page PDF of 612 x 792 points whose top half is red.
+Bytes HalfRedPdf() {
+  const std::string content = "1 0 0 rg 0 396 612 396 re f";
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+  };
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    std::string number = std::to_string(offset);
+    pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return Bytes(pdf.begin(), pdf.end());
+}
+
+const Bytes kImage(700, 0x7F);  // stands for the viewer program
+
+Bytes Branded(const Bytes& document, const char* protection = "0") {
+  std::vector<brand::Setting> settings = brand::DefaultSettings("manual.pdf");
+  brand::SetSetting(settings, "Protected", Value::Text(protection));
+  return brand::Assemble(kImage, document, settings);
+}
+
+TEST(FirstPageImage, ThePageIsDrawnOnPaperAtTheAskedSizeOfItsLongerSide) {
+  testing_support::TempFolder folder("zarqenta-thumbnail");
+  const std::string path = folder / "Manual.zq";
+  testing_support::WriteFile(path, Branded(HalfRedPdf()));
+  const FirstPageImage page = RenderFirstPage(path, 128);
+  ASSERT_FALSE(page.image.isNull()) << page.refusal;
+  EXPECT_EQ(page.image.height(), 128);
+  EXPECT_EQ(page.image.width(), 99);  // 612 / 792 of 128, rounded
+  const QColor top = page.image.pixelColor(page.image.width() / 2, 10);
+  const QColor bottom = page.image.pixelColor(page.image.width() / 2, page.image.height() - 10);
+  EXPECT_GT(top.red(), 200);
+  EXPECT_LT(top.green(), 60);
+  EXPECT_EQ(bottom, QColor(Qt::white));  // paper, not transparency
+}
+
+TEST(FirstPageImage, NothingIsShownOfAProtectedDamagedOrForeignFile) {
+  testing_support::TempFolder folder("zarqenta-thumbnail");
+  const Bytes pdf = HalfRedPdf();
+  Bytes cut = Branded(pdf);
+  cut.resize(cut.size() - 3);  // its trailing position cut off
+  const Bytes notPdf = {'n', 'o', 't', ' ', 'a', ' ', 'P', 'D', 'F'};
+  struct Case {
+    const char* what;
+    Bytes file;
+    int size;
+    const char* refusal;
+  } cases[] = {
+      {"protected", Branded(pdf, "1"), 128, "its document is behind a password"},
+      {"a plain PDF", pdf, 128, "not a Zarqenta file"},
+      {"cut short", cut, 128, "not a Zarqenta file"},
+      {"its document no PDF", Branded(notPdf), 128, "its document can't be read"},
+      {"no size", Branded(pdf), 0, "a size from 1 to 4096 pixels is needed"},
+      {"too large", Branded(pdf), 5000, "a size from 1 to 4096 pixels is needed"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = folder / "File.zq";
+    testing_support::WriteFile(path, c.file);
+    const FirstPageImage page = RenderFirstPage(path, c.size);
+    EXPECT_TRUE(page.image.isNull()) << c.what;
+    EXPECT_EQ(page.refusal.rfind(c.refusal, 0), 0u) << c.what << ": " << page.refusal;
+  }
+  EXPECT_EQ(RenderFirstPage(folder / "missing.zq", 128).refusal.rfind("not a Zarqenta file", 0),
+            0u);
+}
+
+}  // namespace
+}  // namespace zarqenta::desktop
