@@ -53,3 +53,49 @@ def case_installed_viewer(session):
     red, green, blue = pixel[0], pixel[1], pixel[2]
     check(blue > 120 and red < 90, f"the thumbnail's top is ({red}, {green}, {blue}), not the "
           "sample's blue band")
+
+
+# Named by hand in the package: dpkg-shlibdeps can't see the web engine, a module carried inside
+# the viewer, nor Qt's platform plugin.
+DECLARED = ["libqt6webenginecore6", "libqt6webenginewidgets6", "libqt6webenginecore6-bin",
+            "qt6-qpa-plugins"]
+# Found by dpkg-shlibdeps in the programs themselves.
+FOUND = ["libqt6pdfwidgets6", "libqt6widgets6", "libsodium23"]
+
+
+@case(timeout=240)
+def case_debian_package(session):
+    """The Debian package of the build: its dependencies name the web engine and the platform
+    plugin as well as what the programs link, and its viewer, unpacked (in CI: installed with
+    dpkg), opens a branded file without its run bit."""
+    h.need_tool("cpack", "dpkg-deb", "dpkg-shlibdeps")
+    out = session.path("package")
+    os.makedirs(out)
+    h.run(["cpack", "-G", "DEB", "--config", os.path.join(h.Config.build_dir, "CPackConfig.cmake"),
+           "-B", out], timeout=180)
+    debs = [f for f in os.listdir(out) if f.endswith(".deb")]
+    check(len(debs) == 1, f"cpack made {debs}")
+    deb = os.path.join(out, debs[0])
+    depends = h.run(["dpkg-deb", "--field", deb, "Depends"]).stdout.decode()
+    log(f"Depends: {depends.strip()}")
+    names = {d.strip().split(" ")[0] for d in depends.split(",")}
+    for name in DECLARED + FOUND:
+        check(name in names, f"the package does not depend on {name}")
+
+    installed_by_dpkg = os.environ.get("CI") == "true" and os.geteuid() == 0
+    if installed_by_dpkg:
+        h.run(["dpkg", "-i", deb], timeout=120)
+        viewer = "/usr/bin/zarqenta"
+    else:
+        root = session.path("root")
+        h.run(["dpkg-deb", "-x", deb, root])
+        viewer = os.path.join(root, "usr", "bin", "zarqenta")
+    try:
+        log(f"the viewer is {viewer}")
+        with running_viewer(session, "Packaged.zq", "E2E packaged", "packaged.pdf",
+                            prepare=lambda exe: os.chmod(exe, 0o644), wrap=[viewer]) as program:
+            running = os.readlink(f"/proc/{program.app.pid}/exe")
+            check(os.path.samefile(running, viewer), f"the process runs {running}")
+    finally:
+        if installed_by_dpkg:
+            h.run(["dpkg", "-r", "zarqenta"], timeout=120, check_rc=False)

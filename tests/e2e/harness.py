@@ -60,7 +60,8 @@ PACKAGES = {"Xvfb": "xvfb", "xauth": "xauth", "xdotool": "xdotool", "xwininfo": 
             "xprop": "x11-utils", "import": "imagemagick", "convert": "imagemagick",
             "tesseract": "tesseract-ocr", "openbox": "openbox", "wmctrl": "wmctrl",
             "flock": "util-linux", "timeout": "coreutils", "qpdf": "qpdf",
-            "mount": "mount", "umount": "mount", "unshare": "util-linux"}
+            "mount": "mount", "umount": "mount", "unshare": "util-linux", "cpack": "cmake",
+            "dpkg-deb": "dpkg", "dpkg-shlibdeps": "dpkg-dev", "identify": "imagemagick"}
 
 
 def need_tool(*names):
