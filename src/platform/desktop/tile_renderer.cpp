@@ -25,12 +25,15 @@ QImage RenderTile(QPdfDocument& document, const TileJob& job) {
     drawn = document.render(job.tile.key.page, area.size(), options);
   }
   if (drawn.isNull()) return drawn;
-  // The engine draws on a transparent image; the view shows pages on white.
-  QImage tile(area.size(), QImage::Format_RGB32);
-  tile.fill(Qt::white);
-  QPainter painter(&tile);
-  painter.drawImage(0, 0, drawn);
-  return tile;
+  // The engine draws on a transparent image; the view shows pages on white. White goes under
+  // what was drawn in place, and the image, opaque now, is taken as one without alpha.
+  {
+    QPainter painter(&drawn);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    painter.fillRect(drawn.rect(), Qt::white);
+  }
+  drawn.reinterpretAsFormat(QImage::Format_RGB32);
+  return drawn;
 }
 
 TileRenderer::TileRenderer(QObject* receiver, Rendered rendered)
