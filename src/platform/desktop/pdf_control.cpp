@@ -49,8 +49,12 @@ PdfControl::~PdfControl() {
   // Letting go of the document waits for a page the render worker is drawing from it.
   EngineWatchdog::Watch watch(&watchdog_);
   probe_.reset();
-  // The view lets go of the document, the document of the file, and only then the lock.
-  if (Widget() != nullptr) view_->SetDocument(nullptr);
+  // The view lets go of the document, the document of the file, and only then the lock. The
+  // view itself may go after the host and its watchdog.
+  if (Widget() != nullptr) {
+    view_->SetDocument(nullptr);
+    view_->SetWatchdog(nullptr);
+  }
   document_.reset();
   lock_.reset();
 }

@@ -38,7 +38,8 @@ class PdfView : public QAbstractScrollArea {
   explicit PdfView(QWidget* parent);
   ~PdfView() override;
 
-  // The watchdog over the view's calls into the engine; none by default.
+  // The watchdog over the view's calls into the engine; none by default. It must outlive the
+  // view, or be taken from it first (a null watchdog): the view's end waits for its worker.
   void SetWatchdog(EngineWatchdog* watchdog);
 
   // The document shown, not owned; null for none. Setting another waits for the piece being
