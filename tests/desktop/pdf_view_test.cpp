@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "first_paint_report.h"
 #include "page_tiles.h"
 #include "support/temp_folder.h"
 #include "test_pdfs.h"
@@ -215,6 +216,21 @@ TEST_F(PdfViewTest, TheReaderIsOnThePageGoneToOrTheOneScrolledTo) {
   view_->verticalScrollBar()->setValue(layout.PageRect(3).top());
   EXPECT_EQ(view_->CurrentPage(), layout.PageAt(QRect(0, layout.PageRect(3).top(), 1, 553)));
   EXPECT_EQ(view_->CurrentPage(), 4);
+}
+
+TEST_F(PdfViewTest, TheFirstPaintReportGoesOutOnceAPaintHasShownThePageRendered) {
+  FirstPaintReport report("1");
+  Show({1, 200, 150, 10});
+  report.Watch(*view_);
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(AwaitRendered());
+  for (int i = 0; i < 3; ++i) {
+    view_->viewport()->repaint();
+    QCoreApplication::processEvents();
+  }
+  const std::string written = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(written.find("first-paint "), 0u) << written;
+  EXPECT_EQ(written.find("first-paint ", 1), std::string::npos) << written;
 }
 
 }  // namespace
