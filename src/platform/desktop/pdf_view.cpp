@@ -58,6 +58,7 @@ void PdfView::DocumentStatusChanged() {
   EngineWatchdog::Watch watch(watchdog_);
   ++generation_;
   renderer_.Drop();
+  const bool held = cache_.Count() > 0;
   cache_.Clear();
   asked_.clear();
   pointSizes_.clear();
@@ -69,7 +70,8 @@ void PdfView::DocumentStatusChanged() {
   currentPage_ = 0;
   Relayout();
   verticalScrollBar()->setValue(0);
-  malloc_trim(0);
+  // What the pieces held goes back to the system; nothing to give back at a first document.
+  if (held) malloc_trim(0);
 }
 
 void PdfView::SetZoom(double zoom) {

@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfDocumentRenderOptions>
-#include <algorithm>
 #include <utility>
 
 #include "engine_watchdog.h"
