@@ -72,6 +72,8 @@ void PdfView::DocumentStatusChanged() {
   verticalScrollBar()->setValue(0);
   // What the pieces held goes back to the system; nothing to give back at a first document.
   if (held) malloc_trim(0);
+  // The worker starts on what the view will show while the window is still being put up.
+  Schedule();
 }
 
 void PdfView::SetZoom(double zoom) {
