@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QPdfDocument>
-#include <QPdfPageNavigator>
 #include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
@@ -53,11 +52,14 @@
 #include "slow_document.h"
 #include "support/scripted_form.h"
 #include "support/test_helpers.h"
+#include "test_pdfs.h"
 #include "web_browser_control.h"
 
 namespace zarqenta::desktop {
 namespace {
 
+using test_pdfs::PdfOf;
+using test_pdfs::Stream;
 using testing_support::FailureOf;
 
 // A form that records its events with the client size each Resize saw.
@@ -119,27 +121,6 @@ WindowDesign ViewerLikeDesign() {
   return d;
 }
 
-// A PDF of these objects (numbered from 1, the first the catalog), its cross-reference table
-// at the right offsets.
-std::string PdfOf(const std::vector<std::string>& objects) {
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
-}
-
 // A small valid PDF of `pages` pages.
 std::string MakePdf(int pages) {
   std::vector<std::string> objects;
@@ -156,12 +137,6 @@ std::string MakePdf(int pages) {
 // A PDF whose page tree lists itself as its own kid: QtPdf's load never returns.
 std::string SelfListingPdf() {
   return PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"});
-}
-
-// A stream object.
-std::string Stream(const std::string& dictionary, const std::string& data) {
-  return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-         "\nendstream";
 }
 
 // A one-page PDF whose page never ends drawing: it draws a form that draws the next form
@@ -618,13 +593,13 @@ TEST_F(QtHostTest, HostedComponentsTakeTheirMethodsByNameToo) {
     return o.Call(method, args);
   };
   EXPECT_EQ(call(pdf, "LoadFile", {Value::Text(path)}), Value::Boolean(true));
-  ASSERT_EQ(pdf.View().document()->pageCount(), 2);
+  ASSERT_EQ(pdf.View().Document()->pageCount(), 2);
   call(pdf, "GOTONEXTPAGE");
-  EXPECT_EQ(pdf.View().pageNavigator()->currentPage(), 1);
+  EXPECT_EQ(pdf.View().CurrentPage(), 1);
   call(pdf, "gotoPreviousPage");
-  EXPECT_EQ(pdf.View().pageNavigator()->currentPage(), 0);
+  EXPECT_EQ(pdf.View().CurrentPage(), 0);
   call(pdf, "setzoom", {Value::Single(200)});
-  EXPECT_NEAR(pdf.View().zoomFactor(), 2.0, 1e-6);
+  EXPECT_NEAR(pdf.View().Zoom(), 2.0, 1e-6);
   // Move is still every control's but a line's.
   call(pdf, "Move", {Value::Int32(15), Value::Int32(30)});
   EXPECT_EQ(pdf.Get("Top"), Value::Single(30));
@@ -800,15 +775,14 @@ TEST_F(QtHostTest, PdfControlLoadsAndPagesWithinTheDocument) {
   Invoke(pdf, 6);
   EXPECT_EQ(Invoke(pdf, 2, {Value::Text(path)}), Value::Boolean(true));
   Invoke(pdf, 3, {Value::Boolean(false)});
-  ASSERT_EQ(pdf.View().document()->pageCount(), 3);
-  QPdfPageNavigator* navigator = pdf.View().pageNavigator();
+  ASSERT_EQ(pdf.View().Document()->pageCount(), 3);
   struct Step {
     int dispid;
     int page;
   } steps[] = {{6, 1}, {6, 2}, {6, 2}, {6, 2}, {7, 1}, {7, 0}, {7, 0}, {6, 1}, {4, 0}};
   for (const Step& s : steps) {
     Invoke(pdf, s.dispid);
-    EXPECT_EQ(navigator->currentPage(), s.page) << "after " << s.dispid;
+    EXPECT_EQ(pdf.View().CurrentPage(), s.page) << "after " << s.dispid;
   }
 }
 
@@ -825,7 +799,7 @@ TEST_F(QtHostTest, PdfControlZoomsWithinItsRangeWhateverItIsSent) {
                {Value::Text("250"), 2.5}};
   for (const Case& c : cases) {
     Invoke(pdf, 16, {c.percent});
-    EXPECT_NEAR(pdf.View().zoomFactor(), c.factor, 1e-6) << c.percent.ToText();
+    EXPECT_NEAR(pdf.View().Zoom(), c.factor, 1e-6) << c.percent.ToText();
   }
   EXPECT_EQ(FailureOf([&] { Invoke(pdf, 16, {Value::Text("big")}); }), err::kTypeMismatch);
   EXPECT_EQ(FailureOf([&] { Invoke(pdf, 16); }), err::kWrongArgumentCount);
@@ -848,7 +822,7 @@ TEST_F(QtHostTest, PdfControlLoadFailuresCarryTheirNumbers) {
                {held, err::kPermissionDenied}};
   for (const Case& c : cases) {
     EXPECT_EQ(FailureOf([&] { Invoke(pdf, 2, {Value::Text(c.path)}); }), c.failure) << c.path;
-    EXPECT_EQ(pdf.View().document()->pageCount(), 0) << c.path;  // nothing is shown
+    EXPECT_EQ(pdf.View().Document()->pageCount(), 0) << c.path;  // nothing is shown
   }
 }
 
@@ -887,7 +861,7 @@ TEST_F(QtHostTest, AWorkingCopyIsShownFromTheOwnFileWhileItIsFilledAndEndsAsTheD
   host_.Show(form);
   auto& pdf = static_cast<PdfControl&>(form.Me().Control("AcroPDF1"));
   Invoke(pdf, 2, {Value::Text(copy)});
-  EXPECT_EQ(pdf.View().document()->pageCount(), 3);
+  EXPECT_EQ(pdf.View().Document()->pageCount(), 3);
   // The copy ends as the document alone, held shared by the program: readers may come.
   const testing_support::Bytes expected(document.begin(), document.end());
   EXPECT_TRUE(QTest::qWaitFor([&] { return testing_support::ReadFile(copy) == expected; }));
@@ -901,7 +875,7 @@ TEST_F(QtHostTest, AWorkingCopyIsShownFromTheOwnFileWhileItIsFilledAndEndsAsTheD
   // stopped; then the copy is read as itself.
   WriteFile("copy.pdf", "no document any more");
   Invoke(pdf, 2, {Value::Text(copy)});
-  EXPECT_EQ(pdf.View().document()->pageCount(), 3);
+  EXPECT_EQ(pdf.View().Document()->pageCount(), 3);
   host_.StopFillingWorkingCopy();
   EXPECT_EQ(FailureOf([&] { Invoke(pdf, 2, {Value::Text(copy)}); }), err::kInvalidFormat);
   files.Close(kWorkingCopy);

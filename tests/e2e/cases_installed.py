@@ -60,7 +60,7 @@ def case_installed_viewer(session):
 DECLARED = ["libqt6webenginecore6", "libqt6webenginewidgets6", "libqt6webenginecore6-bin",
             "qt6-qpa-plugins"]
 # Found by dpkg-shlibdeps in the programs themselves.
-FOUND = ["libqt6pdfwidgets6", "libqt6widgets6", "libsodium23"]
+FOUND = ["libqt6pdf6", "libqt6widgets6", "libsodium23"]
 
 
 @case(timeout=240)

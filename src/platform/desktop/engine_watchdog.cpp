@@ -41,8 +41,10 @@ void EngineWatchdog::Run() {
     while (oldest != open_.end() && oldest->reported) ++oldest;
     if (oldest == open_.end()) {
       changed_.wait(lock);
-    } else if (std::chrono::steady_clock::now() < oldest->deadline) {
-      changed_.wait_until(lock, oldest->deadline);
+    } else if (const auto deadline = oldest->deadline;
+               std::chrono::steady_clock::now() < deadline) {
+      // A copy: the watch may end, and its slot go, while the thread waits.
+      changed_.wait_until(lock, deadline);
     } else {
       // Once for each watch; the call it watches is on another thread, which needs the lock
       // free to end its watch meanwhile.

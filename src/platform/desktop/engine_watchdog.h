@@ -2,11 +2,11 @@
 
 // The bound on the time the PDF engine may be held. QtPdf can't be interrupted: a document whose
 // page tree lists itself never finishes loading on the user-interface thread, and a page whose
-// drawing never ends keeps QtPdf's render worker inside the engine for ever, while the
-// user-interface thread waits for it at its next call (a new layout, a zoom, closing the
-// document). Each call on the user-interface thread that may take long is watched, and a probe
-// asks the engine a question that takes no time every so often, under a watch of its own, to
-// find it held by the render worker. A watched call that outlasts the bound has the watchdog's
+// drawing never ends keeps the PDF view's render worker inside the engine for ever, while the
+// user-interface thread waits for it at its next call (closing the document, another document).
+// Each call on the user-interface thread that may take long is watched, and so is each render on
+// the worker; a probe also asks the engine a question that takes no time every so often, under a
+// watch of its own, to find it held. A watched call that outlasts the bound has the watchdog's
 // own thread end the run. Standard C++ only: the PDF view and the host share it.
 
 #include <chrono>

@@ -2,12 +2,12 @@
 
 #include <QFile>
 #include <QPdfDocument>
-#include <QPdfPageNavigator>
 #include <algorithm>
 #include <cmath>
 
 #include "base/component_contract.h"
 #include "engine_watchdog.h"
+#include "first_paint_report.h"
 #include "late_bound.h"
 #include "pdf_view.h"
 #include "region_source.h"
@@ -42,10 +42,7 @@ PdfControl::PdfControl(const ControlDesign& design, QWidget* parent, FirstPaintR
   view_ = static_cast<PdfView*>(Widget());
   view_->SetWatchdog(&watchdog_);
   document_ = std::make_unique<QPdfDocument>();
-  view_->setPageMode(QPdfView::PageMode::MultiPage);
-  view_->setZoomMode(QPdfView::ZoomMode::Custom);
-  view_->setZoomFactor(1.0);
-  view_->setDocument(document_.get());
+  view_->SetDocument(document_.get());
   report.Watch(*view_);
   probe_ = std::make_unique<EngineProbe>(watchdog_, probeInterval, [this] { Probe(); });
 }
@@ -54,8 +51,12 @@ PdfControl::~PdfControl() {
   // Letting go of the document waits for a page the render worker is drawing from it.
   EngineWatchdog::Watch watch(&watchdog_);
   probe_.reset();
-  // The view lets go of the document, the document of the file, and only then the lock.
-  if (Widget() != nullptr) view_->setDocument(nullptr);
+  // The view lets go of the document, the document of the file, and only then the lock. The
+  // view itself may go after the host and its watchdog.
+  if (Widget() != nullptr) {
+    view_->SetDocument(nullptr);
+    view_->SetWatchdog(nullptr);
+  }
   document_.reset();
   region_.reset();
   lock_.reset();
@@ -90,11 +91,11 @@ Value PdfControl::Invoke(std::int32_t id, std::span<const Value> args) {
       return Value();
     case dispid::kGotoNextPage:
     case dispid::kGotoPreviousPage:
-      GoTo(ClampedPage(view_->pageNavigator()->currentPage(), id == dispid::kGotoNextPage ? 1 : -1,
+      GoTo(ClampedPage(view_->CurrentPage(), id == dispid::kGotoNextPage ? 1 : -1,
                        document_->pageCount()));
       return Value();
     case dispid::kSetZoom:
-      if (std::optional<double> zoom = ShownZoom(args[0].ToSingle())) view_->setZoomFactor(*zoom);
+      if (std::optional<double> zoom = ShownZoom(args[0].ToSingle())) view_->SetZoom(*zoom);
       return Value();
     case dispid::kSetDocumentPassword:
       password_ = QString::fromStdString(args[0].ToText());
@@ -157,8 +158,7 @@ void PdfControl::LoadFile(const std::string& path) {
 }
 
 void PdfControl::GoTo(int page) {
-  if (page < 0) return;
-  view_->pageNavigator()->jump(page, QPointF(), view_->zoomFactor());
+  view_->GoToPage(page);
 }
 
 }  // namespace zarqenta::desktop

@@ -1,37 +1,230 @@
 #include "pdf_view.h"
 
-#include <unistd.h>
+#include <malloc.h>
 
-#include <QPdfPageRenderer>
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
-#include <charconv>
-#include <cstdio>
-#include <ctime>
-#include <fstream>
-#include <memory>
-#include <sstream>
-#include <string>
-#include <string_view>
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "engine_watchdog.h"
 
 namespace zarqenta::desktop {
 
-PdfView::PdfView(QWidget* parent) : QPdfView(parent) {}
+PdfView::PdfView(QWidget* parent)
+    : QAbstractScrollArea(parent),
+      pixelsPerPoint_(QGuiApplication::primaryScreen()->logicalDotsPerInch() / 72.0),
+      renderer_(this, [this](const TileJob& job, const QImage& image) { Rendered(job, image); }) {
+  verticalScrollBar()->setSingleStep(20);
+  horizontalScrollBar()->setSingleStep(20);
+  Relayout();
+}
+
+PdfView::~PdfView() {
+  // The worker may be inside the engine: waiting for it is a wait on the engine.
+  EngineWatchdog::Watch watch(watchdog_);
+  renderer_.Drop();
+}
+
+void PdfView::SetWatchdog(EngineWatchdog* watchdog) {
+  watchdog_ = watchdog;
+  EngineWatchdog::Watch watch(watchdog_);
+  renderer_.SetDocument(document_, watchdog_);
+}
+
+void PdfView::SetDocument(QPdfDocument* document) {
+  if (document == document_) return;
+  EngineWatchdog::Watch watch(watchdog_);
+  disconnect(statusConnection_);
+  renderer_.SetDocument(nullptr, watchdog_);
+  document_ = document;
+  if (document_ != nullptr) {
+    statusConnection_ =
+        connect(document_, &QPdfDocument::statusChanged, this, [this] { DocumentStatusChanged(); });
+  }
+  renderer_.SetDocument(document_, watchdog_);
+  DocumentStatusChanged();
+}
+
+void PdfView::DocumentStatusChanged() {
+  // Whatever the change, what was rendered or asked for belongs to a document gone.
+  EngineWatchdog::Watch watch(watchdog_);
+  ++generation_;
+  renderer_.Drop();
+  const bool held = cache_.Count() > 0;
+  cache_.Clear();
+  asked_.clear();
+  pointSizes_.clear();
+  if (document_ != nullptr && document_->status() == QPdfDocument::Status::Ready) {
+    const int count = document_->pageCount();
+    pointSizes_.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int page = 0; page < count; ++page) pointSizes_.push_back(document_->pagePointSize(page));
+  }
+  currentPage_ = 0;
+  Relayout();
+  verticalScrollBar()->setValue(0);
+  // What the pieces held goes back to the system; nothing to give back at a first document.
+  if (held) malloc_trim(0);
+  // The worker starts on what the view will show while the window is still being put up.
+  Schedule();
+}
+
+void PdfView::SetZoom(double zoom) {
+  if (zoom == zoom_) return;
+  zoom_ = zoom;
+  Relayout();
+}
+
+void PdfView::GoToPage(int page) {
+  if (page < 0 || page >= layout_.PageCount()) return;
+  currentPage_ = page;
+  goingToPage_ = true;
+  verticalScrollBar()->setValue(layout_.PageRect(page).top());
+  goingToPage_ = false;
+}
+
+void PdfView::Relayout() {
+  layout_ = PageLayout(pointSizes_, pixelsPerPoint_ * zoom_, viewport()->width());
+  const QSize document = layout_.DocumentSize();
+  const QSize port = viewport()->size();
+  horizontalScrollBar()->setRange(0, std::max(0, document.width() - port.width()));
+  horizontalScrollBar()->setPageStep(port.width());
+  verticalScrollBar()->setRange(0, std::max(0, document.height() - port.height()));
+  verticalScrollBar()->setPageStep(port.height());
+  viewport()->update();
+}
+
+void PdfView::FollowScroll() {
+  if (goingToPage_) return;
+  const int page = layout_.PageAt(ViewRect());
+  if (page >= 0) currentPage_ = page;
+}
+
+QRect PdfView::ViewRect() const {
+  return QRect(horizontalScrollBar()->value(), verticalScrollBar()->value(), viewport()->width(),
+               viewport()->height());
+}
+
+double PdfView::DevicePixelsPerPoint() const {
+  return pixelsPerPoint_ * zoom_ * viewport()->devicePixelRatioF();
+}
+
+std::int64_t PdfView::ScaleKey() const {
+  return std::llround(DevicePixelsPerPoint() * 1e6);
+}
+
+std::vector<Tile> PdfView::TilesInView(int page, const QRect& view, QSize* pageSize) const {
+  const QRect rect = layout_.PageRect(page);
+  const qreal ratio = viewport()->devicePixelRatioF();
+  *pageSize = QSize(qRound(rect.width() * ratio), qRound(rect.height() * ratio));
+  const QRect shown = rect.intersected(view).translated(-rect.topLeft());
+  const QRect device =
+      QRectF(QPointF(shown.topLeft()) * ratio, QSizeF(shown.size()) * ratio).toAlignedRect();
+  return PageTiles(page, ScaleKey(), *pageSize).In(device);
+}
+
+QRectF PdfView::Target(const QRect& pageRect, const QRect& area, QSize pageSize) const {
+  const qreal x = qreal(pageRect.width()) / pageSize.width();
+  const qreal y = qreal(pageRect.height()) / pageSize.height();
+  return QRectF(pageRect.x() + area.x() * x, pageRect.y() + area.y() * y, area.width() * x,
+                area.height() * y);
+}
 
 void PdfView::paintEvent(QPaintEvent* event) {
-  {
-    EngineWatchdog::Watch watch(watchdog_);
-    QPdfView::paintEvent(event);
+  QPainter painter(viewport());
+  painter.fillRect(event->rect(), palette().brush(QPalette::Dark));
+  const QRect view = ViewRect();
+  painter.translate(-view.topLeft());
+  const std::int64_t scale = ScaleKey();
+  bool drawn = false;
+  bool lacking = false;
+  const auto [first, last] = layout_.PagesIn(view);
+  for (int page = first; page <= last; ++page) {
+    const QRect rect = layout_.PageRect(page);
+    if (!rect.intersects(view)) continue;
+    painter.fillRect(rect, Qt::white);
+    QSize pageSize;
+    const std::vector<Tile> tiles = TilesInView(page, view, &pageSize);
+    const bool pageLacking = std::any_of(tiles.begin(), tiles.end(),
+                                         [this](const Tile& t) { return !cache_.Holds(t.key); });
+    if (pageLacking) {
+      // Until then, the page as it was rendered at other zooms, scaled.
+      painter.save();
+      painter.setClipRect(rect);
+      cache_.ForEachOtherScale(page, scale, [&](const TileCache::Entry& entry) {
+        const QRectF target = Target(rect, entry.area, entry.pageSize);
+        if (target.intersects(view)) painter.drawImage(target, entry.image);
+      });
+      painter.restore();
+      lacking = true;
+    }
+    for (const Tile& tile : tiles) {
+      if (const TileCache::Entry* entry = cache_.Find(tile.key)) {
+        painter.drawImage(Target(rect, tile.area, pageSize), entry->image);
+        drawn = true;
+      }
+    }
   }
+  painter.end();
+  shownComplete_ = drawn && !lacking;
+  Schedule();
   if (onPainted) onPainted();
 }
 
+void PdfView::Schedule() {
+  const QRect view = ViewRect();
+  std::vector<TileJob> jobs;
+  std::vector<TileKey> keys;
+  std::size_t shownBytes = 0;
+  const auto [first, last] = layout_.PagesIn(view);
+  for (int page = first; page <= last; ++page) {
+    if (!layout_.PageRect(page).intersects(view)) continue;
+    QSize pageSize;
+    for (const Tile& tile : TilesInView(page, view, &pageSize)) {
+      shownBytes += static_cast<std::size_t>(tile.area.width()) * tile.area.height() * 4;
+      if (cache_.Holds(tile.key)) continue;
+      jobs.push_back(TileJob{tile, pageSize, generation_});
+      keys.push_back(tile.key);
+    }
+  }
+  // Room for what the view shows, a few times over, so that what is in view is never let go.
+  cache_.SetBound(std::max(kCacheBytes, kCacheScreens * shownBytes));
+  if (jobs.empty() && cache_.DropOtherScales(ScaleKey()) > 0 && !trimPending_) {
+    // The memory of the pieces let go goes back to the system once this paint is over.
+    trimPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      trimPending_ = false;
+      malloc_trim(0);
+    });
+  }
+  if (keys != asked_) {
+    asked_ = std::move(keys);
+    renderer_.Want(std::move(jobs));
+  }
+}
+
+void PdfView::Rendered(const TileJob& job, const QImage& image) {
+  if (job.generation != generation_ || image.isNull()) return;
+  cache_.Insert(job.tile.key, TileCache::Entry{image, job.tile.area, job.pageSize});
+  viewport()->update();
+}
+
 void PdfView::resizeEvent(QResizeEvent* event) {
-  // A new size lays the pages out again, from every page's size in the engine.
-  EngineWatchdog::Watch watch(watchdog_);
-  QPdfView::resizeEvent(event);
+  QAbstractScrollArea::resizeEvent(event);
+  Relayout();
+  FollowScroll();
+}
+
+void PdfView::scrollContentsBy(int, int) {
+  viewport()->update();
+  FollowScroll();
 }
 
 void PdfView::wheelEvent(QWheelEvent* event) {
@@ -45,80 +238,7 @@ void PdfView::wheelEvent(QWheelEvent* event) {
     }
   }
   wheelRest_ = 0;
-  QPdfView::wheelEvent(event);
-}
-
-namespace {
-
-std::int64_t NowNs(clockid_t clock) {
-  timespec t{};
-  clock_gettime(clock, &t);
-  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-// Nanoseconds since the process started, by the kernel's start time (field 22 of
-// /proc/self/stat, in clock ticks since boot); -1 when it can't be read.
-std::int64_t NsSinceProcessStart() {
-  std::ifstream in("/proc/self/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::size_t close = stat.rfind(')');  // the command name may hold blanks and parentheses
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(stat.substr(close + 2));
-  std::string field;
-  // After the name come the state (field 3) and so on; the start time is field 22.
-  for (int i = 3; i <= 22; ++i) {
-    if (!(fields >> field)) return -1;
-  }
-  long long ticks = 0;
-  auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), ticks);
-  (void)ptr;
-  long hz = sysconf(_SC_CLK_TCK);
-  if (ec != std::errc() || hz <= 0) return -1;
-  std::int64_t startNs = static_cast<std::int64_t>(ticks) * (1000000000 / hz);
-  return NowNs(CLOCK_BOOTTIME) - startNs;
-}
-
-}  // namespace
-
-FirstPaintReport::FirstPaintReport(const char* setting) {
-  if (setting == nullptr) return;
-  enabled_ = true;
-  std::string_view text(setting);
-  long long epochNs = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), epochNs);
-  // A time in nanoseconds since the epoch has at least 16 digits; "1" and the like are flags.
-  constexpr long long kEarliestEpochNs = 1000000000000000;
-  if (ec == std::errc() && ptr == text.data() + text.size() && epochNs >= kEarliestEpochNs) {
-    fromEpochNs_ = epochNs;
-  }
-}
-
-void FirstPaintReport::Watch(PdfView& view) {
-  if (!enabled_) return;
-  // The view renders its pages on a worker and paints a blank page until the image arrives; the
-  // paint after the arrival is the first that shows the page.
-  auto arrived = std::make_shared<bool>(false);
-  if (auto* renderer = view.findChild<QPdfPageRenderer*>()) {
-    QObject::connect(renderer, &QPdfPageRenderer::pageRendered, &view,
-                     [arrived] { *arrived = true; });
-  } else {
-    *arrived = true;  // no renderer to watch: the first paint with a document counts
-  }
-  view.onPainted = [this, arrived, &view] {
-    if (reported_ || !*arrived || view.document() == nullptr ||
-        view.document()->status() != QPdfDocument::Status::Ready) {
-      return;
-    }
-    reported_ = true;
-    // After this paint has been put on the screen.
-    QTimer::singleShot(0, &view, [this] { Write(); });
-  };
-}
-
-void FirstPaintReport::Write() const {
-  std::int64_t ns = fromEpochNs_ ? NowNs(CLOCK_REALTIME) - *fromEpochNs_ : NsSinceProcessStart();
-  std::fprintf(stderr, "first-paint %.1f\n", static_cast<double>(ns) / 1e6);
-  std::fflush(stderr);
+  QAbstractScrollArea::wheelEvent(event);
 }
 
 }  // namespace zarqenta::desktop

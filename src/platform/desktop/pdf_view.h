@@ -1,33 +1,68 @@
 #pragma once
 
-// The PDF view the PDF control shows, and the report of its first painted page for the start-up
-// benchmark. Only QtPdf and QtWidgets here: the benchmark's plain viewer uses them too.
+// The PDF control's view: a document's pages one under the other (page_layout.h) at a zoom,
+// scrolled by its scroll bars and the wheel. It renders only the pieces of pages it shows
+// (page_tiles.h), on a worker of its own (tile_renderer.h), and keeps what it rendered in a
+// cache of bounded size (tile_cache.h), so that neither a large page nor a high zoom costs more
+// memory than a few screens' worth. A piece not rendered yet shows the page's white, or what
+// the cache holds of that page at another zoom, scaled.
 //
-// QPdfView renders its page images on a worker thread of QtPdf's, holding the engine meanwhile;
-// on the user-interface thread it calls the engine when it lays the pages out again (a new
-// document, a new size or zoom) and waits for the worker when its document changes. Those calls
-// go under the engine watchdog (engine_watchdog.h); the PDF control's probe finds the worker
-// held inside the engine when nothing else calls it (pdf_control.h).
+// Calls into the engine on the user-interface thread (the pages' sizes when a document is
+// ready, and waiting for the worker when the document goes) run under the engine watchdog
+// (engine_watchdog.h), and so does every render on the worker.
 
-#include <QPdfView>
+#include <QAbstractScrollArea>
+#include <QSizeF>
 #include <cstdint>
 #include <functional>
-#include <optional>
+#include <vector>
+
+#include "page_layout.h"
+#include "tile_cache.h"
+#include "tile_renderer.h"
+
+class QPdfDocument;
 
 namespace zarqenta::desktop {
 
 class EngineWatchdog;
 
-// A QPdfView that hands Ctrl+wheel turns to its owner and tells it when it has painted.
-class PdfView : public QPdfView {
+class PdfView : public QAbstractScrollArea {
   Q_OBJECT
 
  public:
-  explicit PdfView(QWidget* parent);
+  // What the cache may hold at least, and how many times what one screen shows, if more.
+  static constexpr std::size_t kCacheBytes = 64u << 20;
+  static constexpr std::size_t kCacheScreens = 3;
 
-  // The watchdog over the view's own calls into the engine (its resizes and paints); none by
-  // default.
-  void SetWatchdog(EngineWatchdog* watchdog) { watchdog_ = watchdog; }
+  explicit PdfView(QWidget* parent);
+  ~PdfView() override;
+
+  // The watchdog over the view's calls into the engine; none by default. It must outlive the
+  // view, or be taken from it first (a null watchdog): the view's end waits for its worker.
+  void SetWatchdog(EngineWatchdog* watchdog);
+
+  // The document shown, not owned; null for none. Setting another waits for the piece being
+  // rendered from the one before.
+  void SetDocument(QPdfDocument* document);
+  QPdfDocument* Document() const { return document_; }
+
+  // Logical pixels to a point at 100 %: the screen's, as QtPdf's own view has it.
+  double PixelsPerPoint() const { return pixelsPerPoint_; }
+  // The zoom, as a factor (1 is 100 %).
+  void SetZoom(double zoom);
+  double Zoom() const { return zoom_; }
+
+  // The page the reader is on: the one last gone to, or when the view has scrolled since, the
+  // one under the line two fifths of the way down the view.
+  int CurrentPage() const { return currentPage_; }
+  // Scrolls the page's top edge to the top of the view, as far as the document reaches.
+  void GoToPage(int page);
+
+  const PageLayout& Layout() const { return layout_; }
+  const TileCache& Cache() const { return cache_; }
+  // Whether the last paint showed every piece of the pages in view rendered, and some.
+  bool ShowsRenderedPage() const { return shownComplete_; }
 
   // Called with the notches of a wheel turned while Ctrl is held (positive away from the user);
   // gives true when it took them, and the view then does not scroll.
@@ -38,34 +73,41 @@ class PdfView : public QPdfView {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
   void wheelEvent(QWheelEvent* event) override;
 
  private:
+  void DocumentStatusChanged();
+  void Relayout();
+  void FollowScroll();
+  QRect ViewRect() const;
+  double DevicePixelsPerPoint() const;
+  std::int64_t ScaleKey() const;
+  // The pieces of `page` the view shows, at the scale shown.
+  std::vector<Tile> TilesInView(int page, const QRect& view, QSize* pageSize) const;
+  // Where a piece of `pageSize` device pixels goes on the page's rectangle, in the document.
+  QRectF Target(const QRect& pageRect, const QRect& area, QSize pageSize) const;
+  // Asks the worker for the pieces in view that the cache lacks; lets go of the other zooms'
+  // once none is lacking.
+  void Schedule();
+  void Rendered(const TileJob& job, const QImage& image);
+
+  const double pixelsPerPoint_;
+  QPdfDocument* document_ = nullptr;
+  QMetaObject::Connection statusConnection_;
   EngineWatchdog* watchdog_ = nullptr;
-  int wheelRest_ = 0;  // eighths of a degree not yet a whole notch
-};
-
-// Given a setting, writes one line "first-paint <ms>" to standard error once a watched view has
-// painted a rendered page for the first time. The milliseconds count from the moment the setting
-// gives, in nanoseconds since the epoch (as `date +%s%N` prints it), or, when it holds anything
-// else, from the process start as the kernel records it (to its clock tick). Nothing is watched
-// and nothing written without a setting. Only the benchmark's programs have one to give
-// (first_paint_setting.h); the viewer that is shipped never does.
-class FirstPaintReport {
- public:
-  explicit FirstPaintReport(const char* setting);
-
-  bool Enabled() const { return enabled_; }
-  // Watches the view; the report goes out after the first paint that follows the arrival of a
-  // rendered page image.
-  void Watch(PdfView& view);
-
- private:
-  void Write() const;
-
-  bool enabled_ = false;
-  std::optional<std::int64_t> fromEpochNs_;
-  bool reported_ = false;
+  std::vector<QSizeF> pointSizes_;
+  double zoom_ = 1.0;
+  PageLayout layout_;
+  int currentPage_ = 0;
+  bool goingToPage_ = false;
+  int wheelRest_ = 0;             // eighths of a degree not yet a whole notch
+  std::uint64_t generation_ = 0;  // counts the documents shown; a piece of one gone is dropped
+  TileCache cache_{kCacheBytes};
+  std::vector<TileKey> asked_;  // what the worker was last asked for
+  bool shownComplete_ = false;
+  bool trimPending_ = false;
+  TileRenderer renderer_;  // last: its worker hands pieces to the members above
 };
 
 }  // namespace zarqenta::desktop

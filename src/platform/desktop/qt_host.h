@@ -12,8 +12,8 @@
 
 #include "base/host.h"
 #include "engine_watchdog.h"
+#include "first_paint_report.h"
 #include "font_warm_up.h"
-#include "pdf_view.h"
 #include "posix/background_fill.h"
 #include "posix/file_lock.h"
 #include "posix/own_file.h"
@@ -33,9 +33,10 @@ struct HostOptions {
   // ends with the message for a document too slow (slow_document.h).
   std::chrono::milliseconds engineBound = std::chrono::seconds(10);
   // How often a shown document's engine is asked a question that takes no time, to find it held
-  // by QtPdf's render worker (pdf_control.h).
+  // by the PDF view's render worker (pdf_control.h).
   std::chrono::milliseconds engineProbeInterval = std::chrono::seconds(1);
-  // The first-paint report's setting (pdf_view.h); only the benchmark's variant gives one.
+  // The first-paint report's setting (first_paint_report.h); only the benchmark's variant gives
+  // one.
   const char* firstPaintSetting = nullptr;
   // The web engine, when main() had to prepare it before QApplication (an embedded splash
   // page); else the host makes its own.

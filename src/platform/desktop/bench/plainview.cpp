@@ -15,7 +15,7 @@
 #include <cstdio>
 
 #include "first_paint_setting.h"
-#include "pdf_view.h"
+#include "plain_pdf_view.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   zarqenta::desktop::FirstPaintReport report(zarqenta::desktop::FirstPaintSetting());
 
   // The size of the viewer's PDF control (12015 x 8295 twips).
-  zarqenta::desktop::PdfView view(nullptr);
+  zarqenta::desktop::PlainPdfView view(nullptr);
   view.resize(801, 553);
   QPdfDocument document;
   view.setPageMode(QPdfView::PageMode::MultiPage);

@@ -1,0 +1,237 @@
+// The PDF control's view on Qt's offscreen platform: every point of its pages in the colour the
+// document gives it, at any zoom and scroll, within the cache's bound; pieces of a page that
+// meet as the whole page; white, or another zoom's picture, until a piece arrives; the page the
+// reader is on.
+
+#include "pdf_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QPdfDocument>
+#include <QScrollBar>
+#include <QTest>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "first_paint_report.h"
+#include "page_tiles.h"
+#include "support/temp_folder.h"
+#include "test_pdfs.h"
+#include "tile_renderer.h"
+
+namespace zarqenta::desktop {
+namespace {
+
+using test_pdfs::CellColour;
+using test_pdfs::CellPages;
+using test_pdfs::CellPdf;
+
+bool Near(QColor a, QColor b, int tolerance) {
+  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+         std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+class PdfViewTest : public ::testing::Test {
+ protected:
+  // The view at the PDF control's size, showing a document of `pages`.
+  void Show(const CellPages& pages) {
+    pages_ = pages;
+    const std::string path = folder_ / "cells.pdf";
+    testing_support::WriteFile(path, CellPdf(pages));
+    ASSERT_EQ(document_.load(QString::fromStdString(path)), QPdfDocument::Error::None);
+    view_ = std::make_unique<PdfView>(nullptr);
+    view_->resize(801, 553);
+    view_->SetDocument(&document_);
+    view_->show();
+  }
+
+  // Paints until a paint has shown every piece in view rendered.
+  bool AwaitRendered() {
+    return QTest::qWaitFor(
+        [this] {
+          view_->viewport()->repaint();
+          return view_->ShowsRenderedPage();
+        },
+        20000);
+  }
+
+  void ScrollTo(QPoint at) {
+    view_->horizontalScrollBar()->setValue(at.x());
+    view_->verticalScrollBar()->setValue(at.y());
+  }
+
+  // The colour the view must show at `at` in its viewport: the view's dark around the pages, the
+  // cell's on a page; none within `edge` pixels of a page's or a cell's edge.
+  std::optional<QColor> Expected(QPoint at, double edge) const {
+    const QPoint point =
+        at + QPoint(view_->horizontalScrollBar()->value(), view_->verticalScrollBar()->value());
+    const PageLayout& layout = view_->Layout();
+    const auto [first, last] = layout.PagesIn(QRect(point, QSize(1, 1)));
+    for (int page = first; page <= last; ++page) {
+      const QRect rect = layout.PageRect(page);
+      if (!rect.adjusted(-2, -2, 2, 2).contains(point)) continue;
+      if (!rect.adjusted(2, 2, -2, -2).contains(point)) return std::nullopt;
+      const double pixelsPerCell = pages_.cell * view_->PixelsPerPoint() * view_->Zoom();
+      const double x = (point.x() - rect.x() + 0.5) / pixelsPerCell;
+      const double y = (point.y() - rect.y() + 0.5) / pixelsPerCell;
+      const double margin = edge / pixelsPerCell;
+      if (x - std::floor(x) < margin || std::ceil(x) - x < margin) return std::nullopt;
+      if (y - std::floor(y) < margin || std::ceil(y) - y < margin) return std::nullopt;
+      return CellColour(static_cast<int>(x), static_cast<int>(y));
+    }
+    // Between the pages and around them: near a page's edge, either.
+    for (int page = std::max(first - 1, 0); page <= std::min(last + 1, layout.PageCount() - 1);
+         ++page) {
+      if (layout.PageRect(page).adjusted(-2, -2, 2, 2).contains(point)) return std::nullopt;
+    }
+    return view_->palette().color(QPalette::Dark);
+  }
+
+  // The points every few pixels across the view that show something else than they must, told.
+  std::string Mismatches(double edge, int tolerance) const {
+    const QImage shown = view_->viewport()->grab().toImage();
+    std::ostringstream out;
+    int count = 0;
+    for (int y = 0; y < shown.height(); y += 5) {
+      for (int x = 0; x < shown.width(); x += 5) {
+        const std::optional<QColor> expected = Expected(QPoint(x, y), edge);
+        if (!expected) continue;
+        const QColor got = shown.pixelColor(x, y);
+        if (Near(got, *expected, tolerance)) continue;
+        if (count++ < 3) {
+          out << "(" << x << "," << y << ") shows " << got.name().toStdString() << ", not "
+              << expected->name().toStdString() << "; ";
+        }
+      }
+    }
+    if (count > 0) out << count << " points wrong";
+    return out.str();
+  }
+
+  testing_support::TempFolder folder_{"zarqenta-view"};
+  QPdfDocument document_;
+  CellPages pages_;
+  std::unique_ptr<PdfView> view_;
+};
+
+TEST_F(PdfViewTest, EveryPointShowsItsColourAtAnyZoomAndScrollWithinTheCachesBound) {
+  struct Case {
+    const char* what;
+    CellPages pages;
+    double zoom;
+    QPoint scroll;
+  } cases[] = {
+      {"two small pages at 100 %", {2, 200, 150, 10}, 1.0, QPoint(0, 0)},
+      {"four letter pages at 10 %", {4, 612, 792, 50}, 0.1, QPoint(0, 0)},
+      {"a letter page at 100 %, over the gap to the next", {2, 612, 792, 20}, 1.0, QPoint(0, 800)},
+      {"letter pages at 800 %, inside the second", {3, 612, 792, 9}, 8.0, QPoint(1500, 10100)},
+      {"a page of 14400 points at 100 %", {1, 14400, 14400, 300}, 1.0, QPoint(7000, 9000)},
+      {"a page of 14400 points at 800 %", {1, 14400, 14400, 30}, 8.0, QPoint(70003, 90001)},
+  };
+  for (const Case& c : cases) {
+    Show(c.pages);
+    view_->SetZoom(c.zoom);
+    ScrollTo(c.scroll);
+    ASSERT_TRUE(AwaitRendered()) << c.what;
+    EXPECT_EQ(Mismatches(1.5, 8), "") << c.what;
+    // Only what is in view was rendered: at most three by three squares, or pages whole.
+    EXPECT_LE(view_->Cache().Bytes(),
+              std::max<std::size_t>(9 * PageTiles::kSide * PageTiles::kSide * 4,
+                                    4 * PageTiles::kWholePagePixels * 4))
+        << c.what;
+    EXPECT_LE(view_->Cache().Bytes(), view_->Cache().Bound()) << c.what;
+  }
+}
+
+TEST_F(PdfViewTest, ThePiecesOfAPageMeetAsThePageRenderedWhole) {
+  Show({1, 300, 200, 7});
+  const QSize pageSize(510, 340);  // at 1.7 pixels to a point
+  const QImage whole =
+      RenderTile(document_, TileJob{Tile{{}, QRect(QPoint(), pageSize)}, pageSize});
+  ASSERT_EQ(whole.size(), pageSize);
+  const std::vector<Tile> pieces = PageTiles(0, 1, pageSize, 100, 0).In(QRect(QPoint(), pageSize));
+  ASSERT_EQ(pieces.size(), 6u * 4u);
+  for (const Tile& piece : pieces) {
+    const QImage image = RenderTile(document_, TileJob{piece, pageSize});
+    ASSERT_EQ(image.size(), piece.area.size());
+    int wrong = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (!Near(image.pixelColor(x, y), whole.pixelColor(piece.area.topLeft() + QPoint(x, y)),
+                  40)) {
+          ++wrong;
+        }
+      }
+    }
+    EXPECT_LE(wrong, image.width() * image.height() / 200)
+        << "piece at " << piece.area.x() << "," << piece.area.y();
+  }
+}
+
+TEST_F(PdfViewTest, UntilAPieceArrivesThePageIsWhiteOrWhatAnotherZoomShowedOfIt) {
+  Show({2, 200, 150, 10});
+  // Nothing has come back from the worker before the event loop runs.
+  const QImage first = view_->viewport()->grab().toImage();
+  const QRect page = view_->Layout().PageRect(0).adjusted(2, 2, -2, -2);
+  for (int y = page.top(); y <= page.bottom(); y += 3) {
+    for (int x = page.left(); x <= page.right(); x += 3) {
+      ASSERT_EQ(first.pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
+    }
+  }
+  EXPECT_FALSE(view_->ShowsRenderedPage());
+  ASSERT_TRUE(AwaitRendered());
+  // A new zoom shows the page as it was, scaled, until its own pieces arrive; then only those
+  // are kept.
+  view_->SetZoom(1.5);
+  EXPECT_EQ(Mismatches(3, 24), "");
+  EXPECT_FALSE(view_->ShowsRenderedPage());
+  ASSERT_TRUE(AwaitRendered());
+  EXPECT_EQ(view_->Cache().Count(), 2u);  // the two pages in view, whole
+  // A document closed leaves nothing to show.
+  document_.close();
+  EXPECT_EQ(view_->Layout().PageCount(), 0);
+  EXPECT_EQ(view_->Cache().Count(), 0u);
+}
+
+TEST_F(PdfViewTest, TheReaderIsOnThePageGoneToOrTheOneScrolledTo) {
+  // Ten letter pages at 20 %: 211 pixels high, shorter than two fifths of the view, so that
+  // the page gone to is not the one under the line.
+  Show({10, 612, 792, 100});
+  view_->SetZoom(0.2);
+  const PageLayout& layout = view_->Layout();
+  ASSERT_LT(layout.PageRect(0).height(), 553 * 2 / 5);
+  view_->GoToPage(1);
+  EXPECT_EQ(view_->CurrentPage(), 1);
+  EXPECT_EQ(view_->verticalScrollBar()->value(), layout.PageRect(1).top());
+  view_->GoToPage(9);  // as far as the document reaches
+  EXPECT_EQ(view_->CurrentPage(), 9);
+  EXPECT_EQ(view_->verticalScrollBar()->value(), view_->verticalScrollBar()->maximum());
+  view_->GoToPage(10);  // no such page
+  EXPECT_EQ(view_->CurrentPage(), 9);
+  // Scrolled by the reader, the page under the line.
+  view_->verticalScrollBar()->setValue(layout.PageRect(3).top());
+  EXPECT_EQ(view_->CurrentPage(), layout.PageAt(QRect(0, layout.PageRect(3).top(), 1, 553)));
+  EXPECT_EQ(view_->CurrentPage(), 4);
+}
+
+TEST_F(PdfViewTest, TheFirstPaintReportGoesOutOnceAPaintHasShownThePageRendered) {
+  FirstPaintReport report("1");
+  Show({1, 200, 150, 10});
+  report.Watch(*view_);
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(AwaitRendered());
+  for (int i = 0; i < 3; ++i) {
+    view_->viewport()->repaint();
+    QCoreApplication::processEvents();
+  }
+  const std::string written = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(written.find("first-paint "), 0u) << written;
+  EXPECT_EQ(written.find("first-paint ", 1), std::string::npos) << written;
+}
+
+}  // namespace
+}  // namespace zarqenta::desktop
