@@ -233,5 +233,51 @@ TEST_F(PdfViewTest, TheFirstPaintReportGoesOutOnceAPaintHasShownThePageRendered)
   EXPECT_EQ(written.find("first-paint ", 1), std::string::npos) << written;
 }
 
+// Pages of two sizes: the first `portrait` pages letter upright, the rest letter on its side.
+std::string TwoSizesPdf(int portrait, int landscape) {
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  for (int page = 0; page < portrait + landscape; ++page) {
+    kids += std::to_string(objects.size() + 1) + " 0 R ";
+    objects.push_back(std::string("<< /Type /Page /Parent 2 0 R /MediaBox ") +
+                      (page < portrait ? "[0 0 612 792]" : "[0 0 792 612]") + " >>");
+  }
+  objects[1] =
+      "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(portrait + landscape) + " >>";
+  return test_pdfs::PdfOf(objects);
+}
+
+TEST_F(PdfViewTest, ALongDocumentIsMeasuredAfterItShowsAndThePageInViewStaysPut) {
+  // More upright pages than are measured at once, then many more on their side.
+  const int portrait = PdfView::kPagesMeasuredAtOnce + 16, landscape = 220;
+  const std::string path = folder_ / "long.pdf";
+  testing_support::WriteFile(path, TwoSizesPdf(portrait, landscape));
+  ASSERT_EQ(document_.load(QString::fromStdString(path)), QPdfDocument::Error::None);
+  view_ = std::make_unique<PdfView>(nullptr);
+  view_->resize(801, 553);
+  view_->SetDocument(&document_);
+  view_->show();
+  const PageLayout& layout = view_->Layout();
+  // Every page has a place at once; the ones not measured yet are taken as the last measured.
+  ASSERT_EQ(layout.PageCount(), portrait + landscape);
+  const int last = portrait + landscape - 1;
+  EXPECT_GT(layout.PageRect(last).height(), layout.PageRect(last).width());
+  // The reader goes far down before the measuring is through: among the pages on their side,
+  // taken to be upright for now.
+  const int far = 200;
+  view_->GoToPage(far);
+  const int top = layout.PageRect(far).top();
+  const int offset = view_->verticalScrollBar()->value() - top;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return layout.PageRect(last).width() > layout.PageRect(last).height(); }, 20000));
+  EXPECT_LT(layout.PageRect(portrait).height(), layout.PageRect(portrait).width());
+  EXPECT_GT(layout.PageRect(portrait - 1).height(), layout.PageRect(portrait - 1).width());
+  // The pages above it are shorter now, yet the page gone to is where it was in the view, and
+  // still the reader's.
+  EXPECT_LT(layout.PageRect(far).top(), top);
+  EXPECT_EQ(view_->verticalScrollBar()->value() - layout.PageRect(far).top(), offset);
+  EXPECT_EQ(view_->CurrentPage(), far);
+}
+
 }  // namespace
 }  // namespace zarqenta::desktop

@@ -62,10 +62,19 @@ void PdfView::DocumentStatusChanged() {
   cache_.Clear();
   asked_.clear();
   pointSizes_.clear();
+  measured_ = 0;
   if (document_ != nullptr && document_->status() == QPdfDocument::Status::Ready) {
-    const int count = document_->pageCount();
-    pointSizes_.reserve(static_cast<std::size_t>(std::max(count, 0)));
-    for (int page = 0; page < count; ++page) pointSizes_.push_back(document_->pagePointSize(page));
+    const int count = std::max(document_->pageCount(), 0);
+    measured_ = std::min(count, kPagesMeasuredAtOnce);
+    pointSizes_.reserve(static_cast<std::size_t>(count));
+    for (int page = 0; page < measured_; ++page) {
+      pointSizes_.push_back(document_->pagePointSize(page));
+    }
+    pointSizes_.resize(static_cast<std::size_t>(count),
+                       measured_ > 0 ? pointSizes_.back() : QSizeF());
+    if (measured_ < count) {
+      QTimer::singleShot(0, this, [this, generation = generation_] { MeasureMore(generation); });
+    }
   }
   currentPage_ = 0;
   Relayout();
@@ -74,6 +83,49 @@ void PdfView::DocumentStatusChanged() {
   if (held) malloc_trim(0);
   // The worker starts on what the view will show while the window is still being put up.
   Schedule();
+}
+
+void PdfView::MeasureMore(std::uint64_t generation) {
+  if (generation != generation_ || document_ == nullptr) return;
+  const int count = static_cast<int>(pointSizes_.size());
+  const int end = std::min(count, measured_ + kPagesMeasuredInBatch);
+  bool changed = false;
+  {
+    EngineWatchdog::Watch watch(watchdog_);
+    for (int page = measured_; page < end; ++page) {
+      const QSizeF size = document_->pagePointSize(page);
+      changed = changed || size != pointSizes_[static_cast<std::size_t>(page)];
+      pointSizes_[static_cast<std::size_t>(page)] = size;
+    }
+  }
+  // The estimates after this batch follow its last page.
+  if (end < count && end > 0) {
+    const QSizeF last = pointSizes_[static_cast<std::size_t>(end - 1)];
+    for (int page = end; page < count; ++page) {
+      changed = changed || pointSizes_[static_cast<std::size_t>(page)] != last;
+      pointSizes_[static_cast<std::size_t>(page)] = last;
+    }
+  }
+  measured_ = end;
+  if (changed) {
+    // The page at the top of the view stays where the reader sees it.
+    const QRect view = ViewRect();
+    const int anchor = std::max(layout_.PagesIn(view).first, 0);
+    const int offset =
+        layout_.PageCount() > anchor ? view.top() - layout_.PageRect(anchor).top() : 0;
+    const int current = currentPage_;
+    goingToPage_ = true;
+    Relayout();
+    if (layout_.PageCount() > anchor) {
+      verticalScrollBar()->setValue(layout_.PageRect(anchor).top() + offset);
+    }
+    goingToPage_ = false;
+    currentPage_ = current;
+    Schedule();
+  }
+  if (measured_ < count) {
+    QTimer::singleShot(0, this, [this, generation] { MeasureMore(generation); });
+  }
 }
 
 void PdfView::SetZoom(double zoom) {

@@ -10,6 +10,12 @@
 // Calls into the engine on the user-interface thread (the pages' sizes when a document is
 // ready, and waiting for the worker when the document goes) run under the engine watchdog
 // (engine_watchdog.h), and so does every render on the worker.
+//
+// A long document's pages are measured a few at a time: the first ones at once, the others in
+// small batches once control is back in the event loop, each taken meanwhile to be as large as
+// the last one measured, so that its first page shows as soon as a short document's. A page
+// that turns out otherwise lays the pages out again, the page at the top of the view kept in
+// place.
 
 #include <QAbstractScrollArea>
 #include <QSizeF>
@@ -34,6 +40,9 @@ class PdfView : public QAbstractScrollArea {
   // What the cache may hold at least, and how many times what one screen shows, if more.
   static constexpr std::size_t kCacheBytes = 64u << 20;
   static constexpr std::size_t kCacheScreens = 3;
+  // Pages measured as a document is ready, and in each batch after that.
+  static constexpr int kPagesMeasuredAtOnce = 64;
+  static constexpr int kPagesMeasuredInBatch = 32;
 
   explicit PdfView(QWidget* parent);
   ~PdfView() override;
@@ -78,6 +87,8 @@ class PdfView : public QAbstractScrollArea {
 
  private:
   void DocumentStatusChanged();
+  // Measures the next batch of pages not measured yet, and asks for the next batch after it.
+  void MeasureMore(std::uint64_t generation);
   void Relayout();
   void FollowScroll();
   QRect ViewRect() const;
@@ -97,6 +108,7 @@ class PdfView : public QAbstractScrollArea {
   QMetaObject::Connection statusConnection_;
   EngineWatchdog* watchdog_ = nullptr;
   std::vector<QSizeF> pointSizes_;
+  int measured_ = 0;  // the pages whose sizes come from the document; the others are estimates
   double zoom_ = 1.0;
   PageLayout layout_;
   int currentPage_ = 0;
