@@ -11,6 +11,7 @@
 
 #include "brand/writer.h"
 #include "support/test_helpers.h"
+#include "test_pdfs.h"
 
 namespace zarqenta::desktop {
 namespace {
@@ -19,27 +20,12 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A one-page PDF of 612 x 792 points whose top half is red.
 Bytes HalfRedPdf() {
-  const std::string content = "1 0 0 rg 0 396 612 396 re f";
-  const std::vector<std::string> objects = {
+  const std::string pdf = test_pdfs::PdfOf({
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-  };
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    std::string number = std::to_string(offset);
-    pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+      test_pdfs::Stream("", "1 0 0 rg 0 396 612 396 re f"),
+  });
   return Bytes(pdf.begin(), pdf.end());
 }
 

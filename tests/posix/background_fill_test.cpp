@@ -29,13 +29,6 @@ using testing_support::ReadFile;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
 
-Bytes Random(std::size_t size, unsigned seed) {
-  std::mt19937 gen(seed);
-  Bytes out(size);
-  for (auto& b : out) b = static_cast<std::uint8_t>(gen());
-  return out;
-}
-
 // The copy's descriptor as the program holds it while the fill runs: open for writing and
 // locked exclusively.
 UniqueFd LockedForWriting(const std::string& path) {
@@ -63,7 +56,7 @@ class BackgroundFillTest : public ::testing::Test {
 
 TEST_F(BackgroundFillTest, CopiesTheRegionAcrossChunksCutsAnOlderLongerCopyAndSharesTheLock) {
   // More than one of the fill's chunks, not a whole number of them, at an odd offset.
-  const Bytes all = Random((std::size_t{17} << 20) + 12345, 7);
+  const Bytes all = testing_support::RandomBytes((std::size_t{17} << 20) + 12345, 7);
   const std::string source = folder_ / "branded";
   WriteFile(source, all);
   const std::int64_t offset = 4097;
@@ -85,7 +78,7 @@ TEST_F(BackgroundFillTest, CopiesTheRegionAcrossChunksCutsAnOlderLongerCopyAndSh
 
 TEST_F(BackgroundFillTest, ASourceThatEndsEarlyIsReportedOnceWithItsNumber) {
   const std::string source = folder_ / "short";
-  WriteFile(source, Random(1000, 3));
+  WriteFile(source, testing_support::RandomBytes(1000, 3));
   EXPECT_EQ(Fill(source, 10, 5000, folder_ / "copy.pdf"), err::kInputPastEnd);
 }
 
@@ -93,7 +86,7 @@ TEST_F(BackgroundFillTest, AFileThatMayGrowNoFurtherIsADiskFull) {
   // In a child, with the size a file may have held to 1 MiB and the signal for it ignored, as
   // a full disk stops the copy part-way.
   const std::string source = folder_ / "big";
-  WriteFile(source, Random(std::size_t{3} << 20, 5));
+  WriteFile(source, testing_support::RandomBytes(std::size_t{3} << 20, 5));
   const std::string copy = folder_ / "copy.pdf";
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);

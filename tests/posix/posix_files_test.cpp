@@ -33,13 +33,6 @@ using testing_support::ReadFile;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
 
-Bytes Random(std::size_t size, unsigned seed) {
-  std::mt19937 gen(seed);
-  Bytes out(size);
-  for (auto& b : out) b = static_cast<std::uint8_t>(gen());
-  return out;
-}
-
 class PosixFilesTest : public ::testing::Test {
  protected:
   std::string Make(const std::string& name, const Bytes& bytes) {
@@ -267,7 +260,7 @@ TEST_F(PosixFilesTest, DestroyingTheTableClosesEverything) {
 
 TEST_F(PosixFilesTest, CopyBytesAcrossManyChunks) {
   const std::size_t size = 3 * posix::kCopyChunk + 12345;
-  const Bytes source = Random(size + 100, 7);
+  const Bytes source = testing_support::RandomBytes(size + 100, 7);
   const std::string path = Make("src", source);
   files_.Open(1, path, FileMode::Read);
   files_.Open(2, folder_ / "dst", FileMode::Write);
@@ -284,7 +277,7 @@ TEST_F(PosixFilesTest, CopyBytesAcrossManyChunks) {
 }
 
 TEST_F(PosixFilesTest, CopyBytesChecksTheSourceRegionFirst) {
-  const std::string path = Make("src", Random(1000, 3));
+  const std::string path = Make("src", testing_support::RandomBytes(1000, 3));
   files_.Open(1, path, FileMode::Read);
   files_.Open(2, folder_ / "dst", FileMode::Write);
   EXPECT_EQ(FailureOf([&] { files_.CopyBytes(1, 2, 1000, 2, 1); }), err::kInputPastEnd);
@@ -299,7 +292,7 @@ TEST_F(PosixFilesTest, CopyBytesChecksTheSourceRegionFirst) {
 TEST(CopyRange, BothMethodsCopyExactly) {
   TempFolder folder;
   const std::size_t size = 2 * posix::kCopyChunk + 777;
-  const Bytes source = Random(size, 11);
+  const Bytes source = testing_support::RandomBytes(size, 11);
   WriteFile(folder / "src", source);
   for (posix::CopyMethod method : {posix::CopyMethod::Kernel, posix::CopyMethod::Chunks}) {
     const int in = ::open((folder / "src").c_str(), O_RDONLY | O_CLOEXEC);
@@ -329,7 +322,7 @@ TEST(CopyRange, FallsBackWhereTheKernelRefuses) {
   // The kernel refuses overlapping ranges of one file (EINVAL); the chunk loop, which reads
   // a whole chunk before it writes it, then does the copy.
   TempFolder folder;
-  const Bytes source = Random(5000, 5);
+  const Bytes source = testing_support::RandomBytes(5000, 5);
   WriteFile(folder / "src", source);
   const int in = ::open((folder / "src").c_str(), O_RDONLY | O_CLOEXEC);
   const int same = ::open((folder / "src").c_str(), O_WRONLY | O_CLOEXEC);

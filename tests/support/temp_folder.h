@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -64,6 +65,14 @@ inline void WriteFile(const std::string& path, const std::uint8_t* data, std::si
 
 inline void WriteFile(const std::string& path, const Bytes& bytes) {
   WriteFile(path, bytes.data(), bytes.size());
+}
+
+// `size` bytes that no compression shrinks, the same for the same seed.
+inline Bytes RandomBytes(std::size_t size, unsigned seed) {
+  std::mt19937 gen(seed);
+  Bytes out(size);
+  for (auto& b : out) b = static_cast<std::uint8_t>(gen());
+  return out;
 }
 
 inline Bytes ReadFile(const std::string& path) {
