@@ -28,15 +28,17 @@ ViewerMain LoadViewerModule(std::span<const unsigned char> module, std::string& 
     written += static_cast<std::size_t>(n);
   }
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  // Global, as the libraries of an executable are: what they look up in the whole process (the
-  // web engine its graphics) is found.
+  // Global, as the libraries of an executable are: every later load sees the module and what
+  // it brought.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
-  close(fd);
   if (handle == nullptr) {
+    close(fd);
     const char* error = dlerror();
     why = error != nullptr ? error : "the viewer module can't be loaded";
     return nullptr;
   }
+  // The descriptor stays open for the whole run: the loader knows the module by its path, and
+  // a module loaded later from a memory file of that number would be taken for this one.
   auto entry = reinterpret_cast<ViewerMain>(dlsym(handle, "ZarqentaViewerMain"));
   if (entry == nullptr) why = "the viewer module has no entry";
   return entry;
