@@ -2,6 +2,7 @@
 so a file that arrived without its run bit reads as well as one started directly."""
 
 import os
+import re
 import stat
 import sys
 
@@ -55,12 +56,26 @@ def case_installed_viewer(session):
           "sample's blue band")
 
 
-# Named by hand in the package: dpkg-shlibdeps can't see the web engine, a module carried inside
-# the viewer, nor Qt's platform plugin.
-DECLARED = ["libqt6webenginecore6", "libqt6webenginewidgets6", "libqt6webenginecore6-bin",
-            "qt6-qpa-plugins"]
-# Found by dpkg-shlibdeps in the programs themselves.
-FOUND = ["libqt6pdf6", "libqt6widgets6", "libsodium23"]
+# Named by hand in the package besides the modules' libraries: the web engine's helper process
+# and Qt's platform plugin, which are found at run time.
+DECLARED = ["libqt6webenginecore6-bin", "qt6-qpa-plugins"]
+# The modules carried inside the viewer, whose libraries dpkg-shlibdeps can't see.
+MODULES = ["zarqenta-viewer.so", "zarqenta-web.so"]
+
+
+def module_packages(module):
+    """The Debian packages of the libraries a module needs, as dpkg knows them here."""
+    dynamic = h.run(["readelf", "-d", module]).stdout.decode()
+    packages = set()
+    for soname in re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic):
+        for folder in ("/lib/x86_64-linux-gnu", "/usr/lib/x86_64-linux-gnu"):
+            found = h.run(["dpkg", "-S", os.path.join(folder, soname)], check_rc=False)
+            if found.returncode == 0:
+                packages.add(found.stdout.decode().split(":")[0])
+                break
+        else:
+            raise h.CaseFailure(f"no package holds {soname}, which {module} needs")
+    return packages
 
 
 @case(timeout=240)
@@ -68,7 +83,7 @@ def case_debian_package(session):
     """The Debian package of the build: its dependencies name the web engine and the platform
     plugin as well as what the programs link, and its viewer, unpacked (in CI: installed with
     dpkg), opens a branded file without its run bit."""
-    h.need_tool("cpack", "dpkg-deb", "dpkg-shlibdeps")
+    h.need_tool("cpack", "dpkg-deb", "dpkg-shlibdeps", "readelf")
     out = session.path("package")
     os.makedirs(out)
     h.run(["cpack", "-G", "DEB", "--config", os.path.join(h.Config.build_dir, "CPackConfig.cmake"),
@@ -79,8 +94,15 @@ def case_debian_package(session):
     depends = h.run(["dpkg-deb", "--field", deb, "Depends"]).stdout.decode()
     log(f"Depends: {depends.strip()}")
     names = {d.strip().split(" ")[0] for d in depends.split(",")}
-    for name in DECLARED + FOUND:
+    for name in DECLARED:
         check(name in names, f"the package does not depend on {name}")
+    for module in MODULES:
+        path = os.path.join(h.Config.build_dir, "src", "platform", "desktop", module)
+        needed = module_packages(path)
+        log(f"{module} needs {sorted(needed)}")
+        check(needed, f"no library of {module} was found")
+        missing = sorted(needed - names)
+        check(not missing, f"the package does not depend on {missing}, which {module} needs")
 
     installed_by_dpkg = os.environ.get("CI") == "true" and os.geteuid() == 0
     if installed_by_dpkg:
@@ -99,3 +121,45 @@ def case_debian_package(session):
     finally:
         if installed_by_dpkg:
             h.run(["dpkg", "-r", "zarqenta"], timeout=120, check_rc=False)
+
+
+MISSING_QT = "the Zarqenta viewer needs the Qt 6 libraries"
+
+
+@case(timeout=60)
+def case_without_qt(session):
+    """On a machine without the Qt libraries (here: Qt Widgets hidden behind an empty file in a
+    mount namespace of the run's own), a branded executable says what to install, through the
+    first dialog tool it finds (a stand-in zenity here) and on standard error, ends with status
+    1 and writes nothing."""
+    if os.geteuid() != 0:
+        raise h.CaseSkipped("hiding a library in a mount namespace needs root; the CI runs as "
+                            "root")
+    h.need_tool("unshare", "mount")
+    exe = session.brand("NoQt", "--caption", "E2E no Qt")
+    widgets = os.path.realpath("/lib/x86_64-linux-gnu/libQt6Widgets.so.6")
+    check(os.path.isfile(widgets), f"no Qt Widgets at {widgets}")
+    tools = session.path("tools")
+    os.makedirs(tools)
+    received = session.path("zenity-arguments")
+    with open(os.path.join(tools, "zenity"), "w") as f:
+        f.write(f'#!/bin/sh\nprintf "%s\\n" "$@" > "{received}"\n')
+    os.chmod(os.path.join(tools, "zenity"), 0o755)
+    script = 'mount --bind /dev/null "$1" && exec "$2"'
+    # The session's own environment (its working folders), the stand-in first on the path and
+    # a display named, so that a dialog tool is looked for.
+    env = dict(session.env, DISPLAY=session.env.get("DISPLAY") or ":0",
+               PATH=tools + ":" + session.env["PATH"])
+    result = h.run(["unshare", "--mount", "--propagation", "private", "sh", "-c", script, "sh",
+                    widgets, exe], check_rc=False, env=env)
+    stderr = result.stderr.decode(errors="replace")
+    log(f"status {result.returncode}; stderr: {stderr.strip()[:300]}")
+    check(result.returncode == 1, f"the program ended with status {result.returncode}, not 1")
+    check(MISSING_QT in stderr and "sudo apt install" in stderr,
+          "standard error does not say what to install")
+    check(os.path.exists(received), "the stand-in zenity was not called")
+    with open(received) as f:
+        arguments = f.read()
+    check("--error" in arguments and MISSING_QT in arguments,
+          f"the stand-in zenity got {arguments!r}")
+    check(not session.identity_folders(), "the program wrote a working folder")

@@ -61,7 +61,8 @@ PACKAGES = {"Xvfb": "xvfb", "xauth": "xauth", "xdotool": "xdotool", "xwininfo": 
             "tesseract": "tesseract-ocr", "openbox": "openbox", "wmctrl": "wmctrl",
             "flock": "util-linux", "timeout": "coreutils", "qpdf": "qpdf",
             "mount": "mount", "umount": "mount", "unshare": "util-linux", "cpack": "cmake",
-            "dpkg-deb": "dpkg", "dpkg-shlibdeps": "dpkg-dev", "identify": "imagemagick"}
+            "dpkg-deb": "dpkg", "dpkg-shlibdeps": "dpkg-dev", "identify": "imagemagick",
+            "readelf": "binutils"}
 
 
 def need_tool(*names):

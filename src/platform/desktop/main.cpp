@@ -52,7 +52,9 @@ int ShowMessageFromParent(char* programName) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The module's entry, called by the launcher that carries it (src/platform/launcher) as its
+// main() would be.
+extern "C" __attribute__((visibility("default"))) int ZarqentaViewerMain(int argc, char** argv) {
   // The one argument the program acts on, given only by the program itself.
   if (zarqenta::desktop::IsMessageProcess(argc, argv)) return ShowMessageFromParent(argv[0]);
   if (!HasDisplay()) {

@@ -1,0 +1,19 @@
+// The executable: it loads the viewer carried inside it and hands it the start, or, when the
+// libraries the viewer needs are missing, tells the reader what to install and ends with
+// status 1, writing nothing.
+
+#include <string>
+
+#include "missing_libraries.h"
+#include "module_loader.h"
+
+int main(int argc, char** argv) {
+  std::string why;
+  const zarqenta::launcher::ViewerMain viewer =
+      zarqenta::launcher::LoadViewerModule(zarqenta::launcher::EmbeddedViewerModule(), why);
+  if (viewer == nullptr) {
+    zarqenta::launcher::TellReader(zarqenta::launcher::MissingLibrariesMessage(why));
+    return 1;
+  }
+  return viewer(argc, argv);
+}
