@@ -751,13 +751,23 @@ TEST_F(QtHostTest, OnlyAHostGivenTheSettingReportsTheFirstPaint) {
     const char* setting;
     bool reports;
   } cases[] = {{nullptr, false}, {"1", true}, {"1700000000000000000", true}};
+  const std::string path = WriteFile("shown.pdf", MakePdf(1));
   for (const Case& c : cases) {
     QtHost host(HostOptions{.firstPaintSetting = c.setting});
     RecordingForm form(ViewerLikeDesign());
     host.Show(form);
     auto& pdf = static_cast<PdfControl&>(form.Me().Control("AcroPDF1"));
-    EXPECT_EQ(static_cast<bool>(pdf.View().onPainted), c.reports)
-        << (c.setting ? c.setting : "no setting");
+    ::testing::internal::CaptureStderr();
+    Invoke(pdf, 2, {Value::Text(path)});
+    const bool shown = QTest::qWaitFor([&] {
+      pdf.View().viewport()->repaint();
+      return pdf.View().ShowsRenderedPage();
+    });
+    QCoreApplication::processEvents();
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(written.find("first-paint ") != std::string::npos, c.reports)
+        << (c.setting ? c.setting : "no setting") << ": " << written;
     host.Unload(form);
   }
 }
@@ -896,7 +906,16 @@ TEST(RegionSource, StandsForOnePathWithExactlyItsRegionUntilCleared) {
   ASSERT_TRUE(device->seek(4));
   EXPECT_EQ(device->read(100), QByteArray("ON"));  // never past the region's end
   EXPECT_EQ(device->write("x", 1), -1);
+  // What waits for the document on the screen goes on once, at the first word of it.
+  int shown = 0;
+  regions.SetOnShown([&shown] { ++shown; });
+  regions.DocumentShown();
+  regions.DocumentShown();
+  EXPECT_EQ(shown, 1);
+  regions.SetOnShown([&shown] { ++shown; });
   regions.Clear();
+  regions.DocumentShown();
+  EXPECT_EQ(shown, 1);
   EXPECT_EQ(regions.Open("/run/copy.pdf"), nullptr);
   // A device given out reads on after the source is cleared.
   ASSERT_TRUE(device->seek(0));

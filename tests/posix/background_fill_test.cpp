@@ -124,5 +124,31 @@ TEST_F(BackgroundFillTest, AStoppedFillReportsNothingAndLeavesTheCopyIncomplete)
   EXPECT_LT(ReadFile(copy).size(), std::size_t{4} << 30);
 }
 
+TEST_F(BackgroundFillTest, AHeldFillCopiesNothingUntilLetGo) {
+  const Bytes all = testing_support::RandomBytes(100000, 9);
+  const std::string source = folder_ / "branded";
+  WriteFile(source, all);
+  // Stopped while held: not a byte written, nothing reported.
+  const std::string stopped = folder_ / "stopped.pdf";
+  bool reported = false;
+  {
+    BackgroundFill fill(
+        OpenFile(source, O_RDONLY), 0, 100000, LockedForWriting(stopped),
+        [&reported](int) { reported = true; }, true);
+    fill.Stop();
+  }
+  EXPECT_FALSE(reported);
+  EXPECT_TRUE(ReadFile(stopped).empty());
+  // Let go: the whole copy.
+  const std::string copy = folder_ / "copy.pdf";
+  std::promise<int> ended;
+  BackgroundFill fill(
+      OpenFile(source, O_RDONLY), 0, 100000, LockedForWriting(copy),
+      [&ended](int failure) { ended.set_value(failure); }, true);
+  fill.Go();
+  EXPECT_EQ(ended.get_future().get(), 0);
+  EXPECT_EQ(ReadFile(copy), all);
+}
+
 }  // namespace
 }  // namespace zarqenta

@@ -44,6 +44,11 @@ PdfControl::PdfControl(const ControlDesign& design, QWidget* parent, FirstPaintR
   document_ = std::make_unique<QPdfDocument>();
   view_->SetDocument(document_.get());
   report.Watch(*view_);
+  // The first page on the screen lets the working copy's writing begin (region_source.h).
+  view_->onPainted = [this, reported = std::move(view_->onPainted)] {
+    if (reported) reported();
+    if (view_->ShowsRenderedPage()) regions_.DocumentShown();
+  };
   probe_ = std::make_unique<EngineProbe>(watchdog_, probeInterval, [this] { Probe(); });
 }
 

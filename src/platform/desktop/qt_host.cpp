@@ -27,6 +27,9 @@ namespace zarqenta::desktop {
 
 namespace {
 
+// The longest the working copy's writing waits for the document's first page to show.
+constexpr std::chrono::milliseconds kFillStartBound{1000};
+
 // The name the process was started under, for a process it starts of itself.
 std::string ProgramName() {
   const QStringList arguments = QCoreApplication::arguments();
@@ -194,13 +197,22 @@ void QtHost::FillWorkingCopy(const std::string& path, std::int64_t position, std
   posix::UniqueFd copy = files_.Duplicate(kWorkingCopy);
   regions_.Set(path, files_.Duplicate(kOwnFile), position - 1, size);
   fill_ = std::make_unique<posix::BackgroundFill>(
-      std::move(own), position - 1, size, std::move(copy), [this](int failureNumber) {
+      std::move(own), position - 1, size, std::move(copy),
+      [this](int failureNumber) {
         if (failureNumber == 0) return;
         // On the fill's thread: the message and the end belong to the user-interface thread.
         QMetaObject::invokeMethod(
             context_.get(), [this, failureNumber] { EndForFailedFill(failureNumber); },
             Qt::QueuedConnection);
-      });
+      },
+      true);
+  // The writing starts once the document's first page is on the screen, so that it does not
+  // slow that page down, or after a bound for a window that never shows one.
+  posix::BackgroundFill* fill = fill_.get();
+  regions_.SetOnShown([fill] { fill->Go(); });
+  QTimer::singleShot(kFillStartBound, context_.get(), [this, fill] {
+    if (fill_.get() == fill) fill->Go();
+  });
 }
 
 void QtHost::StopFillingWorkingCopy() {

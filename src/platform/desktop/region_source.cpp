@@ -16,6 +16,18 @@ void RegionSource::Set(std::string path, posix::UniqueFd file, std::int64_t offs
 
 void RegionSource::Clear() {
   region_.reset();
+  onShown_ = nullptr;
+}
+
+void RegionSource::SetOnShown(std::function<void()> onShown) {
+  onShown_ = std::move(onShown);
+}
+
+void RegionSource::DocumentShown() const {
+  if (!onShown_) return;
+  const std::function<void()> once = std::move(onShown_);
+  onShown_ = nullptr;
+  once();
 }
 
 std::unique_ptr<QIODevice> RegionSource::Open(const std::string& path) const {

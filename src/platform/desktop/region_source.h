@@ -5,6 +5,7 @@
 
 #include <QIODevice>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,12 @@ class RegionSource {
   // From now on, every path is read as itself.
   void Clear();
 
+  // What waits for the document read from the region to be on the screen (the copy's writing):
+  // called once, at the first DocumentShown after it is set; Clear drops it.
+  void SetOnShown(std::function<void()> onShown);
+  // Told by a control whose document shows a rendered page.
+  void DocumentShown() const;
+
   // A device over the region that stands for `path`, open for reading, or none when `path`
   // stands for no region. The device has its own descriptor: it outlives the source.
   std::unique_ptr<QIODevice> Open(const std::string& path) const;
@@ -32,6 +39,7 @@ class RegionSource {
     std::int64_t size = 0;
   };
   std::optional<Region> region_;
+  mutable std::function<void()> onShown_;
 };
 
 }  // namespace zarqenta::desktop

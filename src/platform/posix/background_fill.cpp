@@ -30,8 +30,8 @@ void Retried(Call call) {
 }  // namespace
 
 BackgroundFill::BackgroundFill(UniqueFd in, std::int64_t inOffset, std::int64_t count, UniqueFd out,
-                               std::function<void(int)> ended)
-    : in_(std::move(in)), out_(std::move(out)), ended_(std::move(ended)) {
+                               std::function<void(int)> ended, bool held)
+    : in_(std::move(in)), out_(std::move(out)), ended_(std::move(ended)), held_(held) {
   thread_ = std::thread([this, inOffset, count] { Run(inOffset, count); });
 }
 
@@ -40,8 +40,20 @@ BackgroundFill::~BackgroundFill() {
 }
 
 void BackgroundFill::Stop() {
-  stop_ = true;
+  {
+    std::lock_guard lock(gate_);
+    stop_ = true;
+  }
+  opened_.notify_all();
   if (thread_.joinable()) thread_.join();
+}
+
+void BackgroundFill::Go() {
+  {
+    std::lock_guard lock(gate_);
+    held_ = false;
+  }
+  opened_.notify_all();
 }
 
 int BackgroundFill::Wait() {
@@ -50,6 +62,10 @@ int BackgroundFill::Wait() {
 }
 
 void BackgroundFill::Run(std::int64_t inOffset, std::int64_t count) {
+  {
+    std::unique_lock lock(gate_);
+    opened_.wait(lock, [this] { return !held_ || stop_; });
+  }
   try {
     for (std::int64_t done = 0; done < count;) {
       if (stop_) return;
