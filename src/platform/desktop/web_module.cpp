@@ -1,7 +1,6 @@
 #include "web_module.h"
 
 #include <dlfcn.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <QWidget>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "base/failure.h"
+#include "module_loader.h"
 
 // QtGui's global share context, which the web engine renders through. A program sets it up by
 // setting Qt::AA_ShareOpenGLContexts before QApplication; this program makes it only when a page
@@ -45,21 +45,8 @@ void WebModule::Load() {
   if (module_ != nullptr) return;
   PrepareWebEngine();
   // The module goes through a memory file: the executable is the only file there is.
-  std::span<const unsigned char> bytes = EmbeddedWebModule();
-  int fd = memfd_create("zarqenta-web", MFD_CLOEXEC);
-  if (fd < 0) FailToLoad();
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n <= 0) {
-      close(fd);
-      FailToLoad();
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  std::string path = "/proc/self/fd/" + std::to_string(fd);
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  close(fd);
+  std::string why;
+  void* module = launcher::LoadModuleFromMemory(EmbeddedWebModule(), "zarqenta-web", why);
   if (module == nullptr) FailToLoad();
   factory_ = reinterpret_cast<Factory>(dlsym(module, "ZarqentaNewWebView"));
   if (factory_ == nullptr) FailToLoad();

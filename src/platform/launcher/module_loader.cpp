@@ -9,9 +9,9 @@
 
 namespace zarqenta::launcher {
 
-ViewerMain LoadViewerModule(std::span<const unsigned char> module, std::string& why) {
-  // Through a memory file: the executable is the only file there is.
-  const int fd = memfd_create("zarqenta-viewer", MFD_CLOEXEC);
+void* LoadModuleFromMemory(std::span<const unsigned char> module, const char* name,
+                           std::string& why) {
+  const int fd = memfd_create(name, MFD_CLOEXEC);
   if (fd < 0) {
     why = std::string("no memory file: ") + std::strerror(errno);
     return nullptr;
@@ -21,7 +21,7 @@ ViewerMain LoadViewerModule(std::span<const unsigned char> module, std::string& 
     const ssize_t n = write(fd, module.data() + written, module.size() - written);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      why = std::string("the viewer module can't be written to memory: ") + std::strerror(errno);
+      why = std::string("a module can't be written to memory: ") + std::strerror(errno);
       close(fd);
       return nullptr;
     }
@@ -34,11 +34,14 @@ ViewerMain LoadViewerModule(std::span<const unsigned char> module, std::string& 
   if (handle == nullptr) {
     close(fd);
     const char* error = dlerror();
-    why = error != nullptr ? error : "the viewer module can't be loaded";
-    return nullptr;
+    why = error != nullptr ? error : "a module can't be loaded";
   }
-  // The descriptor stays open for the whole run: the loader knows the module by its path, and
-  // a module loaded later from a memory file of that number would be taken for this one.
+  return handle;
+}
+
+ViewerMain LoadViewerModule(std::span<const unsigned char> module, std::string& why) {
+  void* handle = LoadModuleFromMemory(module, "zarqenta-viewer", why);
+  if (handle == nullptr) return nullptr;
   auto entry = reinterpret_cast<ViewerMain>(dlsym(handle, "ZarqentaViewerMain"));
   if (entry == nullptr) why = "the viewer module has no entry";
   return entry;
