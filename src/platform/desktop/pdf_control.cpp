@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QPdfDocument>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -44,10 +45,14 @@ PdfControl::PdfControl(const ControlDesign& design, QWidget* parent, FirstPaintR
   document_ = std::make_unique<QPdfDocument>();
   view_->SetDocument(document_.get());
   report.Watch(*view_);
-  // The first page on the screen lets the working copy's writing begin (region_source.h).
-  view_->onPainted = [this, reported = std::move(view_->onPainted)] {
+  // The first page on the screen lets the working copy's writing begin (region_source.h), once
+  // the paint that shows it has gone to the display.
+  view_->onPainted = [this, reported = std::move(view_->onPainted), told = false]() mutable {
     if (reported) reported();
-    if (view_->ShowsRenderedPage()) regions_.DocumentShown();
+    if (!told && view_->ShowsRenderedPage()) {
+      told = true;
+      QTimer::singleShot(0, view_, [this] { regions_.DocumentShown(); });
+    }
   };
   probe_ = std::make_unique<EngineProbe>(watchdog_, probeInterval, [this] { Probe(); });
 }

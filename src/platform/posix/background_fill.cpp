@@ -1,5 +1,7 @@
 #include "posix/background_fill.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -27,6 +29,20 @@ void Retried(Call call) {
   if (r != 0) FailFromErrno(errno);
 }
 
+// The copy takes only what the processor would otherwise leave unused, so that it never slows
+// down the reader's window (a fill of a large document costs a core for a while).
+void RunOnlyWhenIdle(pthread_t thread) {
+  sched_param parameters{};
+  ::pthread_setschedparam(thread, SCHED_IDLE, &parameters);
+}
+
+// A fill that is waited for runs at the usual priority, so that a busy processor does not keep
+// the waiting reader waiting.
+void RunAsUsual(pthread_t thread) {
+  sched_param parameters{};
+  ::pthread_setschedparam(thread, SCHED_OTHER, &parameters);
+}
+
 }  // namespace
 
 BackgroundFill::BackgroundFill(UniqueFd in, std::int64_t inOffset, std::int64_t count, UniqueFd out,
@@ -43,6 +59,7 @@ void BackgroundFill::Stop() {
   {
     std::lock_guard lock(gate_);
     stop_ = true;
+    if (thread_.joinable()) RunAsUsual(thread_.native_handle());
   }
   opened_.notify_all();
   if (thread_.joinable()) thread_.join();
@@ -57,6 +74,11 @@ void BackgroundFill::Go() {
 }
 
 int BackgroundFill::Wait() {
+  {
+    std::lock_guard lock(gate_);
+    if (thread_.joinable()) RunAsUsual(thread_.native_handle());
+    waited_ = true;
+  }
   if (thread_.joinable()) thread_.join();
   return failure_;
 }
@@ -65,6 +87,7 @@ void BackgroundFill::Run(std::int64_t inOffset, std::int64_t count) {
   {
     std::unique_lock lock(gate_);
     opened_.wait(lock, [this] { return !held_ || stop_; });
+    if (!stop_ && !waited_) RunOnlyWhenIdle(::pthread_self());
   }
   try {
     for (std::int64_t done = 0; done < count;) {

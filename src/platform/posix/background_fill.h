@@ -19,7 +19,8 @@ class BackgroundFill {
   // then cuts `out` to `count` bytes and turns its exclusive flock shared. `ended` is called
   // once, on the copying thread, with 0 or the failure's run-time number, unless the fill was
   // stopped. A fill made `held` copies nothing until it is let go (Go): the copy then does not
-  // compete with the start of the document's window for the disk and the memory.
+  // compete with the start of the document's window for the disk and the memory. The copy
+  // runs at idle priority until it is stopped or waited for.
   BackgroundFill(UniqueFd in, std::int64_t inOffset, std::int64_t count, UniqueFd out,
                  std::function<void(int)> ended, bool held = false);
   // Stops the fill and waits for its thread.
@@ -45,6 +46,7 @@ class BackgroundFill {
   std::mutex gate_;
   std::condition_variable opened_;
   bool held_;
+  bool waited_ = false;  // under gate_
   std::atomic<int> failure_{0};
   std::thread thread_;
 };
