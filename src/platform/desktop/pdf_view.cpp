@@ -63,6 +63,7 @@ void PdfView::DocumentStatusChanged() {
   asked_.clear();
   pointSizes_.clear();
   measured_ = 0;
+  measuringHeld_ = false;
   if (document_ != nullptr && document_->status() == QPdfDocument::Status::Ready) {
     const int count = std::max(document_->pageCount(), 0);
     measured_ = std::min(count, kPagesMeasuredAtOnce);
@@ -72,9 +73,7 @@ void PdfView::DocumentStatusChanged() {
     }
     pointSizes_.resize(static_cast<std::size_t>(count),
                        measured_ > 0 ? pointSizes_.back() : QSizeF());
-    if (measured_ < count) {
-      QTimer::singleShot(0, this, [this, generation = generation_] { MeasureMore(generation); });
-    }
+    measuringHeld_ = measured_ < count;
   }
   currentPage_ = 0;
   Relayout();
@@ -83,6 +82,12 @@ void PdfView::DocumentStatusChanged() {
   if (held) malloc_trim(0);
   // The worker starts on what the view will show while the window is still being put up.
   Schedule();
+}
+
+void PdfView::StartMeasuring() {
+  if (!measuringHeld_) return;
+  measuringHeld_ = false;
+  QTimer::singleShot(0, this, [this, generation = generation_] { MeasureMore(generation); });
 }
 
 void PdfView::MeasureMore(std::uint64_t generation) {
@@ -226,6 +231,8 @@ void PdfView::paintEvent(QPaintEvent* event) {
   }
   painter.end();
   shownComplete_ = drawn && !lacking;
+  // Once this paint is on the screen.
+  if (drawn) StartMeasuring();
   Schedule();
   if (onPainted) onPainted();
 }
@@ -263,7 +270,12 @@ void PdfView::Schedule() {
 }
 
 void PdfView::Rendered(const TileJob& job, const QImage& image) {
-  if (job.generation != generation_ || image.isNull()) return;
+  if (job.generation != generation_) return;
+  if (image.isNull()) {
+    // Nothing to wait for where the engine draws nothing.
+    StartMeasuring();
+    return;
+  }
   cache_.Insert(job.tile.key, TileCache::Entry{image, job.tile.area, job.pageSize});
   viewport()->update();
 }

@@ -40,8 +40,10 @@ class PdfView : public QAbstractScrollArea {
   // What the cache may hold at least, and how many times what one screen shows, if more.
   static constexpr std::size_t kCacheBytes = 64u << 20;
   static constexpr std::size_t kCacheScreens = 3;
-  // Pages measured as a document is ready, and in each batch after that.
-  static constexpr int kPagesMeasuredAtOnce = 64;
+  // Pages measured as a document is ready (a screen's worth at the smaller zooms: measuring is
+  // on the way to the first page, about 70 us a page), and in each batch after that. The batches
+  // begin once the first piece is on the screen, so that they do not hold the engine from it.
+  static constexpr int kPagesMeasuredAtOnce = 8;
   static constexpr int kPagesMeasuredInBatch = 32;
 
   explicit PdfView(QWidget* parent);
@@ -88,6 +90,8 @@ class PdfView : public QAbstractScrollArea {
  private:
   void DocumentStatusChanged();
   // Measures the next batch of pages not measured yet, and asks for the next batch after it.
+  // The measuring of the pages after the first ones, unless it is under way or done.
+  void StartMeasuring();
   void MeasureMore(std::uint64_t generation);
   void Relayout();
   void FollowScroll();
@@ -109,6 +113,7 @@ class PdfView : public QAbstractScrollArea {
   EngineWatchdog* watchdog_ = nullptr;
   std::vector<QSizeF> pointSizes_;
   int measured_ = 0;  // the pages whose sizes come from the document; the others are estimates
+  bool measuringHeld_ = false;  // the batches wait for the document's first piece
   double zoom_ = 1.0;
   PageLayout layout_;
   int currentPage_ = 0;
