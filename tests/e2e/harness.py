@@ -282,7 +282,9 @@ def read_text(image, scale=4):
     return " ".join(out.decode(errors="replace").split())
 
 
-Line = collections.namedtuple("Line", "top height text")
+# A line of text read back: the top of its tallest letters, its letters' height, its words, and
+# the bottom of its lowest letters.
+Line = collections.namedtuple("Line", "top height text bottom")
 
 
 def read_lines(image, scale=4):
@@ -307,7 +309,8 @@ def read_lines(image, scale=4):
         # letters and is left out; the line's top is that of its tallest letters.
         height = statistics.median(w[1] for w in words)
         words = [w for w in words if w[1] <= 1.8 * height]
-        found.append(Line(min(w[0] for w in words), height, " ".join(w[2] for w in words)))
+        found.append(Line(min(w[0] for w in words), height, " ".join(w[2] for w in words),
+                          max(w[0] + w[1] for w in words)))
     return sorted(found, key=lambda line: line.top)
 
 
