@@ -534,6 +534,34 @@ def open_files(pid):
     return {key for key in (file_key(os.path.join(folder, fd)) for fd in fds) if key}
 
 
+def descendants(pid):
+    """The processes under pid, its children and theirs, as (pid, command line) pairs: the
+    command line's words, the program's file name first."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(parent, []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            try:
+                with open(f"/proc/{child}/cmdline", "rb") as f:
+                    words = [w.decode(errors="replace") for w in f.read().split(b"\0") if w]
+            except OSError:
+                continue  # gone meanwhile
+            if words:
+                words[0] = os.path.basename(words[0])
+            found.append((child, words))
+            todo.append(child)
+    return found
+
+
 class Session:
     """One case's folders and processes; everything it started is ended by close()."""
 
