@@ -1,9 +1,11 @@
 """The cases of the splash window: its size and place, the bundled page, its frame under a
-window manager, sizes asked for that are too small or too large for it, and "Click Here To
-Continue" to the viewer."""
+window manager, sizes asked for that are too small or too large for it, "Click Here To
+Continue" to the viewer, and the process that shows the page: gone after Continue, ending with
+the viewer, and its loss told to the reader."""
 
 import os
 import re
+import signal
 import sys
 import time
 
@@ -11,8 +13,9 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 
 import harness as h  # noqa: E402
 from harness import TWIPS, case, check, log  # noqa: E402
-from windows import (CONTINUE, PIC_SPLASH, VIEWER_CLIENT, bundled_splash,  # noqa: E402
-                     click_middle, px, running_viewer, splash_button, splash_settings)
+from windows import (CONTINUE, FAILED, PIC_SPLASH, VIEWER_CLIENT, bundled_splash,  # noqa: E402
+                     click_middle, expect_failure_box, expect_no_working_copy, next_window, px,
+                     running_viewer, splash_button, splash_settings)
 
 SPLASH_SIZE = (640, 480)
 
@@ -44,6 +47,61 @@ def press_continue(splash, image, outer):
     click_middle(splash, rect, CONTINUE)
 
 
+def page_area(size=SPLASH_SIZE):
+    """The page area of a splash window of this size: picSplash at (360, 360) twips, W - 800 by
+    H - 1500."""
+    W, H = size[0] * TWIPS, size[1] * TWIPS
+    return px(PIC_SPLASH[0]), px(PIC_SPLASH[1]), px(W - 800), px(H - 1500)
+
+
+def page_shown(splash, area):
+    """The bundled page in the page area: mostly its blue (#294f99), with its white text."""
+    image = h.Image.of_window(splash)
+    page = image.crop(*area)
+    blue = page.count(lambda r, g, b: abs(r - 0x29) < 12 and abs(g - 0x4f) < 12
+                      and abs(b - 0x99) < 12)
+    white = page.count(lambda r, g, b: r > 240 and g > 240 and b > 240)
+    n = page.width * page.height
+    return (image, blue / n, white / n) if blue > 0.7 * n and white > 0.005 * n else None
+
+
+def web_process_of(app):
+    """The process that shows the viewer's web page: the viewer's one child that is its own
+    program started again (the web engine's helpers are its children)."""
+    own = os.path.basename(app.exe)
+    found = [pid for pid, words in h.descendants(app.pid)
+             if words and words[0] == own and h.process_status(pid)]
+    check(len(found) == 1, f"the viewer runs {len(found)} processes of its own program: "
+          f"{h.descendants(app.pid)}")
+    return found[0]
+
+
+def expect_no_processes_left(app, when, timeout=10):
+    """Nothing runs under the viewer any longer (the web engine's helpers among them)."""
+    try:
+        h.wait_for("the processes under the viewer to end",
+                   lambda: not h.descendants(app.pid), timeout=timeout, interval=0.2)
+    except h.CaseFailure:
+        left = [" ".join(words[:2]) or "(ended, not reaped)" for _, words in
+                h.descendants(app.pid)]
+        raise h.CaseFailure(f"{when}: the viewer still has processes under it: {left}")
+
+
+def processes_under(app):
+    """Every process under the viewer now, by number and start, to know them after its end."""
+    return [(pid, h.process_status(pid)) for pid, _ in h.descendants(app.pid)]
+
+
+def expect_all_ended(under, when, timeout=10):
+    """None of the processes `under` (processes_under) runs any longer."""
+    def still_there():
+        return [pid for pid, status in under
+                if status and (h.process_status(pid) or (None, None))[1] == status[1]
+                and not h.process_ended(pid)]
+    h.wait_for_value(lambda: not still_there(), timeout)
+    check(not still_there(), f"{when}: processes of the run stayed: {still_there()}")
+
+
 @case(timeout=120)
 def case_splash(session):
     """The splash window: configured size, the bundled page, and Continue to the viewer."""
@@ -60,21 +118,9 @@ def case_splash(session):
         check(abs(g["X"] - (screen_w - sw) // 2) <= 1 and abs(g["Y"] - (screen_h - sh) // 2) <= 1,
               f"the splash window is not centred: at {g['X']},{g['Y']}")
 
-        # The page area: picSplash at (360, 360) twips, W - 800 by H - 1500.
-        W, H = sw * TWIPS, sh * TWIPS
-        area = (px(PIC_SPLASH[0]), px(PIC_SPLASH[1]), px(W - 800), px(H - 1500))
-
-        def page_blue():
-            image = h.Image.of_window(splash)
-            page = image.crop(*area)
-            # The bundled page's background, #294f99.
-            blue = page.count(lambda r, g, b: abs(r - 0x29) < 12 and abs(g - 0x4f) < 12
-                              and abs(b - 0x99) < 12)
-            white = page.count(lambda r, g, b: r > 240 and g > 240 and b > 240)
-            n = page.width * page.height
-            return (image, blue / n, white / n) if blue > 0.7 * n and white > 0.005 * n \
-                else None
-        image, blue, white = h.wait_for("the splash page to be shown", page_blue, timeout=30,
+        area = page_area()
+        image, blue, white = h.wait_for("the splash page to be shown",
+                                        lambda: page_shown(splash, area), timeout=30,
                                         interval=0.3)
         # The page's picture, carried in the file beside it: its colour, #f2a900.
         page = h.wait_for("the page's picture", lambda: (lambda img: img if img.count(
@@ -92,11 +138,81 @@ def case_splash(session):
                 else None
         window = h.wait_for("the viewer instead of the splash window", viewer_only)
         check(len(app.windows()) == 1, f"more than one window: {app.windows()}")
+        # The web engine went with the page: no process of it, or of anything else the page
+        # needed, stays beside the viewer.
+        expect_no_processes_left(app, "after Continue")
         check(h.window_name(window) == caption,
               f"the viewer is titled {h.window_name(window)!r}")
         viewer = program.open_viewer("viewer-after-splash", window)
         check(viewer.client() == (px(VIEWER_CLIENT[0]), px(VIEWER_CLIENT[1])),
               f"the viewer's client area is {viewer.client()}")
+
+
+@case(timeout=120)
+def case_splash_web_process_killed(session):
+    """The process that shows the splash page killed while the page is shown: the reader is
+    told that the welcome page can't be shown, as when the web engine can't be started, and
+    after OK the run ends with status 1, leaving no working copy and no process behind."""
+    caption, working = "E2E splash killed", "e2e-splash-killed.pdf"
+    exe = session.brand("SplashKilled", "--caption", caption, "--working-name", working,
+                        *splash_options())
+    app = session.start(exe)
+    splash = app.wait_window(caption)
+    h.wait_for("the splash page to be shown", lambda: page_shown(splash, page_area()),
+               timeout=30, interval=0.3)
+    check(session.working_copies(working), "no working copy while the splash is shown")
+    web = web_process_of(app)
+    under = processes_under(app)
+    log(f"kill the web process {web}; under the viewer: {[pid for pid, _ in under]}")
+    os.kill(web, signal.SIGKILL)
+    _, box = next_window(app, ["Zarqenta"], "after the web process was killed")
+    expect_failure_box(session, box, "The welcome page of this file can't be shown. Ask its "
+                       "publisher for a new copy.", "web process killed", number=429)
+    h.key(box, "Return")
+    rc = app.wait_exit(10)
+    check(rc == FAILED, f"the run ended with status {rc}, expected {FAILED}")
+    expect_no_working_copy(session, "after the web process was killed")
+    expect_all_ended(under, "after the run")
+
+
+@case(timeout=120)
+def case_splash_viewer_killed(session):
+    """The viewer killed while its splash page is shown: the process that shows the page, and
+    the web engine's helpers, end with it."""
+    caption, working = "E2E splash viewer killed", "e2e-splash-viewer-killed.pdf"
+    exe = session.brand("SplashViewerKilled", "--caption", caption, "--working-name", working,
+                        *splash_options())
+    app = session.start(exe)
+    splash = app.wait_window(caption)
+    h.wait_for("the splash page to be shown", lambda: page_shown(splash, page_area()),
+               timeout=30, interval=0.3)
+    under = processes_under(app)
+    check(len(under) > 1, f"no web process with its helpers under the viewer: {under}")
+    app.signal(signal.SIGKILL)
+    app.wait_exit(10)
+    expect_all_ended(under, "after the viewer was killed")
+
+
+@case(timeout=120)
+def case_splash_in_the_viewer(session):
+    """Where the application may be on Wayland, which can't embed another process's window,
+    the viewer shows the page with the web engine in its own process: the page shows, the web
+    engine's helpers are the viewer's own children, and Continue leads to the viewer."""
+    session.env["QT_QPA_PLATFORM"] = "wayland;xcb"  # no Wayland here: Qt goes on to X11
+    caption, working = "E2E splash in the viewer", "e2e-splash-in-the-viewer.pdf"
+    with running_viewer(session, "SplashInViewer", caption, working, *splash_options(),
+                        opens=False) as program:
+        app = program.app
+        splash = app.wait_window(caption)
+        image, _, _ = h.wait_for("the splash page to be shown",
+                                 lambda: page_shown(splash, page_area()), timeout=30,
+                                 interval=0.3)
+        session.shot(splash, "splash-in-the-viewer")
+        children = [words[0] for _, words in h.descendants(app.pid) if words]
+        check(children and set(children) == {"QtWebEngineProcess"},
+              f"the viewer's helpers are not the web engine's alone: {children}")
+        press_continue(splash, image, SPLASH_SIZE)
+        program.open_viewer("viewer-after-splash-in-the-viewer")
 
 
 @case(timeout=120)
@@ -237,8 +353,7 @@ def case_splash_page_reach(session):
                             *splash_settings("file://" + page, *SPLASH_SIZE),
                             opens=False) as program:
             splash = program.app.wait_window(caption)
-            W, H = SPLASH_SIZE[0] * TWIPS, SPLASH_SIZE[1] * TWIPS
-            area = (px(PIC_SPLASH[0]), px(PIC_SPLASH[1]), px(W - 800), px(H - 1500))
+            area = page_area()
 
             def settled():
                 text = h.read_text(h.Image.of_window(splash).crop(*area))
@@ -303,8 +418,7 @@ def case_splash_embedded_offline(session):
     with running_viewer(session, "Offline", caption, working, *options, opens=False,
                         wrap=["unshare", "--net"]) as program:
         splash = program.app.wait_window(caption)
-        W, H = SPLASH_SIZE[0] * TWIPS, SPLASH_SIZE[1] * TWIPS
-        area = (px(PIC_SPLASH[0]), px(PIC_SPLASH[1]), px(W - 800), px(H - 1500))
+        area = page_area()
 
         def settled():
             image = h.Image.of_window(splash).crop(*area)

@@ -282,7 +282,9 @@ def read_text(image, scale=4):
     return " ".join(out.decode(errors="replace").split())
 
 
-Line = collections.namedtuple("Line", "top height text")
+# A line of text read back: the top of its tallest letters, its letters' height, its words, and
+# the bottom of its lowest letters.
+Line = collections.namedtuple("Line", "top height text bottom")
 
 
 def read_lines(image, scale=4):
@@ -307,7 +309,8 @@ def read_lines(image, scale=4):
         # letters and is left out; the line's top is that of its tallest letters.
         height = statistics.median(w[1] for w in words)
         words = [w for w in words if w[1] <= 1.8 * height]
-        found.append(Line(min(w[0] for w in words), height, " ".join(w[2] for w in words)))
+        found.append(Line(min(w[0] for w in words), height, " ".join(w[2] for w in words),
+                          max(w[0] + w[1] for w in words)))
     return sorted(found, key=lambda line: line.top)
 
 
@@ -529,6 +532,34 @@ def open_files(pid):
     except OSError:
         return set()
     return {key for key in (file_key(os.path.join(folder, fd)) for fd in fds) if key}
+
+
+def descendants(pid):
+    """The processes under pid, its children and theirs, as (pid, command line) pairs: the
+    command line's words, the program's file name first."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(parent, []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            try:
+                with open(f"/proc/{child}/cmdline", "rb") as f:
+                    words = [w.decode(errors="replace") for w in f.read().split(b"\0") if w]
+            except OSError:
+                continue  # gone meanwhile
+            if words:
+                words[0] = os.path.basename(words[0])
+            found.append((child, words))
+            todo.append(child)
+    return found
 
 
 class Session:

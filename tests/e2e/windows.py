@@ -242,10 +242,16 @@ def expect_numbered_message(image, words, where, number=None):
     check(number is None or int(found.group(1)) == number,
           f"{where}: the message gives error {found.group(1)}, expected {number}")
     # The blank line: the number stands further below the paragraph than its lines stand apart.
+    # Measured between the lines' tops and between their bottoms, the larger counting: a line
+    # without tall letters (or without letters that reach below it) reads as nearer.
     check(i > 0, f"{where}: nothing above the error number")
-    pitches = [b.top - a.top for a, b in zip(lines[:i - 1], lines[1:i])]
-    pitch = min(pitches) if pitches else 1.25 * max(line.height for line in lines[:i])
-    gap = lines[i].top - lines[i - 1].top
+
+    def spacing(edge):
+        pitches = [edge(b) - edge(a) for a, b in zip(lines[:i - 1], lines[1:i])]
+        pitch = min(pitches) if pitches else 1.25 * max(line.height for line in lines[:i])
+        return edge(lines[i]) - edge(lines[i - 1]), pitch
+    gap, pitch = max((spacing(lambda line: line.top), spacing(lambda line: line.bottom)),
+                     key=lambda s: s[0] / s[1])
     check(gap >= 1.6 * pitch, f"{where}: no blank line above the error number (it stands "
           f"{gap:.0f} px below the text's last line, whose lines are {pitch:.0f} px apart)")
     log(f"{where}: {above!r} / {texts[i]!r}")

@@ -5,8 +5,8 @@ disk.
 
 The branded executable is made from zarqenta-bench, the viewer's benchmark variant: the same
 program as the zarqenta publishers ship, but for the first-paint report, which only the
-variant has (the shipped viewer reads no variable of ours). It carries no splash, no password
-and no exit address.
+variant has (the shipped viewer reads no variable of ours for it). It carries no splash, no
+password and no exit address.
 
     python3 tools/bench/bench.py --build build/release --xvfb [--runs 10] [--memory-runs 3]
         [--sizes 3K,20M,200M,2G] [--folders tmpfs,disk] [--no-memory]

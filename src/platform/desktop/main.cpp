@@ -22,6 +22,8 @@
 #include "posix/own_file.h"
 #include "qt_host.h"
 #include "uncaught_failure.h"
+#include "web_process_main.h"
+#include "web_process_views.h"
 
 namespace {
 
@@ -55,6 +57,12 @@ int ShowMessageFromParent(char* programName) {
 // The module's entry, called by the launcher that carries it (src/platform/launcher) as its
 // main() would be.
 extern "C" __attribute__((visibility("default"))) int ZarqentaViewerMain(int argc, char** argv) {
+  // The web process a viewer started of itself (web_process.h): no argument, a mark in the
+  // environment and a socket from its parent.
+  if (const auto viewer = zarqenta::desktop::web_process::StartedAsWebProcess();
+      viewer && argc > 0) {
+    return zarqenta::desktop::web_process::RunWebProcess(*viewer, argv[0]);
+  }
   // The one argument the program acts on, given only by the program itself.
   if (zarqenta::desktop::IsMessageProcess(argc, argv)) return ShowMessageFromParent(argv[0]);
   if (!HasDisplay()) {
@@ -72,15 +80,21 @@ extern "C" __attribute__((visibility("default"))) int ZarqentaViewerMain(int arg
       request.kind == OpenRequest::Kind::Named ? request.path : zarqenta::posix::OwnFilePath();
   // Read while everything up to the first window is done.
   zarqenta::desktop::FontWarmUp fonts;
-  // A splash page carried in the file is served under a scheme of the program's own, which the
-  // web engine takes only before the application exists.
-  std::unique_ptr<zarqenta::desktop::WebModule> web;
-  if (auto page = zarqenta::desktop::ReadEmbeddedPageFiles(ownFile)) {
-    web = std::make_unique<zarqenta::desktop::WebModule>();
+  // On X11 a web page is shown by a web process of its own, which takes the web engine away with
+  // the page. Elsewhere the web engine is loaded into this process; a splash page carried in the
+  // file is then served under a scheme of the program's own, which the web engine takes only
+  // before the application exists.
+  std::unique_ptr<zarqenta::desktop::WebViews> web;
+  if (zarqenta::desktop::WebProcessesPossible()) {
+    web = std::make_unique<zarqenta::desktop::WebProcessViews>(
+        zarqenta::posix::OwnFilePath(), argc > 0 ? argv[0] : "zarqenta", ownFile);
+  } else if (auto page = zarqenta::desktop::ReadEmbeddedPageFiles(ownFile)) {
+    auto module = std::make_unique<zarqenta::desktop::WebModule>();
     try {
-      web->ServeEmbeddedPage(std::move(page));
+      module->ServeEmbeddedPage(std::move(page));
+      web = std::move(module);
     } catch (const zarqenta::Failure&) {
-      web.reset();  // the splash page then fails to show, and the reader is told
+      // The splash page then fails to show, and the reader is told.
     }
   }
 

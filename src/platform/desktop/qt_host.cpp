@@ -45,7 +45,9 @@ QtHost::QtHost(HostOptions options)
       fonts_(options.fonts),
       ownFile_(options.ownFile.empty() ? posix::OwnFilePath() : std::move(options.ownFile)),
       firstPaint_(options.firstPaintSetting),
-      context_(std::make_unique<QObject>()) {}
+      context_(std::make_unique<QObject>()) {
+  web_->WhenEngineLost([this] { EndForLostWebEngine(); });
+}
 
 QtHost::~QtHost() {
   fill_.reset();
@@ -224,6 +226,13 @@ void QtHost::EndForFailedFill(int failureNumber) {
   // A copy that can't be finished (a full disk) is the failure of the copy, whatever is shown
   // by now; the copy goes as the process ends.
   MessageBox(StartFailureMessage(StartStep::WorkingCopy, Failure(failureNumber)), kCritical);
+  EndProcess(exit_status::kFailure);
+}
+
+void QtHost::EndForLostWebEngine() {
+  // A web engine that ends under the splash page it shows fails the page, as one that can't be
+  // started does; the copy goes as the process ends.
+  MessageBox(StartFailureMessage(StartStep::SplashPage, WebEngineFailure()), kCritical);
   EndProcess(exit_status::kFailure);
 }
 

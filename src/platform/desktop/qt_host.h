@@ -40,7 +40,7 @@ struct HostOptions {
   const char* firstPaintSetting = nullptr;
   // The web engine, when main() had to prepare it before QApplication (an embedded splash
   // page); else the host makes its own.
-  std::unique_ptr<WebModule> web = nullptr;
+  std::unique_ptr<WebViews> web = nullptr;
   // The font configuration being read meanwhile, waited for before a window is first shown;
   // none when the host is to read it itself.
   FontWarmUp* fonts = nullptr;
@@ -90,9 +90,10 @@ class QtHost : public Host {
 
  private:
   void EndForFailedFill(int failureNumber);
+  void EndForLostWebEngine();
 
-  std::unique_ptr<WebModule> web_;  // before the windows: their web views go first
-  EngineWatchdog watchdog_;         // likewise: the windows' PDF views are watched until they go
+  std::unique_ptr<WebViews> web_;  // before the windows: their web views go first
+  EngineWatchdog watchdog_;        // likewise: the windows' PDF views are watched until they go
   posix::PosixFiles files_;
   posix::SodiumCryptography crypto_;
   std::optional<posix::FileLock> instanceLock_;

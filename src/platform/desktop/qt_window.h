@@ -22,11 +22,11 @@ namespace zarqenta::desktop {
 class EngineWatchdog;
 class FirstPaintReport;
 class RegionSource;
-class WebModule;
+class WebViews;
 
 // What a host lends each of its windows.
 struct WindowServices {
-  WebModule& web;                           // the web engine, for web browsers
+  WebViews& web;                            // the web engine, for web browsers
   FirstPaintReport& firstPaint;             // for PDF controls
   EngineWatchdog& watchdog;                 // for PDF controls
   std::chrono::milliseconds probeInterval;  // how often they ask the engine (pdf_control.h)

@@ -4,7 +4,7 @@
 #include <QUrl>
 
 #include "base/component_contract.h"
-#include "web_module.h"
+#include "web_views.h"
 
 namespace zarqenta::desktop {
 
@@ -25,7 +25,7 @@ class BrowserPlace : public QWidget {
 
 }  // namespace
 
-WebBrowser::WebBrowser(const ControlDesign& design, QWidget* parent, WebModule& web)
+WebBrowser::WebBrowser(const ControlDesign& design, QWidget* parent, WebViews& web)
     : QtControl(design, new BrowserPlace(parent)), web_(web) {}
 
 Value WebBrowser::Invoke(std::int32_t id, std::span<const Value> args) {

@@ -13,18 +13,18 @@
 
 namespace zarqenta::desktop {
 
-class WebModule;
+class WebViews;
 
 class WebBrowser : public QtControl {
  public:
-  WebBrowser(const ControlDesign& design, QWidget* parent, WebModule& web);
+  WebBrowser(const ControlDesign& design, QWidget* parent, WebViews& web);
 
   Value Invoke(std::int32_t dispid, std::span<const Value> args) override;
   // The web view, once a page was navigated.
   QWidget* View() const { return view_; }
 
  private:
-  WebModule& web_;
+  WebViews& web_;
   QWidget* view_ = nullptr;
 };
 

@@ -21,7 +21,7 @@ namespace zarqenta::desktop {
 namespace {
 
 [[noreturn]] void FailToLoad() {
-  throw Failure(err::kCantCreateObject, "The web browser component cannot be started");
+  throw WebEngineFailure();
 }
 
 }  // namespace

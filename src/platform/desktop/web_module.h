@@ -12,6 +12,8 @@
 #include <span>
 #include <string>
 
+#include "web_views.h"
+
 class QWidget;
 
 namespace zarqenta::desktop {
@@ -27,10 +29,11 @@ class EmbeddedPageFiles {
 // The bytes of the web engine module carried in the executable.
 std::span<const unsigned char> EmbeddedWebModule();
 
-class WebModule {
+// The web engine in this process.
+class WebModule : public WebViews {
  public:
   WebModule();
-  ~WebModule();
+  ~WebModule() override;
   WebModule(const WebModule&) = delete;
   WebModule& operator=(const WebModule&) = delete;
 
@@ -42,7 +45,7 @@ class WebModule {
 
   // A new web view (a QWebEngineView) in `parent`; the first call loads the web engine. Its
   // address is its "url" property. Fails with 429 when the engine can't be loaded.
-  QWidget* NewView(QWidget* parent);
+  QWidget* NewView(QWidget* parent) override;
 
  private:
   void Load();
