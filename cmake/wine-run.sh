@@ -37,4 +37,9 @@ if [ ! -f "$prefix/.zarqenta-ready" ]; then
     fi
   ) 9>"$prefix.lock"
 fi
+# Wine's session (its server and the services it starts) is started apart from the program,
+# with none of the caller's files open: a test runner that waits for a test's output to close
+# would otherwise wait for the session to end after every test, and start it again for the next.
+# Once it runs, this costs a few hundredths of a second.
+"$wine" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 exec "$wine" "$@"
