@@ -360,7 +360,7 @@ TEST_F(Extraction, AnOpenNumberIsLeftAlone) {
 }
 
 // What only POSIX systems have: symbolic links, modes and owners. The Windows platform's own
-// tests cover its reparse points.
+// tests have the reparse-point cases (Wine makes none, so there they skip).
 #ifndef _WIN32
 TEST_F(Extraction, ASymbolicLinkAtTheWorkingCopyIsNotFollowed) {
   Brand(AllByteValues());

@@ -421,7 +421,8 @@ TEST(Launch, AMissingOwnFileIsTold) {
   EXPECT_FALSE(run.StartupWindow().Shown());
 }
 
-// A symbolic link is POSIX's; the Windows platform's own tests cover its reparse points.
+// A symbolic link is POSIX's; tests/win32 has the reparse-point cases (Wine makes none, so
+// there they skip).
 #ifndef _WIN32
 TEST(Launch, AnUnsafeWorkingFolderIsToldAsSuchAndNeverAsAHeldCopy) {
   SimRun run;

@@ -389,7 +389,7 @@ TEST(ViewerUnload, AWorkingCopyAlreadyGoneIsWhatTheUnloadWanted) {
 }
 
 // A folder put in the place of a copy that is still open is POSIX's: on Windows the removed
-// copy keeps its name until it is closed. The Windows platform's own tests cover its refusals.
+// copy keeps its name until it is closed. tests/win32 has the refusals of its removal.
 #ifndef _WIN32
 TEST(ViewerUnload, AWorkingCopyThatCannotBeDeletedIsReportedByThePlatform) {
   Viewer v;
