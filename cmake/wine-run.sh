@@ -4,7 +4,7 @@
 # PREFIX is the build's own Wine folder (made on first use, one start at a time). Wine's own
 # messages stay quiet, and the first start installs neither Mono nor Gecko, which would ask.
 set -euo pipefail
-prefix=$1
+prefix=$(realpath -m "$1")  # Wine takes an absolute path alone
 shift
 export WINEPREFIX=$prefix
 export WINEDEBUG=${WINEDEBUG:--all}
