@@ -9,6 +9,10 @@ zq_packages_e2e="xvfb xauth xdotool x11-utils imagemagick tesseract-ocr openbox 
   util-linux fonts-dejavu-core dpkg-dev"
 zq_packages_fuzz="clang libclang-rt-14-dev"
 zq_packages_package="dpkg-dev file"
+# The Windows cross build (windows preset) and Wine to run its tests; googletest's sources,
+# CLI11 and nlohmann_json come from the build set.
+zq_packages_windows="g++-mingw-w64-x86-64-posix wine wine64 googletest libcli11-dev
+  nlohmann-json3-dev"
 
 zq_install() {
   local wanted="" set missing=""

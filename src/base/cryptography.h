@@ -12,7 +12,10 @@ class Cryptography {
   virtual ~Cryptography() = default;
 
   using Digest = std::array<std::uint8_t, 16>;
-  // A keyless BLAKE2b digest of the parts, fed one after the other.
+  // A keyless digest of the parts, fed one after the other: BLAKE2b (libsodium) on POSIX
+  // systems, the first 16 bytes of a SHA-256 (Windows' own BCrypt) on Windows. What it names
+  // lives on one computer (the working folder, the running instance), so the two need not
+  // agree.
   virtual Digest GenericHash(std::span<const std::span<const std::uint8_t>> parts) = 0;
 };
 

@@ -433,7 +433,11 @@ TEST(BrandOptions, ExpiresIsTheLastDayTheDocumentMayBeRead) {
 TEST(BrandOptions, TodayIsTheCalendarDayOfThisComputer) {
   const time_t now = ::time(nullptr);
   struct tm local {};
+#ifdef _WIN32
+  ::localtime_s(&local, &now);
+#else
   ::localtime_r(&now, &local);
+#endif
   char day[16];
   std::strftime(day, sizeof day, "%Y-%m-%d", &local);
   const std::int32_t today = Today();

@@ -1,8 +1,10 @@
 #include "container/extraction.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <optional>
@@ -11,12 +13,9 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "posix/file_lock.h"
-#include "posix/own_file.h"
-#include "posix/posix_files.h"
-#include "posix/runtime_folders.h"
-#include "posix/working_folders.h"
+#include "native_platform.h"
 #include "support/file_test_support.h"
+#include "support/held_file.h"
 
 namespace zarqenta {
 namespace {
@@ -26,18 +25,21 @@ using testing_support::BrandedFile;
 using testing_support::Bytes;
 using testing_support::FailureOf;
 using testing_support::FileExists;
+using testing_support::HeldElsewhere;
+using testing_support::Path8;
 using testing_support::ReadFile;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
 
 // Files by number on real files, whose range copy may be made to fail part-way, as a disk
 // that fills up does.
-class CopyFailingFiles : public posix::PosixFiles {
+class CopyFailingFiles : public native::PlatformFiles {
  public:
   void CopyBytes(int from, std::int64_t fromPosition, std::int64_t count, int to,
                  std::int64_t toPosition) override {
-    if (!failWith) return PosixFiles::CopyBytes(from, fromPosition, count, to, toPosition);
-    PosixFiles::CopyBytes(from, fromPosition, count / 2, to, toPosition);
+    if (!failWith)
+      return native::PlatformFiles::CopyBytes(from, fromPosition, count, to, toPosition);
+    native::PlatformFiles::CopyBytes(from, fromPosition, count / 2, to, toPosition);
     throw Failure(*failWith);
   }
   std::optional<int> failWith;
@@ -53,11 +55,11 @@ class FileHost : public FileSystem {
   std::string OwnFilePath() override { return ownFile_; }
   std::string WorkingFolder(std::string_view identity, std::int64_t bytesNeeded) override {
     ++workingFolderCalls;
-    return posix::IdentityFolder({workingFolder_}, identity, bytesNeeded);
+    return native::IdentityFolder({workingFolder_}, identity, bytesNeeded);
   }
   void RemoveLeftCopies() override { throw std::logic_error("not in these tests"); }
   void DeleteAtAbnormalEnd(const std::string& path) override { abnormalEnd.push_back(path); }
-  void DeleteFile(const std::string& path) override { posix::DeleteFile(path); }
+  void DeleteFile(const std::string& path) override { native::RemoveFile(files_, path); }
 
   CopyFailingFiles files_;
   int workingFolderCalls = 0;
@@ -161,7 +163,7 @@ TEST_F(Extraction, DeletingTheCopyLetsGoOfItAndAGoneCopyIsFine) {
   // Deleted by someone else while it was shown: what the deletion wanted.
   Brand(AllByteValues());
   ExtractDocument(host_, state_);
-  std::filesystem::remove(WorkingCopy());
+  std::filesystem::remove(Path8(WorkingCopy()));
   EXPECT_EQ(FailureOf([&] { DeleteWorkingCopy(host_, state_); }), 0);
   ExpectFilesClosed();
 
@@ -177,10 +179,8 @@ TEST_F(Extraction, TheCopyIsLockedFromCreationToDeletion) {
   Brand(AllByteValues());
   ExtractDocument(host_, state_);
   // Shared while held: another reader may look, no one may write.
-  EXPECT_FALSE(posix::FileLock::TryAcquire(WorkingCopy(), posix::FileLock::Kind::Exclusive, false)
-                   .has_value());
-  EXPECT_TRUE(
-      posix::FileLock::TryAcquire(WorkingCopy(), posix::FileLock::Kind::Shared, false).has_value());
+  EXPECT_FALSE(HeldElsewhere::Possible(WorkingCopy(), HeldElsewhere::Kind::Exclusive));
+  EXPECT_TRUE(HeldElsewhere::Possible(WorkingCopy(), HeldElsewhere::Kind::Shared));
 }
 
 TEST_F(Extraction, TheNameIsUsedExactlyAsStored) {
@@ -198,8 +198,8 @@ TEST_F(Extraction, EmptyDocumentMakesAnEmptyCopy) {
 
 TEST_F(Extraction, ALeftoverCopyIsReplacedWhole) {
   Brand(AllByteValues());
-  posix::PrepareWorkingFolder(folder_ / "work");
-  posix::PrepareWorkingFolder(IdentityFolder());
+  native::PrepareWorkingFolder(folder_ / "work");
+  native::PrepareWorkingFolder(IdentityFolder());
   WriteFile(WorkingCopy(), Bytes(5000, 'X'));
   ExtractDocument(host_, state_);
   EXPECT_EQ(ReadFile(WorkingCopy()), AllByteValues());
@@ -224,8 +224,8 @@ TEST_F(Extraction, ARegionPastTheEndFailsBeforeTheCopyIsTouched) {
   EXPECT_FALSE(FileExists(WorkingCopy()));
   ExpectFilesClosed();
 
-  posix::PrepareWorkingFolder(folder_ / "work");
-  posix::PrepareWorkingFolder(IdentityFolder());
+  native::PrepareWorkingFolder(folder_ / "work");
+  native::PrepareWorkingFolder(IdentityFolder());
   WriteFile(WorkingCopy(), Bytes{'o', 'l', 'd'});
   EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kInputPastEnd);
   EXPECT_EQ(ReadFile(WorkingCopy()), (Bytes{'o', 'l', 'd'}));
@@ -268,7 +268,7 @@ TEST_F(Extraction, RegionAndSizeRules) {
                                                file.begin() + static_cast<long>(from + size)))
           << c.what;
     }
-    std::filesystem::remove(WorkingCopy());
+    std::filesystem::remove(Path8(WorkingCopy()));
   }
 }
 
@@ -295,13 +295,12 @@ TEST_F(Extraction, SettingsReadAsNumbersFromOtherTypes) {
 
 TEST_F(Extraction, AWorkingCopyHeldElsewhereFailsWith70) {
   Brand(AllByteValues());
-  posix::PrepareWorkingFolder(folder_ / "work");
-  posix::PrepareWorkingFolder(IdentityFolder());
+  native::PrepareWorkingFolder(folder_ / "work");
+  native::PrepareWorkingFolder(IdentityFolder());
   const Bytes shown = {'s', 'h', 'o', 'w', 'n'};
   WriteFile(WorkingCopy(), shown);
-  for (auto kind : {posix::FileLock::Kind::Shared, posix::FileLock::Kind::Exclusive}) {
-    std::optional<posix::FileLock> holder = posix::FileLock::TryAcquire(WorkingCopy(), kind, false);
-    ASSERT_TRUE(holder.has_value());
+  for (auto kind : {HeldElsewhere::Kind::Shared, HeldElsewhere::Kind::Exclusive}) {
+    const HeldElsewhere holder(WorkingCopy(), kind);
     EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kPermissionDenied);
     EXPECT_EQ(ReadFile(WorkingCopy()), shown);
     ExpectFilesClosed();
@@ -326,8 +325,8 @@ TEST_F(Extraction, ANameThatIsNotAPlainFileNameWritesNothing) {
   EXPECT_FALSE(FileExists(folder_ / "x"));
   EXPECT_FALSE(FileExists(folder_ / "work"));
   std::vector<std::string> left;
-  for (const auto& e : std::filesystem::directory_iterator(folder_.Path())) {
-    left.push_back(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator(Path8(folder_.Path()))) {
+    left.push_back(testing_support::Utf8Of(e.path().filename()));
   }
   EXPECT_EQ(left, std::vector<std::string>{"Manual"});
 }
@@ -341,27 +340,9 @@ TEST_F(Extraction, AMissingNameFailsOnTheFolderItself) {
   EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kPathFileAccess);
 }
 
-TEST_F(Extraction, ASymbolicLinkAtTheWorkingCopyIsNotFollowed) {
-  Brand(AllByteValues());
-  posix::PrepareWorkingFolder(folder_ / "work");
-  posix::PrepareWorkingFolder(IdentityFolder());
-  const Bytes precious = {'k', 'e', 'e', 'p'};
-  WriteFile(folder_ / "precious", precious);
-  ASSERT_EQ(::symlink((folder_ / "precious").c_str(), WorkingCopy().c_str()), 0);
-  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kPermissionDenied);
-  EXPECT_EQ(ReadFile(folder_ / "precious"), precious);
-  ExpectFilesClosed();
-
-  // A dangling link creates nothing at its target either.
-  std::filesystem::remove(WorkingCopy());
-  ASSERT_EQ(::symlink((folder_ / "planted").c_str(), WorkingCopy().c_str()), 0);
-  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kPermissionDenied);
-  EXPECT_FALSE(FileExists(folder_ / "planted"));
-}
-
 TEST_F(Extraction, TheNameIsSetWhenTheOwnFileIsMissing) {
   Brand(AllByteValues());
-  std::filesystem::remove(folder_ / "Manual");
+  std::filesystem::remove(Path8(folder_ / "Manual"));
   state_.workingCopyName.clear();
   EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kFileNotFound);
   EXPECT_EQ(state_.workingCopyName, "manual.pdf");
@@ -378,6 +359,27 @@ TEST_F(Extraction, AnOpenNumberIsLeftAlone) {
   host_.files_.Close(kWorkingCopy);
 }
 
+// What only POSIX systems have: symbolic links, modes and owners. The Windows platform's own
+// tests have the reparse-point cases (Wine makes none, so there they skip).
+#ifndef _WIN32
+TEST_F(Extraction, ASymbolicLinkAtTheWorkingCopyIsNotFollowed) {
+  Brand(AllByteValues());
+  native::PrepareWorkingFolder(folder_ / "work");
+  native::PrepareWorkingFolder(IdentityFolder());
+  const Bytes precious = {'k', 'e', 'e', 'p'};
+  WriteFile(folder_ / "precious", precious);
+  ASSERT_EQ(::symlink((folder_ / "precious").c_str(), WorkingCopy().c_str()), 0);
+  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kPermissionDenied);
+  EXPECT_EQ(ReadFile(folder_ / "precious"), precious);
+  ExpectFilesClosed();
+
+  // A dangling link creates nothing at its target either.
+  std::filesystem::remove(Path8(WorkingCopy()));
+  ASSERT_EQ(::symlink((folder_ / "planted").c_str(), WorkingCopy().c_str()), 0);
+  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kPermissionDenied);
+  EXPECT_FALSE(FileExists(folder_ / "planted"));
+}
+
 class WorkingFolder : public ::testing::Test {
  protected:
   TempFolder folder_;
@@ -385,21 +387,21 @@ class WorkingFolder : public ::testing::Test {
 
 TEST_F(WorkingFolder, CreatedPrivate) {
   const std::string path = folder_ / "work";
-  EXPECT_EQ(posix::PrepareWorkingFolder(path), path + "/");
+  EXPECT_EQ(native::PrepareWorkingFolder(path), path + "/");
   struct stat st {};
   ASSERT_EQ(::lstat(path.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(st.st_uid, ::geteuid());
   // Prepared again, it is taken as it is.
-  EXPECT_EQ(posix::PrepareWorkingFolder(path + "/"), path + "/");
+  EXPECT_EQ(native::PrepareWorkingFolder(path + "/"), path + "/");
 }
 
 TEST_F(WorkingFolder, ALooserFolderOfOursIsMadePrivate) {
   const std::string path = folder_ / "work";
   ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
   ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
-  posix::PrepareWorkingFolder(path);
+  native::PrepareWorkingFolder(path);
   struct stat st {};
   ASSERT_EQ(::lstat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -410,13 +412,13 @@ TEST_F(WorkingFolder, UnsafeFoldersFailWith75) {
   ASSERT_EQ(::mkdir(real.c_str(), 0700), 0);
   ASSERT_EQ(::symlink(real.c_str(), (folder_ / "link").c_str()), 0);
   WriteFile(folder_ / "file", {1});
-  EXPECT_EQ(FailureOf([&] { posix::PrepareWorkingFolder(folder_ / "link"); }),
+  EXPECT_EQ(FailureOf([&] { native::PrepareWorkingFolder(folder_ / "link"); }),
             err::kPathFileAccess);
-  EXPECT_EQ(FailureOf([&] { posix::PrepareWorkingFolder(folder_ / "link/"); }),
+  EXPECT_EQ(FailureOf([&] { native::PrepareWorkingFolder(folder_ / "link/"); }),
             err::kPathFileAccess);
-  EXPECT_EQ(FailureOf([&] { posix::PrepareWorkingFolder(folder_ / "file"); }),
+  EXPECT_EQ(FailureOf([&] { native::PrepareWorkingFolder(folder_ / "file"); }),
             err::kPathFileAccess);
-  EXPECT_EQ(FailureOf([&] { posix::PrepareWorkingFolder(folder_ / "no/such"); }),
+  EXPECT_EQ(FailureOf([&] { native::PrepareWorkingFolder(folder_ / "no/such"); }),
             err::kPathNotFound);
 
   // An extraction into a symbolic-link folder writes nothing through it.
@@ -441,11 +443,13 @@ TEST_F(WorkingFolder, AFolderOfSomeoneElseFailsWith75) {
   const std::string path = folder_ / "theirs";
   ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
   ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
-  EXPECT_EQ(FailureOf([&] { posix::PrepareWorkingFolder(path); }), err::kPathFileAccess);
+  EXPECT_EQ(FailureOf([&] { native::PrepareWorkingFolder(path); }), err::kPathFileAccess);
   struct stat st {};
   ASSERT_EQ(::lstat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 65534u);
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace zarqenta

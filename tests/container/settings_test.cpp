@@ -6,7 +6,7 @@
 #include "base/failure.h"
 #include "container/settings_block.h"
 #include "container/settings_store.h"
-#include "posix/posix_files.h"
+#include "native_platform.h"
 #include "support/file_test_support.h"
 
 namespace zarqenta {
@@ -346,7 +346,7 @@ class LoadSettings : public ::testing::Test {
   }
 
   TempFolder folder_;
-  posix::PosixFiles files_;
+  native::PlatformFiles files_;
   SettingsStore store_;
 };
 

@@ -9,8 +9,6 @@
 
 #include "base/component_contract.h"
 #include "base/web_address.h"
-#include "posix/runtime_folders.h"
-#include "posix/working_folders.h"
 #include "support/test_helpers.h"
 
 namespace zarqenta::sim {
@@ -597,7 +595,7 @@ void SimHost::Unload(Form& form) {
 }
 
 std::string SimHost::WorkingFolder(std::string_view identity, std::int64_t bytesNeeded) {
-  return posix::IdentityFolder(workingFolders, identity, bytesNeeded);
+  return native::IdentityFolder(workingFolders, identity, bytesNeeded);
 }
 
 void SimHost::RemoveLeftCopies() {
@@ -610,7 +608,7 @@ void SimHost::DeleteAtAbnormalEnd(const std::string& path) {
 
 void SimHost::DeleteFile(const std::string& path) {
   Note("delete " + path);
-  posix::DeleteFile(path);
+  native::RemoveFile(files_, path);
 }
 
 void SimHost::ShellOpen(std::int64_t ownerWindow, std::string_view verb, std::string_view address) {

@@ -50,8 +50,7 @@
 #include "base/failure.h"
 #include "base/host.h"
 #include "base/value.h"
-#include "posix/posix_files.h"
-#include "posix/sodium_cryptography.h"
+#include "native_platform.h"
 
 namespace zarqenta::sim {
 
@@ -371,8 +370,8 @@ class SimHost : public Host {
   void RaiseResize(SimWindow& window);
 
   std::string ownFilePath_;
-  posix::PosixFiles files_;
-  posix::SodiumCryptography crypto_;
+  native::PlatformFiles files_;
+  native::PlatformCryptography crypto_;
   std::deque<std::optional<std::string>> answers_;
   std::vector<std::unique_ptr<SimWindow>> made_;  // every window ever made, kept to the end
   std::map<const Form*, SimWindow*> loaded_;

@@ -3,7 +3,9 @@
 // viewer, and the one error handler of the start.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -15,10 +17,10 @@
 #include "base/failure.h"
 #include "base/format_version.h"
 #include "brand/writer.h"
-#include "posix/file_lock.h"
-#include "posix/runtime_folders.h"
+#include "native_platform.h"
 #include "sim/sim_host.h"
 #include "sim/sim_run.h"
+#include "support/held_file.h"
 #include "support/test_helpers.h"
 
 namespace zarqenta {
@@ -274,12 +276,11 @@ TEST(Launch, AWorkingCopyHeldElsewhereIsReportedAndTheStartEnds) {
   brand::SetSetting(settings, "Splashscreen", Value::Boolean(true));
   brand::SetSetting(settings, "FormCaption", Value::Text("Branded"));
   SimRun run(settings);
-  posix::PrepareWorkingFolder(run.WorkFolder());
-  posix::PrepareWorkingFolder(run.IdentityFolder());
+  native::PrepareWorkingFolder(run.WorkFolder());
+  native::PrepareWorkingFolder(run.IdentityFolder());
   testing_support::WriteFile(run.WorkingCopyOf("manual.pdf"), "theirs");
-  auto lock = posix::FileLock::TryAcquire(run.WorkingCopyOf("manual.pdf"),
-                                          posix::FileLock::Kind::Exclusive, false);
-  ASSERT_TRUE(lock.has_value());
+  const testing_support::HeldElsewhere holder(run.WorkingCopyOf("manual.pdf"),
+                                              testing_support::HeldElsewhere::Kind::Exclusive);
   run.Start();
 
   EXPECT_EQ(run.host.messages,
@@ -420,6 +421,9 @@ TEST(Launch, AMissingOwnFileIsTold) {
   EXPECT_FALSE(run.StartupWindow().Shown());
 }
 
+// A symbolic link is POSIX's; tests/win32 has the reparse-point cases (Wine makes none, so
+// there they skip).
+#ifndef _WIN32
 TEST(Launch, AnUnsafeWorkingFolderIsToldAsSuchAndNeverAsAHeldCopy) {
   SimRun run;
   TempFolder elsewhere;
@@ -433,6 +437,7 @@ TEST(Launch, AnUnsafeWorkingFolderIsToldAsSuchAndNeverAsAHeldCopy) {
   EXPECT_EQ(run.host.exitStatus, 1);
   EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path()));
 }
+#endif  // _WIN32
 
 TEST(Launch, AWorkingFolderWithoutRoomGivesWayToTheNext) {
   SimRun run;

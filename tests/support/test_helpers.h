@@ -32,11 +32,18 @@ class ScopedEnvironment {
 
  private:
   void Apply(const std::optional<std::string>& value) {
+#ifdef _WIN32
+    // In UTF-16, as Windows holds it (the narrow form would be read in the code page); an
+    // empty value removes the variable, and the system's environment changes with the C
+    // runtime's.
+    ::_wputenv_s(Path8(name_).wstring().c_str(), value ? Path8(*value).wstring().c_str() : L"");
+#else
     if (value) {
       ::setenv(name_.c_str(), value->c_str(), 1);
     } else {
       ::unsetenv(name_.c_str());
     }
+#endif
   }
   std::string name_;
   std::optional<std::string> saved_;

@@ -388,6 +388,9 @@ TEST(ViewerUnload, AWorkingCopyAlreadyGoneIsWhatTheUnloadWanted) {
   EXPECT_EQ(v.run.host.shellOpens.size(), 1u);
 }
 
+// A folder put in the place of a copy that is still open is POSIX's: on Windows the removed
+// copy keeps its name until it is closed. tests/win32 has the refusals of its removal.
+#ifndef _WIN32
 TEST(ViewerUnload, AWorkingCopyThatCannotBeDeletedIsReportedByThePlatform) {
   Viewer v;
   // Something that is no file stands where the copy was: unlink refuses it.
@@ -401,6 +404,7 @@ TEST(ViewerUnload, AWorkingCopyThatCannotBeDeletedIsReportedByThePlatform) {
   EXPECT_NE(v.run.host.exitStatus, 0);
   EXPECT_EQ(v.run.host.Log().back(), "process ended");
 }
+#endif  // _WIN32
 
 TEST(ViewerButtons, AFailingControlCallIsThePlatformsReport) {
   Viewer v;

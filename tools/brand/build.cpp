@@ -1,15 +1,9 @@
 #include "brand/build.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sodium.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <iostream>
 #include <limits>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -20,25 +14,23 @@
 #include "base/secret_text.h"
 #include "brand/input_file.h"
 #include "brand/listing.h"
+#include "brand/output_file.h"
 #include "brand/page_files.h"
 #include "brand/printable.h"
 #include "brand/settings_review.h"
 #include "brand/tool_error.h"
 #include "container/embedded_page.h"
 #include "container/viewer_image.h"
-#include "posix/abnormal_end.h"
-#include "posix/atomic_output.h"
-#include "posix/descriptor_io.h"
-#include "posix/unique_fd.h"
+#include "native_platform.h"
 
 namespace zarqenta::brand {
 
 namespace {
 
-bool StartsWithPdfMagic(int fd) {
+bool StartsWithPdfMagic(const InputFile& file) {
   std::uint8_t head[kPdfMagic.size()] = {};
   try {
-    posix::ReadAll(fd, head, sizeof head, 0);
+    file.ReadAt(0, head);
   } catch (const Failure&) {
     return false;  // shorter than the mark, or not readable: no PDF either way
   }
@@ -47,19 +39,20 @@ bool StartsWithPdfMagic(int fd) {
 
 // The password file's or standard input's whole content, one trailing newline (LF or CR LF)
 // removed; at most kMostPasswordBytes are read, and one more tells a longer one.
-std::string ReadPassword(int fd, const std::string& name) {
+template <typename Read>
+std::string ReadPassword(const Read& read, const std::string& name) {
   std::string text(kMostPasswordBytes + 1, '\0');
   std::size_t got = 0;
   while (got < text.size()) {
-    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-    if (n < 0) {
-      const int error = errno;
-      if (error == EINTR) continue;
+    std::size_t n = 0;
+    try {
+      n = read(std::span(reinterpret_cast<std::uint8_t*>(text.data()) + got, text.size() - got));
+    } catch (const std::runtime_error& e) {
       WipeText(text);
-      throw std::system_error(error, std::generic_category(), name + ": read failed");
+      throw ToolError(name + ": read failed: " + e.what());
     }
     if (n == 0) break;
-    got += static_cast<std::size_t>(n);
+    got += n;
   }
   if (got > kMostPasswordBytes) {
     WipeText(text);
@@ -79,19 +72,19 @@ std::string ReadPassword(int fd, const std::string& name) {
 // The output path as it stands: refused when it is one of the inputs under any name, when it is
 // no regular file, and when it is one and --force was not given.
 void CheckOutput(const BuildOptions& o,
-                 const std::vector<std::pair<const char*, struct stat>>& inputs) {
-  struct stat st {};
-  if (::stat(o.output.c_str(), &st) == 0) {
+                 const std::vector<std::pair<const char*, FileKey>>& inputs) {
+  const OutputPlace place = PlaceOf(o.output);
+  if (place.target) {
     for (const auto& [option, input] : inputs) {
-      if (SameFile(st, input)) {
+      if (*place.target == input) {
         throw ToolError("--output " + o.output + " is the same file as " + option +
                         "; choose another --output");
       }
     }
   }
-  if (::lstat(o.output.c_str(), &st) != 0) return;  // nothing there: made new
-  if (!S_ISREG(st.st_mode)) {
-    throw ToolError("--output " + o.output + " is " + KindOf(st.st_mode) +
+  if (!place.exists) return;  // nothing there: made new
+  if (place.kind != nullptr) {
+    throw ToolError("--output " + o.output + " is " + place.kind +
                     ", not a regular file; choose another --output");
   }
   if (!o.force) {
@@ -102,13 +95,11 @@ void CheckOutput(const BuildOptions& o,
 // The viewer image of the --viewer file: its bytes, refused unless it carries the format note
 // and, without --rebrand, nothing after its image.
 ViewerImage CheckViewer(const BuildOptions& o, const InputFile& viewer) {
-  const int fd = viewer.fd.Get();
   ViewerImage image;
   try {
-    image = ReadViewerImage(static_cast<std::uint64_t>(viewer.st.st_size),
+    image = ReadViewerImage(static_cast<std::uint64_t>(viewer.Size()),
                             [&](std::uint64_t offset, std::span<std::uint8_t> out) {
-                              posix::ReadAll(fd, out.data(), out.size(),
-                                             static_cast<std::int64_t>(offset));
+                              viewer.ReadAt(static_cast<std::int64_t>(offset), out);
                             });
   } catch (const ImageError& e) {
     throw ToolError(o.viewer + " is not a Zarqenta viewer (" + e.what() +
@@ -121,7 +112,7 @@ ViewerImage CheckViewer(const BuildOptions& o, const InputFile& viewer) {
                     std::string(kFormatNoteSection) +
                     " format note); give the viewer program as --viewer");
   }
-  const auto size = static_cast<std::uint64_t>(viewer.st.st_size);
+  const auto size = static_cast<std::uint64_t>(viewer.Size());
   if (image.imageEnd < size && !o.rebrand) {
     throw ToolError(o.viewer + " is already branded (" + std::to_string(size - image.imageEnd) +
                     " bytes follow its viewer image); give --rebrand to brand its viewer image "
@@ -141,39 +132,6 @@ Need NeedOf(const BuildOptions& o) {
   return {};
 }
 
-// SIGINT, SIGTERM and SIGHUP held back while the temporary file is made and registered for
-// deletion, so that none can end the tool in between; one that came meanwhile arrives after.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal);
-    ::sigprocmask(SIG_BLOCK, &set, &old_);
-  }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-  ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
-
- private:
-  sigset_t old_;
-};
-
-// Forgets the temporary file's path once the output is renamed or removed; made before the
-// output and so gone after it.
-struct ForgetAtEnd {
-  ForgetAtEnd() = default;
-  ForgetAtEnd(const ForgetAtEnd&) = delete;
-  ForgetAtEnd& operator=(const ForgetAtEnd&) = delete;
-  ~ForgetAtEnd() { posix::ForgetAbnormalEndPaths(); }
-};
-
-mode_t ExecutableMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0777 & ~mask;
-}
-
 std::string Summary(const BuildOptions& o, std::int64_t total, std::int64_t documentSize,
                     const Outcome& outcome, const std::string& pageSummary) {
   return "wrote " + Printable(o.output) + ": " + std::to_string(total) + " bytes, document " +
@@ -191,9 +149,9 @@ std::string Summary(const BuildOptions& o, std::int64_t total, std::int64_t docu
 std::vector<Setting> SettingsFor(const BuildOptions& o, std::optional<std::string> password,
                                  std::int64_t documentStart, std::int64_t documentSize,
                                  const std::optional<EmbeddedPagePlace>& page) {
-  std::vector<Setting> settings = DefaultSettings(posix::FileNameOf(o.document));
+  std::vector<Setting> settings = DefaultSettings(native::FileNameOf(o.document));
   // A key the viewer never reads, so base/names.h does not name it.
-  SetSetting(settings, "nameofbrand", Value::Text(posix::FileNameOf(o.output)));
+  SetSetting(settings, "nameofbrand", Value::Text(native::FileNameOf(o.output)));
   if (password) {
     SetSetting(settings, setting::kProtected, Value::Int16(1));
     SetSetting(settings, setting::kPassword, Value::Text(std::move(*password)));
@@ -252,14 +210,14 @@ int RunBuild(const BuildOptions& o) {
   const std::int32_t today = Today();
   CheckBuildOptions(o, today);
 
-  const InputFile viewer = OpenInput(o.viewer, "--viewer");
-  const InputFile document = OpenInput(o.document, "--document");
-  std::vector<std::pair<const char*, struct stat>> inputs = {{"--viewer", viewer.st},
-                                                             {"--document", document.st}};
+  const InputFile viewer = InputFile::Open(o.viewer, "--viewer");
+  const InputFile document = InputFile::Open(o.document, "--document");
+  std::vector<std::pair<const char*, FileKey>> inputs = {{"--viewer", viewer.Key()},
+                                                         {"--document", document.Key()}};
   std::optional<InputFile> passwordFile;
   if (o.passwordFile) {
-    passwordFile = OpenInput(*o.passwordFile, "--password-file");
-    inputs.emplace_back("--password-file", passwordFile->st);
+    passwordFile = InputFile::Open(*o.passwordFile, "--password-file");
+    inputs.emplace_back("--password-file", passwordFile->Key());
   }
   CheckOutput(o, inputs);
 
@@ -270,7 +228,7 @@ int RunBuild(const BuildOptions& o) {
                     need.option + " needs a viewer of format " + std::to_string(need.format) +
                     " or later; give a newer --viewer");
   }
-  if (!o.notPdf && !StartsWithPdfMagic(document.fd.Get())) {
+  if (!o.notPdf && !StartsWithPdfMagic(document)) {
     throw ToolError(o.document + ": not a PDF document (it does not start with \"" +
                     std::string(kPdfMagic) + "\"); use --not-pdf to brand it anyway");
   }
@@ -293,7 +251,7 @@ int RunBuild(const BuildOptions& o) {
   constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
   const auto imageSize = static_cast<std::int64_t>(image.imageEnd);
   const std::int64_t documentStart = DocumentStart(imageSize);
-  const std::int64_t documentSize = document.st.st_size;
+  const std::int64_t documentSize = document.Size();
   const auto record = static_cast<std::int64_t>(PackagerRecord().size());
   const auto pageSize = static_cast<std::int64_t>(pageRegion.size());
   if (documentStart + documentSize + pageSize + record + 1 > kMax) {
@@ -308,8 +266,11 @@ int RunBuild(const BuildOptions& o) {
 
   // Read last, once nothing else can refuse the build.
   std::optional<std::string> password;
-  if (passwordFile) password = ReadPassword(passwordFile->fd.Get(), *o.passwordFile);
-  if (o.passwordStdin) password = ReadPassword(STDIN_FILENO, "standard input");
+  if (passwordFile) {
+    password = ReadPassword(
+        [&](std::span<std::uint8_t> out) { return passwordFile->ReadSome(out); }, *o.passwordFile);
+  }
+  if (o.passwordStdin) password = ReadPassword(ReadStandardInput, "standard input");
   std::vector<Setting> settings =
       SettingsFor(o, std::move(password), documentStart, documentSize, page);
   std::vector<std::uint8_t> tail;
@@ -332,24 +293,17 @@ int RunBuild(const BuildOptions& o) {
   }
 
   {
-    const ForgetAtEnd forget;
-    std::optional<posix::AtomicOutput> out;
-    {
-      const SignalsHeld held;
-      out.emplace(o.output);
-      posix::DeleteAtAbnormalEnd(out->TemporaryPath());
-      posix::DeleteAtSignalsAndExit();
-    }
-    out->CopyFrom(viewer.fd.Get(), o.viewer, imageSize);
-    out->Write(std::vector<std::uint8_t>(static_cast<std::size_t>(documentStart - imageSize), 0));
-    out->CopyFrom(document.fd.Get(), o.document, documentSize);
-    out->Write(pageRegion);
-    out->Write(tail);
-    out->Commit(ExecutableMode());
+    OutputFile out(o.output);
+    out.CopyFrom(viewer, o.viewer, imageSize);
+    out.Write(std::vector<std::uint8_t>(static_cast<std::size_t>(documentStart - imageSize), 0));
+    out.CopyFrom(document, o.document, documentSize);
+    out.Write(pageRegion);
+    out.Write(tail);
+    out.Commit();
   }
   const auto total =
       documentStart + documentSize + pageSize + static_cast<std::int64_t>(tail.size());
-  sodium_memzero(tail.data(), tail.size());  // it holds the password
+  WipeBytes(tail);  // it holds the password
   if (!o.quiet) {
     std::cout << Summary(o, total, documentSize, OutcomeOf(review), pageSummary) << "\n";
     std::cout.flush();

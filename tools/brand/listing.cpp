@@ -11,7 +11,7 @@
 #include "brand/tool_error.h"
 #include "container/embedded_page.h"
 #include "container/settings_store.h"
-#include "posix/posix_files.h"
+#include "native_platform.h"
 
 namespace zarqenta::brand {
 
@@ -185,7 +185,7 @@ std::string JsonListing(const std::vector<SettingsEntry>& entries, const Documen
 }
 
 int RunInspect(const std::string& path, bool json) {
-  posix::PosixFiles files;
+  native::PlatformFiles files;
   SettingsStore store;
   DocumentRegion region;
   std::optional<PageListing> page;

@@ -12,6 +12,9 @@
 #include "brand/listing.h"
 #include "brand/options.h"
 #include "brand/tool_error.h"
+#ifdef _WIN32
+#include "win32/console_program.h"
+#endif
 
 namespace zb = zarqenta::brand;
 
@@ -117,7 +120,7 @@ int Main(int argc, char** argv) {
     std::cerr << "zarqenta-brand: " << e.what() << " (try 'zarqenta-brand --help')\n";
     return zb::kExitUsage;
   } catch (const std::exception& e) {
-    // ToolError, and the std::system_error of the POSIX helpers: "<path>: <what>: <reason>".
+    // ToolError, and the std::system_error of the platform's helpers: "<path>: <what>: <reason>".
     std::cerr << "zarqenta-brand: " << e.what() << "\n";
     return zb::kExitFailure;
   }
@@ -125,6 +128,19 @@ int Main(int argc, char** argv) {
 
 }  // namespace
 
+#ifdef _WIN32
+// Windows hands main() its arguments in the code page; the tool takes them in UTF-8, as paths
+// and texts are everywhere else, and writes its output as bytes, as on POSIX systems.
+int main() {
+  zarqenta::win32::UseBytesOnStandardStreams();
+  std::vector<std::string> arguments = zarqenta::win32::Utf8Arguments();
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return Main(static_cast<int>(arguments.size()), argv.data());
+}
+#else
 int main(int argc, char** argv) {
   return Main(argc, argv);
 }
+#endif

@@ -181,7 +181,11 @@ std::string DayText(std::int32_t dayNumber) {
 std::int32_t Today() {
   const time_t now = ::time(nullptr);
   struct tm local {};
+#ifdef _WIN32
+  ::localtime_s(&local, &now);
+#else
   ::localtime_r(&now, &local);
+#endif
   return DayNumber(chr::year_month_day{chr::year{local.tm_year + 1900},
                                        chr::month{static_cast<unsigned>(local.tm_mon + 1)},
                                        chr::day{static_cast<unsigned>(local.tm_mday)}});

@@ -1,7 +1,5 @@
 #include "brand/page_files.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -10,13 +8,39 @@
 #include "brand/printable.h"
 #include "brand/tool_error.h"
 #include "container/embedded_page.h"
-#include "posix/paths.h"
+#include "native_platform.h"
 
 namespace zarqenta::brand {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Paths stay UTF-8 text in the tool. std::filesystem holds them in the system's own form, which
+// on Windows is UTF-16 and would read plain text in the code page there.
+fs::path PathOf(const std::string& text) {
+#ifdef _WIN32
+  return fs::path(std::u8string(text.begin(), text.end()));
+#else
+  return fs::path(text);
+#endif
+}
+std::string TextOf(const fs::path& path) {
+#ifdef _WIN32
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+#else
+  return path.string();
+#endif
+}
+std::string GenericTextOf(const fs::path& path) {
+#ifdef _WIN32
+  const std::u8string text = path.generic_u8string();
+  return std::string(text.begin(), text.end());
+#else
+  return path.generic_string();
+#endif
+}
 
 void CheckName(const std::string& name, const std::string& path) {
   if (!IsEmbeddedFileName(name)) {
@@ -43,17 +67,17 @@ void CheckTotal(std::int64_t bytes, std::size_t count) {
 
 std::vector<EmbeddedPageFile> CollectEmbeddedPage(const std::string& page,
                                                   const std::optional<std::string>& assets) {
-  const InputFile pageFile = OpenInput(page, "--splash-page");
+  const InputFile pageFile = InputFile::Open(page, "--splash-page");
   std::vector<EmbeddedPageFile> files;
-  files.push_back({posix::FileNameOf(page), {}});
+  files.push_back({native::FileNameOf(page), {}});
   CheckName(files.front().name, page);
-  std::int64_t total = pageFile.st.st_size;
+  std::int64_t total = pageFile.Size();
   CheckTotal(total, 1);
   files.front().bytes = ReadWhole(pageFile, page);
   if (!assets) return files;
 
   std::error_code error;
-  const fs::path root(*assets);
+  const fs::path root = PathOf(*assets);
   if (!fs::is_directory(fs::symlink_status(root, error))) {
     throw ToolError(Printable(*assets) +
                     " is not a folder; give the folder of the page's "
@@ -66,7 +90,7 @@ std::vector<EmbeddedPageFile> CollectEmbeddedPage(const std::string& page,
     const fs::file_status status = it->symlink_status(error);
     if (error) break;
     if (fs::is_directory(status)) continue;
-    const std::string shown = path.string();
+    const std::string shown = TextOf(path);
     if (fs::is_symlink(status)) {
       throw ToolError(Printable(shown) +
                       " is a symbolic link; put the file it names into the "
@@ -77,7 +101,7 @@ std::vector<EmbeddedPageFile> CollectEmbeddedPage(const std::string& page,
                       " is not a regular file; take it out of the "
                       "--splash-assets folder");
     }
-    const std::string name = path.lexically_relative(root).generic_string();
+    const std::string name = GenericTextOf(path.lexically_relative(root));
     CheckName(name, shown);
     found.emplace_back(name, path);
     CheckTotal(total, found.size() + 1);
@@ -87,15 +111,15 @@ std::vector<EmbeddedPageFile> CollectEmbeddedPage(const std::string& page,
   }
   std::sort(found.begin(), found.end());
   for (const auto& [name, path] : found) {
-    const InputFile in = OpenInput(path.string(), "--splash-assets", O_NOFOLLOW);
+    const InputFile in = InputFile::Open(TextOf(path), "--splash-assets", false);
     if (name == files.front().name) {
-      if (SameFile(in.st, pageFile.st)) continue;  // the page, inside its own folder
-      throw ToolError(Printable(path.string()) + " has the name of the --splash-page " +
+      if (in.Key() == pageFile.Key()) continue;  // the page, inside its own folder
+      throw ToolError(Printable(TextOf(path)) + " has the name of the --splash-page " +
                       Printable(page) + "; rename one of them");
     }
-    total += in.st.st_size;
+    total += in.Size();
     CheckTotal(total, files.size() + 1);
-    files.push_back({name, ReadWhole(in, path.string())});
+    files.push_back({name, ReadWhole(in, TextOf(path))});
   }
   return files;
 }
