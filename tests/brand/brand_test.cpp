@@ -33,6 +33,7 @@
 #include "container/settings_block.h"
 #include "container/settings_store.h"
 #include "posix/posix_files.h"
+#include "posix/sodium_cryptography.h"
 #include "support/test_helpers.h"
 #include "support/viewer_elf.h"
 
@@ -492,7 +493,28 @@ class BrandTool : public ::testing::Test {
   static std::int64_t DocumentStart() { return brand::DocumentStart(ImageSize()); }
 
   // What a build without options writes, in ring order, as inspect --json shows it.
-  static json DefaultListing() {
+  static json DefaultListing() { return WithDigests(ConfiguredListing()); }
+
+  // The digests a build writes last of the sample viewer and document as the tool writes them:
+  // 32-byte BLAKE2b digests of the viewer image padded to the document's start and of the
+  // document, base64.
+  static json WithDigests(json listing) {
+    posix::SodiumCryptography crypto;
+    auto digest = [&](const Bytes& bytes) {
+      const auto hash = crypto.StartContentHash();
+      hash->Update(bytes);
+      return posix::SodiumCryptography::Base64(hash->Final());
+    };
+    Bytes prefix = SampleImage();
+    prefix.resize(static_cast<std::size_t>(DocumentStart()), 0);
+    listing.push_back({{"name", "viewerdigest"}, {"type", "text"}, {"value", digest(prefix)}});
+    listing.push_back(
+        {{"name", "documentdigest"}, {"type", "text"}, {"value", digest(SampleDocument())}});
+    return listing;
+  }
+
+  // The entries before the digests.
+  static json ConfiguredListing() {
     auto entry = [](const char* name, const char* type, json value) {
       return json{{"name", name}, {"type", type}, {"value", std::move(value)}};
     };
@@ -579,7 +601,7 @@ TEST_F(BrandTool, OptionsAndSetChangeTheirEntriesAndNothingElse) {
       {{"--exit-url", "https://example.org/bye"},
        {{"exitscreen", "bool", true}, {"exiturl", "text", "https://example.org/bye"}}},
       {{"--working-name", "copy of manual.pdf"}, {{"exename", "text", "copy of manual.pdf"}}},
-      {{"--password-file", "@password"}, {{"protected", "int16", 1}}},
+      {{"--password-file", "@password", "--legacy-password"}, {{"protected", "int16", 1}}},
       {{"--set", "filesize=int32:-5"}, {{"filesize", "int32", -5}}},
       // Names match in any case; the stored name stays as it was.
       {{"--set", "FilePosition=int32:7"}, {{"fileposition", "int32", 7}}},
@@ -604,7 +626,7 @@ TEST_F(BrandTool, OptionsAndSetChangeTheirEntriesAndNothingElse) {
       args.push_back(a.front() == '@' ? Path(a.substr(1)) : a);
     }
     SCOPED_TRACE(label);
-    json expected = DefaultListing();
+    json expected = ConfiguredListing();
     for (const Change& change : c.changes) {
       json item = {{"name", change.name}, {"type", change.type}, {"value", change.value}};
       bool replaced = false;
@@ -617,6 +639,7 @@ TEST_F(BrandTool, OptionsAndSetChangeTheirEntriesAndNothingElse) {
       }
       if (!replaced) expected.push_back(item);
     }
+    expected = WithDigests(expected);
     const json got = BuildAndInspect(args);
     EXPECT_EQ(got["settings"], expected);
     // The document line reads the region the way the extraction reads it.
@@ -683,9 +706,9 @@ TEST_F(BrandTool, PasswordIsStoredButNeverPrinted) {
     std::vector<std::string> more;
     if (!c.fileContent.empty()) {
       WriteFile(Path("password"), c.fileContent);
-      more = {"--password-file", Path("password")};
+      more = {"--password-file", Path("password"), "--legacy-password"};
     } else {
-      more = {"--password-stdin"};
+      more = {"--password-stdin", "--legacy-password"};
     }
     const ToolRun build = Tool(BuildArgs(more), c.stdinContent);
     ASSERT_EQ(build.status, 0) << build.err;
@@ -776,7 +799,7 @@ TEST_F(BrandTool, TextListingIsOneLinePerSettingThenTheDocument) {
     lines.push_back(run.out.substr(from, nl - from));
   }
   EXPECT_EQ(from, run.out.size()) << "the output ends with a newline";
-  ASSERT_EQ(lines.size(), DefaultListing().size() + 3);
+  ASSERT_EQ(lines.size(), DefaultListing().size() + 6);
   EXPECT_EQ(lines[0], "protected\tint16\t0");
   EXPECT_EQ(lines[1], "password\ttext\t(hidden)");
   EXPECT_EQ(lines[2], "formcaption\ttext\tmanual");
@@ -786,8 +809,12 @@ TEST_F(BrandTool, TextListingIsOneLinePerSettingThenTheDocument) {
   // Dates as the stored day number; a tab or a backslash in a text cannot break the line.
   EXPECT_EQ(lines[19], "opened\tdate\t45292.75");
   EXPECT_EQ(lines[20], "note\ttext\ttab\\x09here\\\\x");
-  EXPECT_EQ(lines[21], "document\tposition=" + std::to_string(DocumentStart() + 1) +
+  EXPECT_EQ(lines[21].substr(0, 18), "viewerdigest\ttext\t");
+  EXPECT_EQ(lines[23], "document\tposition=" + std::to_string(DocumentStart() + 1) +
                            "\tsize=" + std::to_string(DocumentSize()) + "\tinside=yes\tpdf=yes");
+  EXPECT_EQ(lines[24], "protection\tnone");
+  EXPECT_EQ(lines[25], "digests\tviewer=ok\tdocument=ok");
+  EXPECT_EQ(lines[26], "signature\tmissing");
 }
 
 TEST_F(BrandTool, ADocumentThatIsNoPdfIsRefusedUnlessNotPdfIsGiven) {
@@ -1360,7 +1387,8 @@ TEST_F(BrandTool, APasswordOf4096BytesIsTaken) {
   for (const std::string& content : {std::string(4096, 'p'), std::string(4095, 'p') + "\n"}) {
     std::filesystem::remove(Path("Branded"));
     WriteFile(Path("password"), content);
-    const ToolRun run = Tool(BuildArgs({"--password-file", Path("password"), "--quiet"}));
+    const ToolRun run =
+        Tool(BuildArgs({"--password-file", Path("password"), "--legacy-password", "--quiet"}));
     ASSERT_EQ(run.status, 0) << run.err;
     posix::PosixFiles files;
     SettingsStore store;
@@ -1381,9 +1409,15 @@ TEST_F(BrandTool, SuccessPrintsOneSummaryLine) {
   const Case cases[] = {
       {{}, "wrote {dir}/Branded: {size} bytes, document {doc} bytes" + plainEnd},
       {{"--password-file", "{dir}/password"},
-       "wrote {dir}/Branded: {size} bytes, document {doc} bytes, protected yes, splash none, "
-       "expires none"},
-      {{"--password-file", "{dir}/password", "--set", "protected=int16:0"},
+       "wrote {dir}/Branded: {size} bytes, document {doc} bytes, protected yes (encrypted, "
+       "interactive), splash none, expires none"},
+      {{"--password-file", "{dir}/password", "--kdf", "moderate"},
+       "wrote {dir}/Branded: {size} bytes, document {doc} bytes, protected yes (encrypted, "
+       "moderate), splash none, expires none"},
+      {{"--password-file", "{dir}/password", "--legacy-password"},
+       "wrote {dir}/Branded: {size} bytes, document {doc} bytes, protected yes (password stored "
+       "in the file), splash none, expires none"},
+      {{"--password-file", "{dir}/password", "--legacy-password", "--set", "protected=int16:0"},
        "wrote {dir}/Branded: {size} bytes, document {doc} bytes" + plainEnd},
       {{"--splash", "https://example.org/s.html"},
        "wrote {dir}/Branded: {size} bytes, document {doc} bytes, protected no, splash "
@@ -1473,20 +1507,23 @@ TEST_F(BrandTool, SetWarnsOfWhatAnOptionWouldBeRefusedFor) {
 
 TEST_F(BrandTool, ExpiresIsWrittenAsTheMidnightEndingTheDayAndShown) {
   const json got = BuildAndInspect({"--expires", "2999-12-31"});
-  json expected = DefaultListing();
+  json expected = ConfiguredListing();
   expected.push_back({{"name", "expires"}, {"type", "date"}, {"value", 401769}});  // 3000-01-01
   expected.push_back({{"name", "minimumviewer"}, {"type", "int32"}, {"value", 2}});
-  EXPECT_EQ(got["settings"], expected);
+  EXPECT_EQ(got["settings"], WithDigests(expected));
   EXPECT_EQ(got["expiry"], (json{{"last_day", "2999-12-31"}}));
   const ToolRun text = Tool({"inspect", Path("Branded")});
-  EXPECT_EQ(text.out.substr(text.out.rfind('\n', text.out.size() - 2) + 1),
-            "expiry\tat the end of 2999-12-31\n");
+  EXPECT_NE(text.out.find("\nexpiry\tat the end of 2999-12-31\nprotection\tnone\n"),
+            std::string::npos)
+      << text.out;
 
   // A viewer of format 1 takes a file that needs nothing newer.
   viewer_elf::ViewerElfOptions o;
   o.version = 1;
   WriteFile(Path("viewer"), viewer_elf::ViewerElf(o));
-  EXPECT_EQ(BuildAndInspect({})["settings"], DefaultListing());
+  json settings = BuildAndInspect({})["settings"];
+  settings.erase(settings.end() - 2, settings.end());  // the digests: of another viewer
+  EXPECT_EQ(settings, ConfiguredListing());
 }
 
 TEST_F(BrandTool, InspectEscapesWhatCouldSpoofALine) {

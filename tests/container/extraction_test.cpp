@@ -15,6 +15,7 @@
 #include "posix/own_file.h"
 #include "posix/posix_files.h"
 #include "posix/runtime_folders.h"
+#include "posix/sodium_cryptography.h"
 #include "posix/working_folders.h"
 #include "support/file_test_support.h"
 
@@ -126,6 +127,7 @@ class Extraction : public ::testing::Test {
 
   TempFolder folder_;
   FileHost host_;
+  posix::SodiumCryptography crypto_;
   DocumentState state_;
   Bytes image_;
   Bytes document_;
@@ -133,7 +135,7 @@ class Extraction : public ::testing::Test {
 
 TEST_F(Extraction, EveryByteValueReachesTheWorkingCopy) {
   Brand(AllByteValues());
-  ExtractDocument(host_, state_);
+  ExtractDocument(host_, crypto_, state_);
   EXPECT_EQ(state_.workingCopyName, "manual.pdf");
   EXPECT_EQ(state_.workingCopyPath, WorkingCopy());
   EXPECT_EQ(ReadFile(WorkingCopy()), AllByteValues());
@@ -145,7 +147,7 @@ TEST_F(Extraction, EveryByteValueReachesTheWorkingCopy) {
 TEST_F(Extraction, ACopyThatFailsPartWayIsDeletedAgain) {
   Brand(AllByteValues());
   host_.files_.failWith = err::kDiskFull;
-  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kDiskFull);
+  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), err::kDiskFull);
   EXPECT_FALSE(FileExists(WorkingCopy()));
   EXPECT_TRUE(state_.workingCopyPath.empty());
   ExpectFilesClosed();
@@ -153,21 +155,21 @@ TEST_F(Extraction, ACopyThatFailsPartWayIsDeletedAgain) {
 
 TEST_F(Extraction, DeletingTheCopyLetsGoOfItAndAGoneCopyIsFine) {
   Brand(AllByteValues());
-  ExtractDocument(host_, state_);
+  ExtractDocument(host_, crypto_, state_);
   DeleteWorkingCopy(host_, state_);
   EXPECT_FALSE(FileExists(WorkingCopy()));
   ExpectFilesClosed();
 
   // Deleted by someone else while it was shown: what the deletion wanted.
   Brand(AllByteValues());
-  ExtractDocument(host_, state_);
+  ExtractDocument(host_, crypto_, state_);
   std::filesystem::remove(WorkingCopy());
   EXPECT_EQ(FailureOf([&] { DeleteWorkingCopy(host_, state_); }), 0);
   ExpectFilesClosed();
 
   // Any other failure passes on, and the copy stays held.
   Brand(AllByteValues());
-  ExtractDocument(host_, state_);
+  ExtractDocument(host_, crypto_, state_);
   state_.workingCopyPath = IdentityFolder();  // a folder: unlink refuses it
   EXPECT_EQ(FailureOf([&] { DeleteWorkingCopy(host_, state_); }), err::kPathFileAccess);
   EXPECT_TRUE(state_.workingCopyHeld);
@@ -175,7 +177,7 @@ TEST_F(Extraction, DeletingTheCopyLetsGoOfItAndAGoneCopyIsFine) {
 
 TEST_F(Extraction, TheCopyIsLockedFromCreationToDeletion) {
   Brand(AllByteValues());
-  ExtractDocument(host_, state_);
+  ExtractDocument(host_, crypto_, state_);
   // Shared while held: another reader may look, no one may write.
   EXPECT_FALSE(posix::FileLock::TryAcquire(WorkingCopy(), posix::FileLock::Kind::Exclusive, false)
                    .has_value());
@@ -185,13 +187,13 @@ TEST_F(Extraction, TheCopyIsLockedFromCreationToDeletion) {
 
 TEST_F(Extraction, TheNameIsUsedExactlyAsStored) {
   Brand(Bytes{'%', 'P', 'D', 'F'}, "Report 2024 (final).PDF.bin");
-  ExtractDocument(host_, state_);
+  ExtractDocument(host_, crypto_, state_);
   EXPECT_EQ(ReadFile(CopyNamed("Report 2024 (final).PDF.bin")), (Bytes{'%', 'P', 'D', 'F'}));
 }
 
 TEST_F(Extraction, EmptyDocumentMakesAnEmptyCopy) {
   Brand(Bytes{});
-  ExtractDocument(host_, state_);
+  ExtractDocument(host_, crypto_, state_);
   ASSERT_TRUE(FileExists(WorkingCopy()));
   EXPECT_TRUE(ReadFile(WorkingCopy()).empty());
 }
@@ -201,13 +203,13 @@ TEST_F(Extraction, ALeftoverCopyIsReplacedWhole) {
   posix::PrepareWorkingFolder(folder_ / "work");
   posix::PrepareWorkingFolder(IdentityFolder());
   WriteFile(WorkingCopy(), Bytes(5000, 'X'));
-  ExtractDocument(host_, state_);
+  ExtractDocument(host_, crypto_, state_);
   EXPECT_EQ(ReadFile(WorkingCopy()), AllByteValues());
 
   // A shorter leftover is overwritten from its first byte as well.
   LetGo();
   WriteFile(WorkingCopy(), Bytes(3, 'Y'));
-  ExtractDocument(host_, state_);
+  ExtractDocument(host_, crypto_, state_);
   EXPECT_EQ(ReadFile(WorkingCopy()), AllByteValues());
 }
 
@@ -219,7 +221,7 @@ TEST_F(Extraction, ARegionPastTheEndFailsBeforeTheCopyIsTouched) {
             .Int32("filesize", 1 << 30)
             .Int32("fileposition", 301),
         false);
-  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kInputPastEnd);
+  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), err::kInputPastEnd);
   EXPECT_EQ(state_.workingCopyName, "manual.pdf");
   EXPECT_FALSE(FileExists(WorkingCopy()));
   ExpectFilesClosed();
@@ -227,7 +229,7 @@ TEST_F(Extraction, ARegionPastTheEndFailsBeforeTheCopyIsTouched) {
   posix::PrepareWorkingFolder(folder_ / "work");
   posix::PrepareWorkingFolder(IdentityFolder());
   WriteFile(WorkingCopy(), Bytes{'o', 'l', 'd'});
-  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kInputPastEnd);
+  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), err::kInputPastEnd);
   EXPECT_EQ(ReadFile(WorkingCopy()), (Bytes{'o', 'l', 'd'}));
 }
 
@@ -257,7 +259,7 @@ TEST_F(Extraction, RegionAndSizeRules) {
     if (c.size) settings.Int32("filesize", *c.size);
     if (c.position) settings.Int32("fileposition", *c.position);
     Brand(Bytes(64, 'd'), settings, false);
-    EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), c.number) << c.what;
+    EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), c.number) << c.what;
     if (c.number == 0) LetGo();
     ExpectFilesClosed();
     if (c.number == 0) {
@@ -280,7 +282,7 @@ TEST_F(Extraction, SettingsReadAsNumbersFromOtherTypes) {
             .Text("filesize", " 16 ")
             .Int16("fileposition", 301),
         false);
-  ExtractDocument(host_, state_);
+  ExtractDocument(host_, crypto_, state_);
   EXPECT_EQ(ReadFile(WorkingCopy()), Bytes(document_.begin(), document_.begin() + 16));
 
   Brand(AllByteValues(),
@@ -289,7 +291,7 @@ TEST_F(Extraction, SettingsReadAsNumbersFromOtherTypes) {
             .Text("filesize", "many")
             .Int32("fileposition", 301),
         false);
-  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kTypeMismatch);
+  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), err::kTypeMismatch);
   ExpectFilesClosed();
 }
 
@@ -302,12 +304,12 @@ TEST_F(Extraction, AWorkingCopyHeldElsewhereFailsWith70) {
   for (auto kind : {posix::FileLock::Kind::Shared, posix::FileLock::Kind::Exclusive}) {
     std::optional<posix::FileLock> holder = posix::FileLock::TryAcquire(WorkingCopy(), kind, false);
     ASSERT_TRUE(holder.has_value());
-    EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kPermissionDenied);
+    EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), err::kPermissionDenied);
     EXPECT_EQ(ReadFile(WorkingCopy()), shown);
     ExpectFilesClosed();
   }
   // Once the holder lets go, the extraction goes through.
-  ExtractDocument(host_, state_);
+  ExtractDocument(host_, crypto_, state_);
   EXPECT_EQ(ReadFile(WorkingCopy()), AllByteValues());
 }
 
@@ -317,7 +319,8 @@ TEST_F(Extraction, ANameThatIsNotAPlainFileNameWritesNothing) {
   };
   for (const std::string& name : names) {
     Brand(AllByteValues(), name);
-    EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kBadFileName) << name;
+    EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), err::kBadFileName)
+        << name;
     EXPECT_EQ(state_.workingCopyName, name);
     ExpectFilesClosed();
   }
@@ -334,11 +337,11 @@ TEST_F(Extraction, ANameThatIsNotAPlainFileNameWritesNothing) {
 
 TEST_F(Extraction, AMissingNameFailsOnTheFolderItself) {
   Brand(AllByteValues(), BlockBuilder());
-  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kPathFileAccess);
+  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), err::kPathFileAccess);
   EXPECT_EQ(state_.workingCopyName, "");
   ExpectFilesClosed();
   Brand(AllByteValues(), "");
-  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kPathFileAccess);
+  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), err::kPathFileAccess);
 }
 
 TEST_F(Extraction, ASymbolicLinkAtTheWorkingCopyIsNotFollowed) {
@@ -348,14 +351,14 @@ TEST_F(Extraction, ASymbolicLinkAtTheWorkingCopyIsNotFollowed) {
   const Bytes precious = {'k', 'e', 'e', 'p'};
   WriteFile(folder_ / "precious", precious);
   ASSERT_EQ(::symlink((folder_ / "precious").c_str(), WorkingCopy().c_str()), 0);
-  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kPermissionDenied);
+  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), err::kPermissionDenied);
   EXPECT_EQ(ReadFile(folder_ / "precious"), precious);
   ExpectFilesClosed();
 
   // A dangling link creates nothing at its target either.
   std::filesystem::remove(WorkingCopy());
   ASSERT_EQ(::symlink((folder_ / "planted").c_str(), WorkingCopy().c_str()), 0);
-  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kPermissionDenied);
+  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), err::kPermissionDenied);
   EXPECT_FALSE(FileExists(folder_ / "planted"));
 }
 
@@ -363,7 +366,7 @@ TEST_F(Extraction, TheNameIsSetWhenTheOwnFileIsMissing) {
   Brand(AllByteValues());
   std::filesystem::remove(folder_ / "Manual");
   state_.workingCopyName.clear();
-  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kFileNotFound);
+  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), err::kFileNotFound);
   EXPECT_EQ(state_.workingCopyName, "manual.pdf");
   ExpectFilesClosed();
 }
@@ -372,7 +375,7 @@ TEST_F(Extraction, AnOpenNumberIsLeftAlone) {
   // A number already open elsewhere fails the extraction with 55 and stays open.
   Brand(AllByteValues());
   host_.files_.Open(kWorkingCopy, folder_ / "other", FileMode::Write);
-  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kFileAlreadyOpen);
+  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), err::kFileAlreadyOpen);
   EXPECT_EQ(FailureOf([&] { (void)host_.files_.Length(kOwnFile); }), err::kBadFileName);
   EXPECT_EQ(host_.files_.Length(kWorkingCopy), 0);
   host_.files_.Close(kWorkingCopy);
@@ -421,6 +424,7 @@ TEST_F(WorkingFolder, UnsafeFoldersFailWith75) {
 
   // An extraction into a symbolic-link folder writes nothing through it.
   FileHost host(folder_ / "Manual", folder_ / "link");
+  posix::SodiumCryptography crypto;
   DocumentState state;
   Bytes document = AllByteValues();
   WriteFile(folder_ / "Manual",
@@ -432,7 +436,7 @@ TEST_F(WorkingFolder, UnsafeFoldersFailWith75) {
                             .Build()));
   LoadSettingsBlock(host, state);
   state.identity = kIdentity;
-  EXPECT_EQ(FailureOf([&] { ExtractDocument(host, state); }), err::kPathFileAccess);
+  EXPECT_EQ(FailureOf([&] { ExtractDocument(host, crypto, state); }), err::kPathFileAccess);
   EXPECT_FALSE(FileExists(real + "/" + kIdentity));
 }
 

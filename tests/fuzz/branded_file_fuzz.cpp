@@ -4,10 +4,13 @@
 // working folder. Only numbered Failures may come out; an extraction that succeeds must leave
 // exactly the region that FileSize and FilePosition name in the working copy.
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -15,9 +18,11 @@
 #include "base/files.h"
 #include "base/host.h"
 #include "container/embedded_page.h"
+#include "container/encrypted_document.h"
 #include "container/extraction.h"
 #include "posix/posix_files.h"
 #include "posix/runtime_folders.h"
+#include "posix/sodium_cryptography.h"
 #include "posix/working_folders.h"
 #include "support/temp_folder.h"
 
@@ -46,6 +51,9 @@ class FuzzHost : public zarqenta::FileSystem {
   std::string WorkingFolder(std::string_view identity, std::int64_t bytesNeeded) override {
     return zarqenta::posix::IdentityFolder({scratch_.Work()}, identity, bytesNeeded);
   }
+  std::string MemoryWorkingFolder(std::string_view identity, std::int64_t bytesNeeded) override {
+    return WorkingFolder(identity, bytesNeeded);
+  }
   void RemoveLeftCopies() override { throw std::logic_error("the extraction cleared folders"); }
   void DeleteAtAbnormalEnd(const std::string&) override {}
   // A copy that fails part-way is deleted again.
@@ -55,6 +63,24 @@ class FuzzHost : public zarqenta::FileSystem {
   const Scratch& scratch_;
   zarqenta::posix::PosixFiles files_;
 };
+
+// The program's cryptography with a stand-in key derivation that costs nothing, so that the
+// fuzzer spends its time on the format and the decryption rather than on Argon2id: the key is a
+// keyed BLAKE2b digest of the password.
+class FastKeyCryptography : public zarqenta::posix::SodiumCryptography {
+ protected:
+  void DeriveKey(std::string_view password, std::span<const std::uint8_t> salt, KeyLimits,
+                 std::span<std::uint8_t, kKeyBytes> key) override {
+    const std::span<const std::uint8_t> parts[] = {
+        salt, {reinterpret_cast<const std::uint8_t*>(password.data()), password.size()}};
+    const Digest half = GenericHash(parts);
+    std::copy(half.begin(), half.end(), key.begin());
+    std::copy(half.begin(), half.end(), key.begin() + half.size());
+  }
+};
+
+// The password the fuzzer's encrypted inputs are made with.
+constexpr std::string_view kFuzzPassword = "fuzz";
 
 // Empties the working folder, so the working copies of earlier inputs (named by their
 // Exename) neither pile up nor meet a later input.
@@ -86,10 +112,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // The identity is the start's business; the extraction takes it as given.
   state.identity = "0123456789abcdef0123456789abcdef";
+  static FastKeyCryptography crypto;
+  // An encrypted document is unlocked as the password gate unlocks it, then decrypted by the
+  // extraction; either may fail only by number, and a failed decryption leaves nothing.
+  if (zarqenta::IsEncrypted(state.settings)) {
+    try {
+      zarqenta::Files& files = host.FileTable();
+      files.Open(zarqenta::kOwnFile, host.OwnFilePath(), zarqenta::FileMode::Read);
+      zarqenta::FileGuard own(files, zarqenta::kOwnFile);
+      const zarqenta::DocumentRegion region =
+          zarqenta::DocumentRegionOf(state.settings, files.Length(zarqenta::kOwnFile));
+      const zarqenta::EncryptionParameters parameters =
+          zarqenta::EncryptionOf(state.settings, region.size);
+      state.unlocked = zarqenta::UnlockDocument(files, zarqenta::kOwnFile, crypto, parameters,
+                                                region, kFuzzPassword);
+    } catch (const zarqenta::Failure&) {
+      return 0;
+    }
+    if (!state.unlocked) return 0;
+    try {
+      zarqenta::ExtractDocument(host, crypto, state);
+    } catch (const zarqenta::Failure&) {
+      std::error_code ec;
+      const std::string folder = scratch.Work() + state.identity;
+      if (std::filesystem::exists(folder, ec) && !std::filesystem::is_empty(folder, ec)) {
+        __builtin_trap();
+      }
+      EmptyWorkingFolder(scratch);
+      return 0;
+    }
+    EmptyWorkingFolder(scratch);
+    return 0;
+  }
 
   std::string copyPath;
   try {
-    zarqenta::ExtractDocument(host, state);
+    zarqenta::ExtractDocument(host, crypto, state);
     copyPath = state.workingCopyPath;
   } catch (const zarqenta::Failure&) {
     EmptyWorkingFolder(scratch);
