@@ -67,17 +67,19 @@ std::vector<std::uint8_t> ReadSecretKey(const std::string& path) {
       "give the secret key file that 'zarqenta-brand keygen --output KEY' wrote";
   struct stat st {};
   std::string text = ReadKeyFile(path, "--sign", kFix, &st);
-  if ((st.st_mode & 077) != 0) {
-    WipeText(text);
-    throw ToolError("--sign " + Printable(path) +
-                    ": the secret key may be read by others; make it yours alone (chmod 600 " +
-                    Printable(path) + ") and give it again");
-  }
   ParsedKey key = ParseKeyLine(text, kSecretKeyMark, kSecretKeyBytes);
   WipeText(text);
+  // What the file holds first: a public key file is readable by all, and telling its owner to
+  // make it private would be the wrong fix.
   if (!key.problem.empty()) {
     throw ToolError("--sign " + Printable(path) + " holds no secret key (" + key.problem + "); " +
                     std::string(kFix) + ", not its .pub file");
+  }
+  if ((st.st_mode & 077) != 0) {
+    posix::SodiumCryptography::Wipe(key.bytes);
+    throw ToolError("--sign " + Printable(path) +
+                    ": the secret key may be read by others; make it yours alone (chmod 600 " +
+                    Printable(path) + ") and give it again");
   }
   return std::move(key.bytes);
 }
