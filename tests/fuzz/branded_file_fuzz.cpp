@@ -1,7 +1,8 @@
 // Fuzzes reading a whole branded file as the program does: the input is written to a file,
 // loaded with LoadSettingsBlock through a host whose own file it is, and when it loads, a
-// carried splash page is checked and the document is extracted with ExtractDocument into a private
-// working folder. Only numbered Failures may come out; an extraction that succeeds must leave
+// carried splash page and the signature are checked, an encrypted document is unlocked with
+// the fuzz password, and the document is extracted with ExtractDocument into a private working
+// folder. Only numbered Failures may come out; an extraction that succeeds must leave
 // exactly the region that FileSize and FilePosition name in the working copy.
 
 #include <algorithm>
@@ -20,6 +21,8 @@
 #include "container/embedded_page.h"
 #include "container/encrypted_document.h"
 #include "container/extraction.h"
+#include "container/signature.h"
+#include "fuzz/fast_key_cryptography.h"
 #include "posix/posix_files.h"
 #include "posix/runtime_folders.h"
 #include "posix/sodium_cryptography.h"
@@ -64,24 +67,6 @@ class FuzzHost : public zarqenta::FileSystem {
   zarqenta::posix::PosixFiles files_;
 };
 
-// The program's cryptography with a stand-in key derivation that costs nothing, so that the
-// fuzzer spends its time on the format and the decryption rather than on Argon2id: the key is a
-// keyed BLAKE2b digest of the password.
-class FastKeyCryptography : public zarqenta::posix::SodiumCryptography {
- protected:
-  void DeriveKey(std::string_view password, std::span<const std::uint8_t> salt, KeyLimits,
-                 std::span<std::uint8_t, kKeyBytes> key) override {
-    const std::span<const std::uint8_t> parts[] = {
-        salt, {reinterpret_cast<const std::uint8_t*>(password.data()), password.size()}};
-    const Digest half = GenericHash(parts);
-    std::copy(half.begin(), half.end(), key.begin());
-    std::copy(half.begin(), half.end(), key.begin() + half.size());
-  }
-};
-
-// The password the fuzzer's encrypted inputs are made with.
-constexpr std::string_view kFuzzPassword = "fuzz";
-
 // Empties the working folder, so the working copies of earlier inputs (named by their
 // Exename) neither pile up nor meet a later input.
 void EmptyWorkingFolder(const Scratch& scratch) {
@@ -110,9 +95,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zarqenta::CheckEmbeddedPage(host, state);
   } catch (const zarqenta::Failure&) {
   }
+  static zarqenta::fuzzing::FastKeyCryptography crypto;
+  // A file whose signature entry is there but does not hold is refused before anything is
+  // written, as the start refuses it; one that holds goes on.
+  try {
+    zarqenta::Files& files = host.FileTable();
+    files.Open(zarqenta::kOwnFile, host.OwnFilePath(), zarqenta::FileMode::Read);
+    zarqenta::FileGuard own(files, zarqenta::kOwnFile);
+    if (zarqenta::CheckSignature(files, zarqenta::kOwnFile, crypto, state.settings,
+                                 state.settingsBlock, files.Length(zarqenta::kOwnFile))
+            .state == zarqenta::SignatureState::Fails) {
+      return 0;
+    }
+  } catch (const zarqenta::Failure&) {
+    return 0;
+  }
   // The identity is the start's business; the extraction takes it as given.
   state.identity = "0123456789abcdef0123456789abcdef";
-  static FastKeyCryptography crypto;
   // An encrypted document is unlocked as the password gate unlocks it, then decrypted by the
   // extraction; either may fail only by number, and a failed decryption leaves nothing.
   if (zarqenta::IsEncrypted(state.settings)) {
@@ -125,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const zarqenta::EncryptionParameters parameters =
           zarqenta::EncryptionOf(state.settings, region.size);
       state.unlocked = zarqenta::UnlockDocument(files, zarqenta::kOwnFile, crypto, parameters,
-                                                region, kFuzzPassword);
+                                                region, zarqenta::fuzzing::kFuzzPassword);
     } catch (const zarqenta::Failure&) {
       return 0;
     }

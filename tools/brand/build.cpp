@@ -303,6 +303,11 @@ std::vector<Setting> SettingsFor(const BuildOptions& o, std::optional<std::strin
 }
 
 int RunBuild(const BuildOptions& o) {
+  posix::SodiumCryptography crypto;
+  return RunBuild(o, crypto);
+}
+
+int RunBuild(const BuildOptions& o, posix::SodiumCryptography& crypto) {
   // Everything that can be wrong with the arguments is found before any file is touched, and
   // everything that can be wrong with the files before a byte is written.
   const std::int32_t today = Today();
@@ -385,7 +390,6 @@ int RunBuild(const BuildOptions& o) {
   std::optional<std::string> password;
   if (passwordFile) password = ReadPassword(passwordFile->fd.Get(), *o.passwordFile);
   if (o.passwordStdin) password = ReadPassword(STDIN_FILENO, "standard input");
-  posix::SodiumCryptography crypto;
   std::unique_ptr<posix::SodiumCryptography::StreamEncryption> stream;
   std::array<std::uint8_t, Cryptography::kSaltBytes> salt{};
   const Cryptography::KeyLimits limits = LimitsOf(o);

@@ -12,6 +12,7 @@
 
 #include "brand/options.h"
 #include "brand/writer.h"
+#include "posix/sodium_cryptography.h"
 
 namespace zarqenta::brand {
 
@@ -41,5 +42,8 @@ std::vector<Setting> SettingsFor(const BuildOptions& options, std::optional<std:
 // mode 0777 less the umask. SIGINT, SIGTERM and SIGHUP while it writes remove the temporary
 // file. Prints the summary line unless --quiet. Returns the exit status.
 int RunBuild(const BuildOptions& options);
+// The same with the cryptography given: the key derivation, the stream, the digests and the
+// signature are `crypto`'s (the fuzz seeds are made with a stand-in key derivation).
+int RunBuild(const BuildOptions& options, posix::SodiumCryptography& crypto);
 
 }  // namespace zarqenta::brand
