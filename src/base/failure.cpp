@@ -56,6 +56,8 @@ std::string StandardDescription(int number) {
       return "The document is protected by a password";
     case err::kDocumentTooSlow:
       return "The document takes too long to read";
+    case err::kNoMemoryFolder:
+      return "No memory-backed folder has room for the document";
     default:
       return "Application-defined or object-defined error";
   }

@@ -34,6 +34,7 @@ inline constexpr int kWrongArgumentCount = 450;  // wrong number of arguments
 // Raised by the program itself, above the classic numbers.
 inline constexpr int kDocumentPassword = 1001;  // the document asks for its own password
 inline constexpr int kDocumentTooSlow = 1002;   // the PDF engine took too long over the document
+inline constexpr int kNoMemoryFolder = 1003;    // no memory-backed folder has room for a copy
 }  // namespace err
 
 // The standard description of a run-time error number ("Permission denied" for 70).

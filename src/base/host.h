@@ -5,12 +5,14 @@
 // simulated host all of them (`Host`), a host that only reads branded files just the file system.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/cryptography.h"
 #include "base/design.h"
+#include "base/failure.h"
 #include "base/files.h"
 #include "base/value.h"
 #include "base/window.h"
@@ -22,6 +24,17 @@ inline constexpr int kInformation = 64;
 inline constexpr int kCritical = 16;
 
 inline constexpr std::string_view kApplicationTitle = "Zarqenta";
+
+// What a copy of the document is checked against: the hash it is fed to, and the digest it
+// must give. No hash: no check.
+struct DigestCheck {
+  std::unique_ptr<Cryptography::ContentHash> hash;
+  Cryptography::ContentDigest expected{};
+};
+
+// Copies `size` bytes of kOwnFile from `position` to the start of kWorkingCopy a bounded
+// chunk at a time, feeding each to the check's hash; fails with 321 when the digest differs.
+void CopyHashed(Files& files, std::int64_t position, std::int64_t size, DigestCheck& check);
 
 // Files: the program's own file, the working-copy folder, files by number.
 class FileSystem {
@@ -45,15 +58,31 @@ class FileSystem {
   // Fails when the file is missing (53) or may not be removed (70).
   virtual void DeleteFile(const std::string& path) = 0;
 
+  // The private folder, as WorkingFolder gives one, for a copy that must never reach a disk (a
+  // decrypted document): only a folder on a file system held in memory. Fails with 1003 when
+  // none has room, 75 when none is safe to use. This default knows of no such folder.
+  virtual std::string MemoryWorkingFolder(std::string_view identity, std::int64_t bytesNeeded) {
+    (void)identity;
+    (void)bytesNeeded;
+    throw Failure(err::kNoMemoryFolder);
+  }
+
   // Fills the working copy at `path`, open as kWorkingCopy for writing and locked, with `size`
   // bytes of the own file (open as kOwnFile) from 1-based `position`, cuts it to that length
-  // and turns its lock shared. A platform may finish the writing in the background, showing
-  // the document from the own file's region meanwhile; a failure found then ends the run with
-  // its message and deletes the copy. This default does it all at once.
-  virtual void FillWorkingCopy(const std::string& path, std::int64_t position, std::int64_t size) {
+  // and turns its lock shared. With a digest to check, the bytes are hashed as they are
+  // copied, and a copy whose digest differs fails with 321. A platform may finish the writing
+  // in the background, showing the document from the own file's region meanwhile; a failure
+  // found then ends the run with its message and deletes the copy. This default does it all at
+  // once.
+  virtual void FillWorkingCopy(const std::string& path, std::int64_t position, std::int64_t size,
+                               DigestCheck check) {
     (void)path;
     Files& files = FileTable();
-    files.CopyBytes(kOwnFile, position, size, kWorkingCopy, 1);
+    if (check.hash) {
+      CopyHashed(files, position, size, check);
+    } else {
+      files.CopyBytes(kOwnFile, position, size, kWorkingCopy, 1);
+    }
     // A longer working copy left from an earlier run loses its tail: the file is the document.
     files.SetLength(kWorkingCopy, size);
     files.ShareLock(kWorkingCopy);

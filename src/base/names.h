@@ -48,6 +48,23 @@ inline constexpr std::string_view kExpires = "Expires";
 // The embedded splash page's region (container/embedded_page.h): its 1-based place and size.
 inline constexpr std::string_view kEmbeddedPagePosition = "SplashPagePosition";
 inline constexpr std::string_view kEmbeddedPageSize = "SplashPageSize";
+// 32-byte BLAKE2b digests, base64 text, of the bytes before the document (the viewer image and
+// what pads it), of the document's region as stored and of the embedded splash page's region.
+inline constexpr std::string_view kViewerDigest = "ViewerDigest";
+inline constexpr std::string_view kDocumentDigest = "DocumentDigest";
+inline constexpr std::string_view kEmbeddedPageDigest = "SplashPageDigest";
+// An encrypted document (container/encrypted_document.h): the scheme's name and version, the
+// key derivation's salt (base64) and limits, the stream's chunk size and header (base64).
+inline constexpr std::string_view kEncryption = "Encryption";
+inline constexpr std::string_view kEncryptionVersion = "EncryptionVersion";
+inline constexpr std::string_view kKeySalt = "KeySalt";
+inline constexpr std::string_view kKeyOperations = "KeyOperations";
+inline constexpr std::string_view kKeyMemory = "KeyMemory";
+inline constexpr std::string_view kChunkSize = "ChunkSize";
+inline constexpr std::string_view kStreamHeader = "StreamHeader";
+// The publisher's Ed25519 public key and signature, base64 text; the block's last entry
+// (container/signature.h).
+inline constexpr std::string_view kSignature = "Signature";
 }  // namespace setting
 
 // The address scheme and host under which the viewer serves an embedded splash page.

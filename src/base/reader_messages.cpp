@@ -19,6 +19,10 @@ std::string StartText(StartStep step, int number) {
     case err::kDiskFull:
       return "There is not enough free space to open this document. Free some space on your "
              "disk and start the file again.";
+    case err::kNoMemoryFolder:
+      return "This document is protected, so its copy is kept in memory only, and there is not "
+             "enough memory free for it (in your runtime folder or /dev/shm). Close other "
+             "programs and start the file again.";
     default:
       break;
   }
@@ -45,6 +49,7 @@ std::string StartText(StartStep step, int number) {
                  "/tmp) and ~/.cache belong to you alone and have free space, then start the "
                  "file again.";
         case err::kInputPastEnd:
+        case err::kInvalidFormat:
           return kDamaged;
         default:
           return "The document in this file could not be copied out of it. Start the file "

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "container/settings_store.h"
 
 namespace zarqenta {
+
+struct UnlockedDocument;
 
 // What a run knows of the document its file carries. The start-up window and the viewer share
 // it.
@@ -17,6 +20,8 @@ struct DocumentState {
   std::string workingCopyName;              // set from Exename by ExtractDocument
   std::string workingCopyPath;              // set by ExtractDocument once the copy is made
   bool workingCopyHeld = false;             // the copy is open as file number 2, and so locked
+  // An encrypted document the password opened, until ExtractDocument has decrypted it.
+  std::shared_ptr<UnlockedDocument> unlocked;
 };
 
 // The carried document's place in the program's own file.

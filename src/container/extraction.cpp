@@ -6,6 +6,8 @@
 #include "base/file_name.h"
 #include "base/files.h"
 #include "base/names.h"
+#include "container/content_digests.h"
+#include "container/encrypted_document.h"
 #include "container/identity.h"
 #include "container/settings_block.h"
 
@@ -37,7 +39,7 @@ void IdentifyFile(FileSystem& fs, Cryptography& crypto, DocumentState& state) {
   state.identity = FileIdentity(files, kOwnFile, crypto, state.settingsBlock, region);
 }
 
-void ExtractDocument(FileSystem& fs, DocumentState& state) {
+void ExtractDocument(FileSystem& fs, Cryptography& crypto, DocumentState& state) {
   // Set before any file is opened, so the name is kept whatever fails later. It comes from the
   // file being read: it must name a file inside the working-copy folder and nothing else.
   state.workingCopyName = state.settings.Read(setting::kWorkingName).ToText();
@@ -45,16 +47,40 @@ void ExtractDocument(FileSystem& fs, DocumentState& state) {
   Files& files = fs.FileTable();
   files.Open(kOwnFile, fs.OwnFilePath(), FileMode::Read);
   FileGuard own(files, kOwnFile);
-  // The whole region must lie inside the own file; this is found out before the working copy
-  // is touched.
+  // The whole region must lie inside the own file, and what is known of its content must be
+  // sound; this is found out before the working copy is touched.
   const DocumentRegion region = DocumentRegionOf(state.settings, files.Length(kOwnFile));
-  const std::string path = fs.WorkingFolder(state.identity, region.size) + state.workingCopyName;
+  const std::optional<Cryptography::ContentDigest> expected =
+      StoredDigest(state.settings, setting::kDocumentDigest);
+  const bool encrypted = IsEncrypted(state.settings);
+  std::optional<EncryptionParameters> parameters;
+  if (encrypted) {
+    parameters = EncryptionOf(state.settings, region.size);
+    // Only a password opens it; never anything else.
+    if (!state.unlocked) throw Failure(err::kInvalidCall);
+  }
+  const std::string path =
+      (encrypted ? fs.MemoryWorkingFolder(state.identity, parameters->plainSize)
+                 : fs.WorkingFolder(state.identity, region.size)) +
+      state.workingCopyName;
   files.Open(kWorkingCopy, path, FileMode::Write);
   // Open and locked: from here on the copy is ours, and goes however the process ends.
   fs.DeleteAtAbnormalEnd(path);
   try {
-    // Copied in bounded memory, whatever the document's size; perhaps in the background.
-    fs.FillWorkingCopy(path, region.position, region.size);
+    if (encrypted) {
+      const std::shared_ptr<UnlockedDocument> unlocked = std::move(state.unlocked);
+      DecryptDocument(files, *unlocked, *parameters, region, expected);
+      files.SetLength(kWorkingCopy, parameters->plainSize);
+      files.ShareLock(kWorkingCopy);
+    } else {
+      DigestCheck check;
+      if (expected) {
+        check.hash = crypto.StartContentHash();
+        check.expected = *expected;
+      }
+      // Copied in bounded memory, whatever the document's size; perhaps in the background.
+      fs.FillWorkingCopy(path, region.position, region.size, std::move(check));
+    }
   } catch (const Failure&) {
     // Nothing half-written stays behind.
     try {

@@ -23,7 +23,11 @@ void IdentifyFile(FileSystem& files, Cryptography& crypto, DocumentState& state)
 // and sets the working copy's name and path. The copy stays open as file number 2 with a shared
 // lock, from its creation until DeleteWorkingCopy, and is deleted should the process end
 // abnormally meanwhile. A copy that fails part-way (a full disk: 61) is deleted again.
-void ExtractDocument(FileSystem& files, DocumentState& state);
+// A document with a DocumentDigest is checked against it as it is copied (321 when it
+// differs). An encrypted document must have been unlocked (state.unlocked): it is decrypted
+// whole, into a folder held in memory only, before this returns; a chunk that fails then is
+// 321, and the partial copy goes.
+void ExtractDocument(FileSystem& files, Cryptography& crypto, DocumentState& state);
 
 // Deletes the working copy and lets go of it. A copy already gone is what was wanted; any other
 // failure to delete passes on.

@@ -28,6 +28,9 @@ namespace zarqenta::native {
 namespace os = win32;
 using PlatformFiles = win32::Win32Files;
 using PlatformCryptography = win32::BcryptCryptography;
+// Whether PlatformCryptography has libsodium behind it: BLAKE2b content digests, Argon2id and
+// the secret stream, Ed25519. Without it those members fail with 51.
+inline constexpr bool kHasLibsodium = false;
 // Removes a file, one that `files` holds open included (Win32Files::Remove).
 inline void RemoveFile(PlatformFiles& files, const std::string& path) {
   files.Remove(path);
@@ -36,6 +39,7 @@ inline void RemoveFile(PlatformFiles& files, const std::string& path) {
 namespace os = posix;
 using PlatformFiles = posix::PosixFiles;
 using PlatformCryptography = posix::SodiumCryptography;
+inline constexpr bool kHasLibsodium = true;
 // Removes a file (posix::DeleteFile); one open in `files` goes by its name as any other.
 inline void RemoveFile(PlatformFiles& files, const std::string& path) {
   (void)files;

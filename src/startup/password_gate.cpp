@@ -8,6 +8,8 @@
 #include "base/names.h"
 #include "base/secret_text.h"
 #include "base/value.h"
+#include "container/encrypted_document.h"
+#include "container/extraction.h"
 
 namespace zarqenta {
 
@@ -31,6 +33,25 @@ bool SameTextConstantTime(std::string_view a, std::string_view b) {
 bool IsProtected(const SettingsStore& settings) {
   const Value protection = settings.Read(setting::kProtected, Value::Text("0"));
   return LeadingNumber(protection.ToText()) > 0;
+}
+
+bool EncryptedPasswordAccepted(Host& host, DocumentState& state) {
+  Files& files = host.FileTable();
+  files.Open(kOwnFile, host.OwnFilePath(), FileMode::Read);
+  FileGuard own(files, kOwnFile);
+  const DocumentRegion region = DocumentRegionOf(state.settings, files.Length(kOwnFile));
+  const EncryptionParameters parameters = EncryptionOf(state.settings, region.size);
+  std::string entry = host.InputPrompt("Enter password:", "Password Required", Echo::Masked);
+  std::unique_ptr<UnlockedDocument> unlocked;
+  try {
+    unlocked = UnlockDocument(files, kOwnFile, host, parameters, region, entry);
+  } catch (const Failure&) {
+    WipeText(entry);
+    throw;
+  }
+  WipeText(entry);
+  state.unlocked = std::move(unlocked);
+  return state.unlocked != nullptr;
 }
 
 bool PasswordAccepted(Dialogs& dialogs, const SettingsStore& settings) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/host.h"
+#include "container/document_state.h"
 #include "container/settings_store.h"
 
 namespace zarqenta {
@@ -10,6 +11,12 @@ namespace zarqenta {
 // form exactly. The entry is never kept: it and the copy of the password are wiped right after
 // a comparison whose time depends only on their lengths.
 bool PasswordAccepted(Dialogs& dialogs, const SettingsStore& settings);
+
+// The gate of an encrypted document (container/encrypted_document.h), whose parameters were
+// checked: it asks with the same masked prompt, derives the key from the entry and opens the
+// document's first chunk. True, with `state.unlocked` set, when it opens; nothing is written
+// either way. The entry is wiped right after the key is derived.
+bool EncryptedPasswordAccepted(Host& host, DocumentState& state);
 
 // Whether the gate is on: Protected's leading number is above 0. What shows the document
 // without the gate (a file manager's thumbnail) shows nothing of such a file.

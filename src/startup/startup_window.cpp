@@ -15,7 +15,9 @@
 #include "base/reader_messages.h"
 #include "base/value.h"
 #include "container/embedded_page.h"
+#include "container/encrypted_document.h"
 #include "container/extraction.h"
+#include "container/signature.h"
 #include "splash/splash_layout.h"
 #include "startup/password_gate.h"
 
@@ -72,6 +74,22 @@ void StartupWindow::LaunchSequence(StartStep& step) {
     CheckSplashSettings(state_.settings);
     CheckEmbeddedPage(host_, state_);
   }
+  const bool encrypted = IsEncrypted(state_.settings);
+  {
+    Files& files = host_.FileTable();
+    files.Open(kOwnFile, host_.OwnFilePath(), FileMode::Read);
+    FileGuard own(files, kOwnFile);
+    const std::int64_t length = files.Length(kOwnFile);
+    // A file whose signature does not hold is not shown at all: what it shows may be anyone's.
+    if (CheckSignature(files, kOwnFile, host_, state_.settings, state_.settingsBlock, length)
+            .state == SignatureState::Fails) {
+      host_.MessageBox("This file has been changed since it was published.", kCritical);
+      host_.EndProcess(exit_status::kFailure);
+    }
+    // What the key derivation will be asked to do is checked before it is asked.
+    if (encrypted)
+      (void)EncryptionOf(state_.settings, DocumentRegionOf(state_.settings, length).size);
+  }
   IdentifyFile(host_, host_, state_);
 
   if (host_.PreviousInstance(state_.identity)) {
@@ -81,14 +99,15 @@ void StartupWindow::LaunchSequence(StartStep& step) {
   }
   host_.RemoveLeftCopies();
 
-  if (!PasswordAccepted(host_, state_.settings)) {
+  if (encrypted ? !EncryptedPasswordAccepted(host_, state_)
+                : !PasswordAccepted(host_, state_.settings)) {
     // Refused before the working copy is written.
     host_.MessageBox("Invalid Password", kCritical, "Sorry!");
     host_.EndProcess(exit_status::kRefused);
   }
 
   step = StartStep::WorkingCopy;
-  ExtractDocument(host_, state_);
+  ExtractDocument(host_, host_, state_);
 
   step = StartStep::ShowingDocument;
   Me().Set("Caption", Value::Text(state_.settings.Read(setting::kCaption).ToText()));

@@ -6,11 +6,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/inotify.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,7 +16,6 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
@@ -28,24 +24,18 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "brand/tool_fixture.h"
 #include "brand/writer.h"
 #include "container/embedded_page.h"
 #include "container/settings_block.h"
 #include "container/settings_store.h"
 #include "posix/posix_files.h"
+#include "posix/sodium_cryptography.h"
 #include "support/test_helpers.h"
 #include "support/viewer_elf.h"
 
-extern char** environ;
-
 namespace zarqenta::brand {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-using nlohmann::json;
-using testing_support::ReadFile;
-using testing_support::TempFolder;
-using testing_support::WriteFile;
 
 Bytes Utf16Le(std::u16string_view s) {
   Bytes out;
@@ -257,26 +247,6 @@ TEST(BrandSettings, SetSettingReplacesInAnyCaseAndAddsInLowerCase) {
   EXPECT_EQ(s[2].name, "splashurl");
 }
 
-std::string ReadText(const std::string& path) {
-  const Bytes b = ReadFile(path);
-  return std::string(b.begin(), b.end());
-}
-
-// Every byte value, in a document that starts as a PDF does.
-Bytes SampleDocument() {
-  Bytes doc = {'%', 'P', 'D', 'F', '-', '1', '.', '4', '\n'};
-  for (int round = 0; round < 3; ++round) {
-    for (int b = 0; b < 256; ++b) doc.push_back(static_cast<std::uint8_t>(b));
-  }
-  for (char c : std::string_view("%%EOF\r\n")) doc.push_back(static_cast<std::uint8_t>(c));
-  return doc;
-}
-
-// A viewer image of 1000 bytes that carries the format note of this viewer format.
-Bytes SampleImage() {
-  return viewer_elf::ViewerElf();
-}
-
 TEST(BrandAssemble, ViewerReadsTheRegionAndTheSettings) {
   TempFolder dir;
   const Bytes image = SampleImage();
@@ -333,197 +303,6 @@ TEST(BrandAssemble, PositionsBeyondInt32AreRefused) {
 
 // ---- zarqenta-brand, run as a program ----
 
-// The process's file mode creation mask for a while; the tool started meanwhile takes it over.
-class ScopedUmask {
- public:
-  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
-  ScopedUmask(const ScopedUmask&) = delete;
-  ScopedUmask& operator=(const ScopedUmask&) = delete;
-  ~ScopedUmask() { ::umask(old_); }
-
- private:
-  mode_t old_;
-};
-
-// Everything below a folder, links not followed: each entry's kind and its bytes (a file), its
-// target (a link) or nothing (anything else).
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-  std::map<std::string, std::string> all;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    const std::string path = entry.path().string();
-    const auto status = entry.symlink_status();
-    if (std::filesystem::is_regular_file(status)) {
-      all[path] = "file:" + ReadText(path);
-    } else if (std::filesystem::is_symlink(status)) {
-      all[path] = "link:" + std::filesystem::read_symlink(entry.path()).string();
-    } else {
-      all[path] = "other:" + std::to_string(static_cast<int>(status.type()));
-    }
-  }
-  return all;
-}
-
-struct ToolRun {
-  int status = -1;  // the exit status, or 128 + the signal
-  std::string out;
-  std::string err;
-};
-
-class BrandTool : public ::testing::Test {
- protected:
-  void SetUp() override {
-    WriteFile(Path("viewer"), SampleImage());
-    WriteFile(Path("manual.pdf"), SampleDocument());
-    WriteFile(Path("password"), std::string_view("Zq-secret-1\n"));
-  }
-
-  // Nothing but the files a test made itself: no temporary file is left behind.
-  void TearDown() override {
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {
-      const std::string name = entry.path().filename().string();
-      EXPECT_NE(name.front(), '.') << "left behind: " << name;
-    }
-  }
-
-  std::string Path(std::string_view name) const { return dir_ / name; }
-
-  // The text with every "{dir}" as the folder's path.
-  std::string Expand(std::string text) const {
-    for (std::size_t at; (at = text.find("{dir}")) != std::string::npos;) {
-      text.replace(at, 5, dir_.Path());
-    }
-    return text;
-  }
-
-  // Empties the folder and makes the files SetUp makes.
-  void Reset() {
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {
-      std::filesystem::remove_all(entry.path());
-    }
-    SetUp();
-  }
-
-  // Starts the tool with its standard streams on files; `input` is its standard input. With a
-  // file size limit the tool runs under it, SIGXFSZ ignored, so that a write beyond it fails
-  // with EFBIG; `keepOpen`, when given, is its descriptor 3 until it ends.
-  pid_t Start(const std::vector<std::string>& args, std::string_view input = {},
-              std::optional<rlim_t> fileSizeLimit = std::nullopt, int keepOpen = -1) const {
-    WriteFile(io_ / "in", input);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string in = io_ / "in", out = io_ / "out", err = io_ / "err";
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (keepOpen >= 0) posix_spawn_file_actions_adddup2(&actions, keepOpen, 3);
-    std::vector<std::string> all = {ZARQENTA_BRAND_TOOL};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    // The child takes the limit and the ignored signal over; this process has both back at once.
-    struct rlimit oldLimit {};
-    struct sigaction oldAction {};
-    if (fileSizeLimit) {
-      struct sigaction ignore {};
-      ignore.sa_handler = SIG_IGN;
-      ::sigaction(SIGXFSZ, &ignore, &oldAction);
-      ::getrlimit(RLIMIT_FSIZE, &oldLimit);
-      const struct rlimit limit = {*fileSizeLimit, oldLimit.rlim_max};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, ZARQENTA_BRAND_TOOL, &actions, nullptr, argv.data(), environ);
-    if (fileSizeLimit) {
-      ::setrlimit(RLIMIT_FSIZE, &oldLimit);
-      ::sigaction(SIGXFSZ, &oldAction, nullptr);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      ADD_FAILURE() << "cannot start " << ZARQENTA_BRAND_TOOL << ": " << std::strerror(rc);
-      return -1;
-    }
-    return pid;
-  }
-
-  // Waits for the tool to end and gives its status and what it printed.
-  ToolRun Finish(pid_t pid) const {
-    ToolRun run;
-    if (pid < 0) return run;
-    int ws = 0;
-    while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
-    }
-    run.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-    run.out = ReadText(io_ / "out");
-    run.err = ReadText(io_ / "err");
-    return run;
-  }
-
-  // Runs the tool to its end.
-  ToolRun Tool(const std::vector<std::string>& args, std::string_view input = {}) const {
-    return Finish(Start(args, input));
-  }
-
-  std::vector<std::string> BuildArgs(const std::vector<std::string>& more,
-                                     std::string_view document = "manual.pdf") const {
-    std::vector<std::string> args = {"build",        "--viewer", Path("viewer"), "--document",
-                                     Path(document), "--output", Path("Branded")};
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-  }
-
-  // Builds a new output, expecting success and the summary line, and gives what inspect --json
-  // reads back.
-  json BuildAndInspect(const std::vector<std::string>& more) const {
-    std::filesystem::remove(Path("Branded"));
-    const ToolRun build = Tool(BuildArgs(more));
-    EXPECT_EQ(build.status, 0) << build.err;
-    EXPECT_EQ(build.out.rfind("wrote " + Path("Branded") + ": ", 0), 0u) << build.out;
-    EXPECT_EQ(build.out.find('\n'), build.out.size() - 1) << build.out;
-    const ToolRun inspect = Tool({"inspect", Path("Branded"), "--json"});
-    EXPECT_EQ(inspect.status, 0) << inspect.err;
-    EXPECT_EQ(inspect.err, "");
-    return json::parse(inspect.out);
-  }
-
-  static std::int64_t ImageSize() { return static_cast<std::int64_t>(SampleImage().size()); }
-  static std::int64_t DocumentSize() { return static_cast<std::int64_t>(SampleDocument().size()); }
-  // The bytes before the document in what the tool writes: the image, padded to a page.
-  static std::int64_t DocumentStart() { return brand::DocumentStart(ImageSize()); }
-
-  // What a build without options writes, in ring order, as inspect --json shows it.
-  static json DefaultListing() {
-    auto entry = [](const char* name, const char* type, json value) {
-      return json{{"name", name}, {"type", type}, {"value", std::move(value)}};
-    };
-    const std::int64_t position = DocumentStart() + 1;
-    return json::array({
-        entry("protected", "int16", 0),
-        json{{"name", "password"}, {"type", "text"}, {"value", nullptr}, {"hidden", true}},
-        entry("formcaption", "text", "manual"),
-        entry("splashscreen", "bool", false),
-        entry("splashwidth", "text", "600"),
-        entry("splashheight", "text", "600"),
-        entry("scrollbar", "int16", 0),
-        entry("rightscroll", "int16", 0),
-        entry("bottomscroll", "int16", 0),
-        entry("splashurl", "text", ""),
-        entry("exename", "text", "manual.pdf"),
-        entry("filesize", "int32", DocumentSize()),
-        entry("fileposition", "int32", position),
-        entry("exitscreen", "bool", false),
-        entry("exiturl", "text", ""),
-        entry("nameofpdf", "text", "manual.pdf"),
-        entry("nameofbrand", "text", "Branded"),
-        entry("loadingfilepath", "text", "manual.pdf"),
-        entry("filepos", "int32", position),
-    });
-  }
-
-  TempFolder dir_;
-  TempFolder io_;  // the tool's standard streams, apart from the folder it writes in
-};
-
 TEST_F(BrandTool, BuildWritesEveryKeyInItsTypeAndInspectReadsThemBack) {
   const ScopedUmask mask(022);
   const json got = BuildAndInspect({});
@@ -579,7 +358,7 @@ TEST_F(BrandTool, OptionsAndSetChangeTheirEntriesAndNothingElse) {
       {{"--exit-url", "https://example.org/bye"},
        {{"exitscreen", "bool", true}, {"exiturl", "text", "https://example.org/bye"}}},
       {{"--working-name", "copy of manual.pdf"}, {{"exename", "text", "copy of manual.pdf"}}},
-      {{"--password-file", "@password"}, {{"protected", "int16", 1}}},
+      {{"--password-file", "@password", "--legacy-password"}, {{"protected", "int16", 1}}},
       {{"--set", "filesize=int32:-5"}, {{"filesize", "int32", -5}}},
       // Names match in any case; the stored name stays as it was.
       {{"--set", "FilePosition=int32:7"}, {{"fileposition", "int32", 7}}},
@@ -604,7 +383,7 @@ TEST_F(BrandTool, OptionsAndSetChangeTheirEntriesAndNothingElse) {
       args.push_back(a.front() == '@' ? Path(a.substr(1)) : a);
     }
     SCOPED_TRACE(label);
-    json expected = DefaultListing();
+    json expected = ConfiguredListing();
     for (const Change& change : c.changes) {
       json item = {{"name", change.name}, {"type", change.type}, {"value", change.value}};
       bool replaced = false;
@@ -617,6 +396,7 @@ TEST_F(BrandTool, OptionsAndSetChangeTheirEntriesAndNothingElse) {
       }
       if (!replaced) expected.push_back(item);
     }
+    expected = WithDigests(expected);
     const json got = BuildAndInspect(args);
     EXPECT_EQ(got["settings"], expected);
     // The document line reads the region the way the extraction reads it.
@@ -683,9 +463,9 @@ TEST_F(BrandTool, PasswordIsStoredButNeverPrinted) {
     std::vector<std::string> more;
     if (!c.fileContent.empty()) {
       WriteFile(Path("password"), c.fileContent);
-      more = {"--password-file", Path("password")};
+      more = {"--password-file", Path("password"), "--legacy-password"};
     } else {
-      more = {"--password-stdin"};
+      more = {"--password-stdin", "--legacy-password"};
     }
     const ToolRun build = Tool(BuildArgs(more), c.stdinContent);
     ASSERT_EQ(build.status, 0) << build.err;
@@ -776,7 +556,7 @@ TEST_F(BrandTool, TextListingIsOneLinePerSettingThenTheDocument) {
     lines.push_back(run.out.substr(from, nl - from));
   }
   EXPECT_EQ(from, run.out.size()) << "the output ends with a newline";
-  ASSERT_EQ(lines.size(), DefaultListing().size() + 3);
+  ASSERT_EQ(lines.size(), DefaultListing().size() + 6);
   EXPECT_EQ(lines[0], "protected\tint16\t0");
   EXPECT_EQ(lines[1], "password\ttext\t(hidden)");
   EXPECT_EQ(lines[2], "formcaption\ttext\tmanual");
@@ -786,8 +566,12 @@ TEST_F(BrandTool, TextListingIsOneLinePerSettingThenTheDocument) {
   // Dates as the stored day number; a tab or a backslash in a text cannot break the line.
   EXPECT_EQ(lines[19], "opened\tdate\t45292.75");
   EXPECT_EQ(lines[20], "note\ttext\ttab\\x09here\\\\x");
-  EXPECT_EQ(lines[21], "document\tposition=" + std::to_string(DocumentStart() + 1) +
+  EXPECT_EQ(lines[21].substr(0, 18), "viewerdigest\ttext\t");
+  EXPECT_EQ(lines[23], "document\tposition=" + std::to_string(DocumentStart() + 1) +
                            "\tsize=" + std::to_string(DocumentSize()) + "\tinside=yes\tpdf=yes");
+  EXPECT_EQ(lines[24], "protection\tnone");
+  EXPECT_EQ(lines[25], "digests\tviewer=ok\tdocument=ok");
+  EXPECT_EQ(lines[26], "signature\tmissing");
 }
 
 TEST_F(BrandTool, ADocumentThatIsNoPdfIsRefusedUnlessNotPdfIsGiven) {
@@ -1031,6 +815,18 @@ TEST_F(BrandTool, EachMistakeIsRefusedAndNothingIsTouched) {
   const std::vector<std::string> withSite = {"--splash-page", "{dir}/welcome.html",
                                              "--splash-assets", "{dir}/site"};
   const std::string kUsage = " (try 'zarqenta-brand --help')";
+  const std::string kdfAlone =
+      "--kdf sets how the key of an encrypted document is made from its password; give "
+      "--password-file or --password-stdin with it, without --legacy-password";
+  const std::string signFix =
+      "give the secret key file that 'zarqenta-brand keygen --output KEY' wrote";
+  // A key pair from keygen, its secret key given the mode.
+  auto secretKey = [this](mode_t mode) {
+    return [this, mode] {
+      ASSERT_EQ(Tool({"keygen", "--output", Path("key"), "--quiet"}).status, 0);
+      ASSERT_EQ(::chmod(Path("key").c_str(), mode), 0);
+    };
+  };
   Bytes branded = SampleImage();
   branded.insert(branded.end(), 500, '%');
   Bytes cut = SampleImage();
@@ -1162,6 +958,76 @@ TEST_F(BrandTool, EachMistakeIsRefusedAndNothingIsTouched) {
        "{dir}/manual.pdf",
        "{dir}/Branded",
        std::string(100000, 'p')},
+      {"the password file is missing",
+       nothing,
+       {"--password-file", "{dir}/nothing"},
+       "{dir}/nothing: No such file or directory; give --password-file a file that holds the "
+       "password, or pipe the password in with --password-stdin"},
+      // The key of an encrypted document, and the publisher's key.
+      {"--kdf of another name",
+       nothing,
+       {"--password-file", "{dir}/password", "--kdf", "extreme"},
+       "--kdf extreme: expected interactive, moderate or sensitive" + kUsage,
+       2},
+      {"--kdf without a password", nothing, {"--kdf", "moderate"}, kdfAlone + kUsage, 2},
+      {"--kdf with the stored password",
+       nothing,
+       {"--password-file", "{dir}/password", "--legacy-password", "--kdf", "sensitive"},
+       kdfAlone + kUsage,
+       2},
+      {"--legacy-password without a password",
+       nothing,
+       {"--legacy-password"},
+       "--legacy-password stores a password; give --password-file or --password-stdin with it" +
+           kUsage,
+       2},
+      {"an encrypted document with a viewer of format 3",
+       file("viewer3", elf([](viewer_elf::ViewerElfOptions& o) { o.version = 3; })),
+       {"--password-file", "{dir}/password"},
+       "{dir}/viewer3 reads format 3, but --password-file needs a viewer of format 4 or later; "
+       "give a newer --viewer",
+       1,
+       "{dir}/viewer3"},
+      {"a password from standard input with a viewer of format 3",
+       file("viewer3", elf([](viewer_elf::ViewerElfOptions& o) { o.version = 3; })),
+       {"--password-stdin"},
+       "{dir}/viewer3 reads format 3, but --password-stdin needs a viewer of format 4 or later; "
+       "give a newer --viewer",
+       1,
+       "{dir}/viewer3",
+       "{dir}/manual.pdf",
+       "{dir}/Branded",
+       "Zq-secret-1\n"},
+      {"a signature with a viewer of format 3",
+       [&] {
+         secretKey(0600)();
+         WriteFile(Path("viewer3"), elf([](viewer_elf::ViewerElfOptions& o) { o.version = 3; }));
+       },
+       {"--sign", "{dir}/key"},
+       "{dir}/viewer3 reads format 3, but --sign needs a viewer of format 4 or later; give a "
+       "newer --viewer",
+       1,
+       "{dir}/viewer3"},
+      {"a secret key others may read",
+       secretKey(0644),
+       {"--sign", "{dir}/key"},
+       "--sign {dir}/key: the secret key may be read by others; make it yours alone (chmod 600 "
+       "{dir}/key) and give it again"},
+      {"a secret key its group may read",
+       secretKey(0640),
+       {"--sign", "{dir}/key"},
+       "--sign {dir}/key: the secret key may be read by others; make it yours alone (chmod 600 "
+       "{dir}/key) and give it again"},
+      {"the public key given to --sign",
+       secretKey(0600),
+       {"--sign", "{dir}/key.pub"},
+       "--sign {dir}/key.pub holds no secret key (it does not start with "
+       "\"zarqenta-secret-key\"); " +
+           signFix + ", not its .pub file"},
+      {"a secret key that is missing",
+       nothing,
+       {"--sign", "{dir}/key"},
+       "--sign {dir}/key can't be read ({dir}/key: No such file or directory); " + signFix},
       // The viewer is no Zarqenta viewer, an older one, or one already branded.
       {"the viewer is no ELF file",
        nothing,
@@ -1360,7 +1226,8 @@ TEST_F(BrandTool, APasswordOf4096BytesIsTaken) {
   for (const std::string& content : {std::string(4096, 'p'), std::string(4095, 'p') + "\n"}) {
     std::filesystem::remove(Path("Branded"));
     WriteFile(Path("password"), content);
-    const ToolRun run = Tool(BuildArgs({"--password-file", Path("password"), "--quiet"}));
+    const ToolRun run =
+        Tool(BuildArgs({"--password-file", Path("password"), "--legacy-password", "--quiet"}));
     ASSERT_EQ(run.status, 0) << run.err;
     posix::PosixFiles files;
     SettingsStore store;
@@ -1381,9 +1248,15 @@ TEST_F(BrandTool, SuccessPrintsOneSummaryLine) {
   const Case cases[] = {
       {{}, "wrote {dir}/Branded: {size} bytes, document {doc} bytes" + plainEnd},
       {{"--password-file", "{dir}/password"},
-       "wrote {dir}/Branded: {size} bytes, document {doc} bytes, protected yes, splash none, "
-       "expires none"},
-      {{"--password-file", "{dir}/password", "--set", "protected=int16:0"},
+       "wrote {dir}/Branded: {size} bytes, document {doc} bytes, protected yes (encrypted, "
+       "interactive), splash none, expires none"},
+      {{"--password-file", "{dir}/password", "--kdf", "moderate"},
+       "wrote {dir}/Branded: {size} bytes, document {doc} bytes, protected yes (encrypted, "
+       "moderate), splash none, expires none"},
+      {{"--password-file", "{dir}/password", "--legacy-password"},
+       "wrote {dir}/Branded: {size} bytes, document {doc} bytes, protected yes (password stored "
+       "in the file), splash none, expires none"},
+      {{"--password-file", "{dir}/password", "--legacy-password", "--set", "protected=int16:0"},
        "wrote {dir}/Branded: {size} bytes, document {doc} bytes" + plainEnd},
       {{"--splash", "https://example.org/s.html"},
        "wrote {dir}/Branded: {size} bytes, document {doc} bytes, protected no, splash "
@@ -1473,20 +1346,23 @@ TEST_F(BrandTool, SetWarnsOfWhatAnOptionWouldBeRefusedFor) {
 
 TEST_F(BrandTool, ExpiresIsWrittenAsTheMidnightEndingTheDayAndShown) {
   const json got = BuildAndInspect({"--expires", "2999-12-31"});
-  json expected = DefaultListing();
+  json expected = ConfiguredListing();
   expected.push_back({{"name", "expires"}, {"type", "date"}, {"value", 401769}});  // 3000-01-01
   expected.push_back({{"name", "minimumviewer"}, {"type", "int32"}, {"value", 2}});
-  EXPECT_EQ(got["settings"], expected);
+  EXPECT_EQ(got["settings"], WithDigests(expected));
   EXPECT_EQ(got["expiry"], (json{{"last_day", "2999-12-31"}}));
   const ToolRun text = Tool({"inspect", Path("Branded")});
-  EXPECT_EQ(text.out.substr(text.out.rfind('\n', text.out.size() - 2) + 1),
-            "expiry\tat the end of 2999-12-31\n");
+  EXPECT_NE(text.out.find("\nexpiry\tat the end of 2999-12-31\nprotection\tnone\n"),
+            std::string::npos)
+      << text.out;
 
   // A viewer of format 1 takes a file that needs nothing newer.
   viewer_elf::ViewerElfOptions o;
   o.version = 1;
   WriteFile(Path("viewer"), viewer_elf::ViewerElf(o));
-  EXPECT_EQ(BuildAndInspect({})["settings"], DefaultListing());
+  json settings = BuildAndInspect({})["settings"];
+  settings.erase(settings.end() - 2, settings.end());  // the digests: of another viewer
+  EXPECT_EQ(settings, ConfiguredListing());
 }
 
 TEST_F(BrandTool, InspectEscapesWhatCouldSpoofALine) {

@@ -128,6 +128,7 @@ class Extraction : public ::testing::Test {
 
   TempFolder folder_;
   FileHost host_;
+  native::PlatformCryptography crypto_;
   DocumentState state_;
   Bytes image_;
   Bytes document_;
@@ -135,7 +136,7 @@ class Extraction : public ::testing::Test {
 
 TEST_F(Extraction, EveryByteValueReachesTheWorkingCopy) {
   Brand(AllByteValues());
-  ExtractDocument(host_, state_);
+  ExtractDocument(host_, crypto_, state_);
   EXPECT_EQ(state_.workingCopyName, "manual.pdf");
   EXPECT_EQ(state_.workingCopyPath, WorkingCopy());
   EXPECT_EQ(ReadFile(WorkingCopy()), AllByteValues());
@@ -147,7 +148,7 @@ TEST_F(Extraction, EveryByteValueReachesTheWorkingCopy) {
 TEST_F(Extraction, ACopyThatFailsPartWayIsDeletedAgain) {
   Brand(AllByteValues());
   host_.files_.failWith = err::kDiskFull;
-  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kDiskFull);
+  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), err::kDiskFull);
   EXPECT_FALSE(FileExists(WorkingCopy()));
   EXPECT_TRUE(state_.workingCopyPath.empty());
   ExpectFilesClosed();
@@ -155,21 +156,21 @@ TEST_F(Extraction, ACopyThatFailsPartWayIsDeletedAgain) {
 
 TEST_F(Extraction, DeletingTheCopyLetsGoOfItAndAGoneCopyIsFine) {
   Brand(AllByteValues());
-  ExtractDocument(host_, state_);
+  ExtractDocument(host_, crypto_, state_);
   DeleteWorkingCopy(host_, state_);
   EXPECT_FALSE(FileExists(WorkingCopy()));
   ExpectFilesClosed();
 
   // Deleted by someone else while it was shown: what the deletion wanted.
   Brand(AllByteValues());
-  ExtractDocument(host_, state_);
+  ExtractDocument(host_, crypto_, state_);
   std::filesystem::remove(Path8(WorkingCopy()));
   EXPECT_EQ(FailureOf([&] { DeleteWorkingCopy(host_, state_); }), 0);
   ExpectFilesClosed();
 
   // Any other failure passes on, and the copy stays held.
   Brand(AllByteValues());
-  ExtractDocument(host_, state_);
+  ExtractDocument(host_, crypto_, state_);
   state_.workingCopyPath = IdentityFolder();  // a folder: unlink refuses it
   EXPECT_EQ(FailureOf([&] { DeleteWorkingCopy(host_, state_); }), err::kPathFileAccess);
   EXPECT_TRUE(state_.workingCopyHeld);
@@ -177,7 +178,7 @@ TEST_F(Extraction, DeletingTheCopyLetsGoOfItAndAGoneCopyIsFine) {
 
 TEST_F(Extraction, TheCopyIsLockedFromCreationToDeletion) {
   Brand(AllByteValues());
-  ExtractDocument(host_, state_);
+  ExtractDocument(host_, crypto_, state_);
   // Shared while held: another reader may look, no one may write.
   EXPECT_FALSE(HeldElsewhere::Possible(WorkingCopy(), HeldElsewhere::Kind::Exclusive));
   EXPECT_TRUE(HeldElsewhere::Possible(WorkingCopy(), HeldElsewhere::Kind::Shared));
@@ -185,13 +186,13 @@ TEST_F(Extraction, TheCopyIsLockedFromCreationToDeletion) {
 
 TEST_F(Extraction, TheNameIsUsedExactlyAsStored) {
   Brand(Bytes{'%', 'P', 'D', 'F'}, "Report 2024 (final).PDF.bin");
-  ExtractDocument(host_, state_);
+  ExtractDocument(host_, crypto_, state_);
   EXPECT_EQ(ReadFile(CopyNamed("Report 2024 (final).PDF.bin")), (Bytes{'%', 'P', 'D', 'F'}));
 }
 
 TEST_F(Extraction, EmptyDocumentMakesAnEmptyCopy) {
   Brand(Bytes{});
-  ExtractDocument(host_, state_);
+  ExtractDocument(host_, crypto_, state_);
   ASSERT_TRUE(FileExists(WorkingCopy()));
   EXPECT_TRUE(ReadFile(WorkingCopy()).empty());
 }
@@ -201,13 +202,13 @@ TEST_F(Extraction, ALeftoverCopyIsReplacedWhole) {
   native::PrepareWorkingFolder(folder_ / "work");
   native::PrepareWorkingFolder(IdentityFolder());
   WriteFile(WorkingCopy(), Bytes(5000, 'X'));
-  ExtractDocument(host_, state_);
+  ExtractDocument(host_, crypto_, state_);
   EXPECT_EQ(ReadFile(WorkingCopy()), AllByteValues());
 
   // A shorter leftover is overwritten from its first byte as well.
   LetGo();
   WriteFile(WorkingCopy(), Bytes(3, 'Y'));
-  ExtractDocument(host_, state_);
+  ExtractDocument(host_, crypto_, state_);
   EXPECT_EQ(ReadFile(WorkingCopy()), AllByteValues());
 }
 
@@ -219,7 +220,7 @@ TEST_F(Extraction, ARegionPastTheEndFailsBeforeTheCopyIsTouched) {
             .Int32("filesize", 1 << 30)
             .Int32("fileposition", 301),
         false);
-  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kInputPastEnd);
+  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), err::kInputPastEnd);
   EXPECT_EQ(state_.workingCopyName, "manual.pdf");
   EXPECT_FALSE(FileExists(WorkingCopy()));
   ExpectFilesClosed();
@@ -227,7 +228,7 @@ TEST_F(Extraction, ARegionPastTheEndFailsBeforeTheCopyIsTouched) {
   native::PrepareWorkingFolder(folder_ / "work");
   native::PrepareWorkingFolder(IdentityFolder());
   WriteFile(WorkingCopy(), Bytes{'o', 'l', 'd'});
-  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kInputPastEnd);
+  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), err::kInputPastEnd);
   EXPECT_EQ(ReadFile(WorkingCopy()), (Bytes{'o', 'l', 'd'}));
 }
 
@@ -257,7 +258,7 @@ TEST_F(Extraction, RegionAndSizeRules) {
     if (c.size) settings.Int32("filesize", *c.size);
     if (c.position) settings.Int32("fileposition", *c.position);
     Brand(Bytes(64, 'd'), settings, false);
-    EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), c.number) << c.what;
+    EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), c.number) << c.what;
     if (c.number == 0) LetGo();
     ExpectFilesClosed();
     if (c.number == 0) {
@@ -280,7 +281,7 @@ TEST_F(Extraction, SettingsReadAsNumbersFromOtherTypes) {
             .Text("filesize", " 16 ")
             .Int16("fileposition", 301),
         false);
-  ExtractDocument(host_, state_);
+  ExtractDocument(host_, crypto_, state_);
   EXPECT_EQ(ReadFile(WorkingCopy()), Bytes(document_.begin(), document_.begin() + 16));
 
   Brand(AllByteValues(),
@@ -289,7 +290,7 @@ TEST_F(Extraction, SettingsReadAsNumbersFromOtherTypes) {
             .Text("filesize", "many")
             .Int32("fileposition", 301),
         false);
-  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kTypeMismatch);
+  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), err::kTypeMismatch);
   ExpectFilesClosed();
 }
 
@@ -301,12 +302,12 @@ TEST_F(Extraction, AWorkingCopyHeldElsewhereFailsWith70) {
   WriteFile(WorkingCopy(), shown);
   for (auto kind : {HeldElsewhere::Kind::Shared, HeldElsewhere::Kind::Exclusive}) {
     const HeldElsewhere holder(WorkingCopy(), kind);
-    EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kPermissionDenied);
+    EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), err::kPermissionDenied);
     EXPECT_EQ(ReadFile(WorkingCopy()), shown);
     ExpectFilesClosed();
   }
   // Once the holder lets go, the extraction goes through.
-  ExtractDocument(host_, state_);
+  ExtractDocument(host_, crypto_, state_);
   EXPECT_EQ(ReadFile(WorkingCopy()), AllByteValues());
 }
 
@@ -316,7 +317,8 @@ TEST_F(Extraction, ANameThatIsNotAPlainFileNameWritesNothing) {
   };
   for (const std::string& name : names) {
     Brand(AllByteValues(), name);
-    EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kBadFileName) << name;
+    EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), err::kBadFileName)
+        << name;
     EXPECT_EQ(state_.workingCopyName, name);
     ExpectFilesClosed();
   }
@@ -333,18 +335,18 @@ TEST_F(Extraction, ANameThatIsNotAPlainFileNameWritesNothing) {
 
 TEST_F(Extraction, AMissingNameFailsOnTheFolderItself) {
   Brand(AllByteValues(), BlockBuilder());
-  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kPathFileAccess);
+  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), err::kPathFileAccess);
   EXPECT_EQ(state_.workingCopyName, "");
   ExpectFilesClosed();
   Brand(AllByteValues(), "");
-  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kPathFileAccess);
+  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), err::kPathFileAccess);
 }
 
 TEST_F(Extraction, TheNameIsSetWhenTheOwnFileIsMissing) {
   Brand(AllByteValues());
   std::filesystem::remove(Path8(folder_ / "Manual"));
   state_.workingCopyName.clear();
-  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kFileNotFound);
+  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), err::kFileNotFound);
   EXPECT_EQ(state_.workingCopyName, "manual.pdf");
   ExpectFilesClosed();
 }
@@ -353,7 +355,7 @@ TEST_F(Extraction, AnOpenNumberIsLeftAlone) {
   // A number already open elsewhere fails the extraction with 55 and stays open.
   Brand(AllByteValues());
   host_.files_.Open(kWorkingCopy, folder_ / "other", FileMode::Write);
-  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kFileAlreadyOpen);
+  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), err::kFileAlreadyOpen);
   EXPECT_EQ(FailureOf([&] { (void)host_.files_.Length(kOwnFile); }), err::kBadFileName);
   EXPECT_EQ(host_.files_.Length(kWorkingCopy), 0);
   host_.files_.Close(kWorkingCopy);
@@ -369,14 +371,14 @@ TEST_F(Extraction, ASymbolicLinkAtTheWorkingCopyIsNotFollowed) {
   const Bytes precious = {'k', 'e', 'e', 'p'};
   WriteFile(folder_ / "precious", precious);
   ASSERT_EQ(::symlink((folder_ / "precious").c_str(), WorkingCopy().c_str()), 0);
-  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kPermissionDenied);
+  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), err::kPermissionDenied);
   EXPECT_EQ(ReadFile(folder_ / "precious"), precious);
   ExpectFilesClosed();
 
   // A dangling link creates nothing at its target either.
   std::filesystem::remove(Path8(WorkingCopy()));
   ASSERT_EQ(::symlink((folder_ / "planted").c_str(), WorkingCopy().c_str()), 0);
-  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, state_); }), err::kPermissionDenied);
+  EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), err::kPermissionDenied);
   EXPECT_FALSE(FileExists(folder_ / "planted"));
 }
 
@@ -423,6 +425,7 @@ TEST_F(WorkingFolder, UnsafeFoldersFailWith75) {
 
   // An extraction into a symbolic-link folder writes nothing through it.
   FileHost host(folder_ / "Manual", folder_ / "link");
+  native::PlatformCryptography crypto;
   DocumentState state;
   Bytes document = AllByteValues();
   WriteFile(folder_ / "Manual",
@@ -434,7 +437,7 @@ TEST_F(WorkingFolder, UnsafeFoldersFailWith75) {
                             .Build()));
   LoadSettingsBlock(host, state);
   state.identity = kIdentity;
-  EXPECT_EQ(FailureOf([&] { ExtractDocument(host, state); }), err::kPathFileAccess);
+  EXPECT_EQ(FailureOf([&] { ExtractDocument(host, crypto, state); }), err::kPathFileAccess);
   EXPECT_FALSE(FileExists(real + "/" + kIdentity));
 }
 

@@ -864,7 +864,7 @@ TEST_F(QtHostTest, AWorkingCopyIsShownFromTheOwnFileWhileItIsFilledAndEndsAsTheD
   files.Open(kOwnFile, own, FileMode::Read);
   files.Open(kWorkingCopy, copy, FileMode::Write);
   host_.FillWorkingCopy(copy, static_cast<std::int64_t>(prefix.size()) + 1,
-                        static_cast<std::int64_t>(document.size()));
+                        static_cast<std::int64_t>(document.size()), {});
   files.Close(kOwnFile);  // the fill reads through a descriptor of its own
 
   RecordingForm form(ViewerLikeDesign());

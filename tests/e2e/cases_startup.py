@@ -51,10 +51,28 @@ PASSWORD_CASES = [
 ]
 
 
+def expect_nothing_to_carve(exe):
+    """What strings or a carve of the branded file finds: neither the password (in any of the
+    encodings strings looks for) nor any run of the document's bytes, its start included."""
+    with open(exe, "rb") as f:
+        data = f.read()
+    for encoding in ("ascii", "utf-16-le", "utf-16-be"):
+        check(PASSWORD.encode(encoding) not in data,
+              f"the password is in the branded file as {encoding}")
+    with open(h.Config.sample, "rb") as f:
+        document = f.read()
+    check(b"%PDF-" not in data, "the branded file holds a PDF's start")
+    for at in range(0, len(document) - 32, max(1, len(document) // 64)):
+        check(document[at:at + 32] not in data,
+              f"the branded file holds the document's bytes at {at}")
+
+
 @case(timeout=180)
 def case_password(session):
-    """The password prompt: the right entry opens the viewer, any other refuses ("Invalid
-    Password") and ends with the status of a refusal."""
+    """The password prompt of an encrypted document: the right entry opens the viewer on the
+    decrypted document, any other refuses ("Invalid Password") and ends with the status of a
+    refusal, nothing written; neither the password nor the document can be carved out of the
+    file."""
     pw_file = session.path("password.txt")
     with open(pw_file, "w") as f:
         f.write(PASSWORD + "\n")
@@ -66,6 +84,8 @@ def case_password(session):
             prompt = program.app.wait_window("Password Required")
             check(not session.working_copies(working),
                   "the working copy was written before the password was given")
+            if n == 0:
+                expect_nothing_to_carve(program.exe)
             image = session.shot(prompt, f"prompt-{n}")
             h.expect_text(image, "Enter password:", "password prompt")
             answer_prompt(session, prompt, typed, f"prompt-{n}", "Sesame")

@@ -568,8 +568,13 @@ class Session:
     def __init__(self, name):
         self.name = name
         self.root = tempfile.mkdtemp(prefix=f"zq-e2e-{name}-")
-        self.runtime = self.path("run")
-        os.mkdir(self.runtime, 0o700)
+        # A desktop's runtime folder is held in memory (/run/user/<uid>), where a decrypted
+        # document may go; /dev/shm stands for it when it is there.
+        if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK):
+            self.runtime = tempfile.mkdtemp(prefix=f"zq-e2e-{name}-run-", dir="/dev/shm")
+        else:
+            self.runtime = self.path("run")
+            os.mkdir(self.runtime, 0o700)
         self.cache = self.path("home", ".cache")  # not there until the program makes it
         os.mkdir(self.path("home"))
         os.mkdir(self.path("bin"))
@@ -700,6 +705,7 @@ class Session:
                     shutil.copy(src, self.artifacts)
         if os.path.exists(self.xdg_open_log):
             shutil.copy(self.xdg_open_log, self.artifacts)
+        shutil.rmtree(self.runtime, ignore_errors=True)
         shutil.rmtree(self.root, ignore_errors=True)
 
 

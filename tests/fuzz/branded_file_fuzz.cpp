@@ -1,13 +1,17 @@
 // Fuzzes reading a whole branded file as the program does: the input is written to a file,
 // loaded with LoadSettingsBlock through a host whose own file it is, and when it loads, a
-// carried splash page is checked and the document is extracted with ExtractDocument into a private
-// working folder. Only numbered Failures may come out; an extraction that succeeds must leave
+// carried splash page and the signature are checked, an encrypted document is unlocked with
+// the fuzz password, and the document is extracted with ExtractDocument into a private working
+// folder. Only numbered Failures may come out; an extraction that succeeds must leave
 // exactly the region that FileSize and FilePosition name in the working copy.
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -15,9 +19,13 @@
 #include "base/files.h"
 #include "base/host.h"
 #include "container/embedded_page.h"
+#include "container/encrypted_document.h"
 #include "container/extraction.h"
+#include "container/signature.h"
+#include "fuzz/fast_key_cryptography.h"
 #include "posix/posix_files.h"
 #include "posix/runtime_folders.h"
+#include "posix/sodium_cryptography.h"
 #include "posix/working_folders.h"
 #include "support/temp_folder.h"
 
@@ -45,6 +53,9 @@ class FuzzHost : public zarqenta::FileSystem {
   std::string OwnFilePath() override { return scratch_.Input(); }
   std::string WorkingFolder(std::string_view identity, std::int64_t bytesNeeded) override {
     return zarqenta::posix::IdentityFolder({scratch_.Work()}, identity, bytesNeeded);
+  }
+  std::string MemoryWorkingFolder(std::string_view identity, std::int64_t bytesNeeded) override {
+    return WorkingFolder(identity, bytesNeeded);
   }
   void RemoveLeftCopies() override { throw std::logic_error("the extraction cleared folders"); }
   void DeleteAtAbnormalEnd(const std::string&) override {}
@@ -84,12 +95,58 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zarqenta::CheckEmbeddedPage(host, state);
   } catch (const zarqenta::Failure&) {
   }
+  static zarqenta::fuzzing::FastKeyCryptography crypto;
+  // A file whose signature entry is there but does not hold is refused before anything is
+  // written, as the start refuses it; one that holds goes on.
+  try {
+    zarqenta::Files& files = host.FileTable();
+    files.Open(zarqenta::kOwnFile, host.OwnFilePath(), zarqenta::FileMode::Read);
+    zarqenta::FileGuard own(files, zarqenta::kOwnFile);
+    if (zarqenta::CheckSignature(files, zarqenta::kOwnFile, crypto, state.settings,
+                                 state.settingsBlock, files.Length(zarqenta::kOwnFile))
+            .state == zarqenta::SignatureState::Fails) {
+      return 0;
+    }
+  } catch (const zarqenta::Failure&) {
+    return 0;
+  }
   // The identity is the start's business; the extraction takes it as given.
   state.identity = "0123456789abcdef0123456789abcdef";
+  // An encrypted document is unlocked as the password gate unlocks it, then decrypted by the
+  // extraction; either may fail only by number, and a failed decryption leaves nothing.
+  if (zarqenta::IsEncrypted(state.settings)) {
+    try {
+      zarqenta::Files& files = host.FileTable();
+      files.Open(zarqenta::kOwnFile, host.OwnFilePath(), zarqenta::FileMode::Read);
+      zarqenta::FileGuard own(files, zarqenta::kOwnFile);
+      const zarqenta::DocumentRegion region =
+          zarqenta::DocumentRegionOf(state.settings, files.Length(zarqenta::kOwnFile));
+      const zarqenta::EncryptionParameters parameters =
+          zarqenta::EncryptionOf(state.settings, region.size);
+      state.unlocked = zarqenta::UnlockDocument(files, zarqenta::kOwnFile, crypto, parameters,
+                                                region, zarqenta::fuzzing::kFuzzPassword);
+    } catch (const zarqenta::Failure&) {
+      return 0;
+    }
+    if (!state.unlocked) return 0;
+    try {
+      zarqenta::ExtractDocument(host, crypto, state);
+    } catch (const zarqenta::Failure&) {
+      std::error_code ec;
+      const std::string folder = scratch.Work() + state.identity;
+      if (std::filesystem::exists(folder, ec) && !std::filesystem::is_empty(folder, ec)) {
+        __builtin_trap();
+      }
+      EmptyWorkingFolder(scratch);
+      return 0;
+    }
+    EmptyWorkingFolder(scratch);
+    return 0;
+  }
 
   std::string copyPath;
   try {
-    zarqenta::ExtractDocument(host, state);
+    zarqenta::ExtractDocument(host, crypto, state);
     copyPath = state.workingCopyPath;
   } catch (const zarqenta::Failure&) {
     EmptyWorkingFolder(scratch);

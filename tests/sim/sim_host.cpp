@@ -455,7 +455,9 @@ bool SimWindow::SetClientSize(double widthTwips, double heightTwips) {
 // SimHost
 
 SimHost::SimHost(std::string ownFilePath, std::string workingFolder)
-    : workingFolders{std::move(workingFolder)}, ownFilePath_(std::move(ownFilePath)) {}
+    : workingFolders{workingFolder},
+      memoryFolders{std::move(workingFolder)},
+      ownFilePath_(std::move(ownFilePath)) {}
 
 // The forms may die before or after the host; the host never touches them when it goes.
 SimHost::~SimHost() = default;
@@ -596,6 +598,12 @@ void SimHost::Unload(Form& form) {
 
 std::string SimHost::WorkingFolder(std::string_view identity, std::int64_t bytesNeeded) {
   return native::IdentityFolder(workingFolders, identity, bytesNeeded);
+}
+
+std::string SimHost::MemoryWorkingFolder(std::string_view identity, std::int64_t bytesNeeded) {
+  Note("memory working folder");
+  if (memoryFolders.empty()) throw Failure(err::kNoMemoryFolder);
+  return posix::IdentityFolder(memoryFolders, identity, bytesNeeded);
 }
 
 void SimHost::RemoveLeftCopies() {

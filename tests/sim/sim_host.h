@@ -296,11 +296,25 @@ class SimHost : public Host {
   Files& FileTable() override { return files_; }
   std::string OwnFilePath() override { return ownFilePath_; }
   std::string WorkingFolder(std::string_view identity, std::int64_t bytesNeeded) override;
+  // The first of memoryFolders with room; none at all: 1003. Logged as "memory working folder".
+  std::string MemoryWorkingFolder(std::string_view identity, std::int64_t bytesNeeded) override;
   void RemoveLeftCopies() override;
   void DeleteAtAbnormalEnd(const std::string& path) override;
   void DeleteFile(const std::string& path) override;
   Digest GenericHash(std::span<const std::span<const std::uint8_t>> parts) override {
     return crypto_.GenericHash(parts);
+  }
+  std::unique_ptr<ContentHash> StartContentHash() override { return crypto_.StartContentHash(); }
+  std::unique_ptr<StreamDecryption> StartDecryption(std::string_view password,
+                                                    std::span<const std::uint8_t> salt,
+                                                    KeyLimits limits,
+                                                    std::span<const std::uint8_t> header) override {
+    return crypto_.StartDecryption(password, salt, limits, header);
+  }
+  bool SignatureHolds(std::span<const std::uint8_t> message,
+                      std::span<const std::uint8_t> signature,
+                      std::span<const std::uint8_t> publicKey) override {
+    return crypto_.SignatureHolds(message, signature, publicKey);
   }
   void ShellOpen(std::int64_t ownerWindow, std::string_view verb,
                  std::string_view address) override;
@@ -315,6 +329,9 @@ class SimHost : public Host {
   // The working folders, in the order they are tried: the one the constructor gives, then any
   // a test adds.
   std::vector<std::string> workingFolders;
+  // The folders held in memory, for a decrypted document: by default the constructor's working
+  // folder stands for one; empty, none has room.
+  std::vector<std::string> memoryFolders;
   // Scripted answers of the input prompt, in order: typed text (OK), or Cancel (empty text).
   // A prompt with no answer left fails the test (std::logic_error).
   void AnswerPrompt(std::string text);

@@ -16,12 +16,17 @@
 
 #include "base/failure.h"
 #include "base/format_version.h"
+#include "base/reader_messages.h"
 #include "brand/writer.h"
 #include "native_platform.h"
 #include "sim/sim_host.h"
 #include "sim/sim_run.h"
 #include "support/held_file.h"
 #include "support/test_helpers.h"
+#ifndef _WIN32
+#include "posix/sodium_cryptography.h"
+#include "sim/protected_files.h"
+#endif
 
 namespace zarqenta {
 namespace {
@@ -486,3 +491,88 @@ TEST(Launch, WhatKilledRunsLeftIsClearedAtTheStart) {
 
 }  // namespace
 }  // namespace zarqenta
+
+// Encrypted and signed files are sealed with libsodium, which the Windows build lacks.
+#ifndef _WIN32
+namespace zarqenta {
+namespace {
+
+// An encrypted document is opened by the password it was made with: the first chunk decides
+// before anything is written; the copy goes to a memory folder only, or nowhere.
+TEST(Launch, AnEncryptedDocumentOpensWithItsPasswordAndNothingElse) {
+  const std::vector<std::uint8_t> plain = sim::DocumentOfSize(200000);
+  std::vector<brand::Setting> settings = sim::Settings();
+  const std::vector<std::uint8_t> sealed = sim::SealDocument(plain, "Zq-enc-1", settings);
+  brand::SetSetting(settings, "MinimumViewer", Value::Int32(kViewerFormatVersion));
+  const std::vector<std::uint8_t> file = sim::ProtectedBytes(settings, sealed);
+  struct Case {
+    const char* what;
+    std::optional<std::string> entry;  // none: Cancel
+    bool memoryFolder;
+    std::optional<MessageRecord> message;
+  };
+  const Case cases[] = {
+      {"right password", "Zq-enc-1", true, std::nullopt},
+      {"wrong password", "Zq-enc-2", true, kInvalidPassword},
+      {"cancelled", std::nullopt, true, kInvalidPassword},
+      {"no memory folder with room", "Zq-enc-1", false,
+       MessageRecord{StartFailureMessage(StartStep::WorkingCopy, Failure(err::kNoMemoryFolder)), 16,
+                     "Zarqenta"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimRun run(file);
+    if (!c.memoryFolder) run.host.memoryFolders.clear();
+    if (c.entry) {
+      run.host.AnswerPrompt(*c.entry);
+    } else {
+      run.host.CancelPrompt();
+    }
+    run.Start();
+    EXPECT_EQ(run.host.prompts, std::vector<PromptRecord>{kPasswordPrompt});
+    if (!c.message) {
+      EXPECT_TRUE(run.host.messages.empty());
+      EXPECT_TRUE(run.ViewerWindow().Visible());
+      EXPECT_EQ(ReadFile(run.WorkingCopyOf("manual.pdf")), plain);
+      EXPECT_NE(run.host.Position("memory working folder"), -1);
+    } else {
+      EXPECT_EQ(run.host.messages, std::vector<MessageRecord>{*c.message});
+      EXPECT_EQ(run.host.End(), RunEnd::EndProcess);
+      EXPECT_FALSE(FileExists(run.WorkingCopyOf("manual.pdf")));
+      EXPECT_EQ(run.host.Position("frmPDF.Load"), -1);
+    }
+    if (c.message) {
+      EXPECT_EQ(run.host.exitStatus, c.message == kInvalidPassword ? 2 : 1);
+    }
+  }
+}
+
+// A file whose signature is present and does not hold is refused before any prompt or copy;
+// an unsigned file opens as before.
+TEST(Launch, AChangedSignedFileIsRefusedBeforeAnythingIsWritten) {
+  posix::SodiumCryptography crypto;
+  const auto key = crypto.NewKeyPair();
+  std::vector<brand::Setting> settings = sim::Settings();
+  brand::SetSetting(settings, "Protected", Value::Int16(1));
+  brand::SetSetting(settings, "Password", Value::Text("pw"));
+  std::vector<std::uint8_t> file =
+      sim::ProtectedBytes(settings, sim::SmallDocument(), true, key.secretKey);
+  {
+    SimRun run(file);
+    run.host.AnswerPrompt("pw");
+    run.Start();
+    ExpectViewerShownAlone(run);
+  }
+  file[5] ^= 1;  // a byte of the viewer image
+  SimRun run(file);
+  run.Start();
+  const MessageRecord changed{"This file has been changed since it was published.", 16, "Zarqenta"};
+  EXPECT_EQ(run.host.messages, std::vector<MessageRecord>{changed});
+  EXPECT_TRUE(run.host.prompts.empty());
+  EXPECT_EQ(run.host.exitStatus, 1);
+  EXPECT_FALSE(FileExists(run.WorkFolder()));
+}
+
+}  // namespace
+}  // namespace zarqenta
+#endif  // _WIN32

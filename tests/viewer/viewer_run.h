@@ -29,7 +29,7 @@ class ViewerRun {
     testing_support::WriteFile(ownFile_, BrandedBytes(settings));
     LoadSettingsBlock(host, document);
     IdentifyFile(host, host, document);
-    ExtractDocument(host, document);
+    ExtractDocument(host, host, document);
   }
   ViewerRun(const ViewerRun&) = delete;
   ViewerRun& operator=(const ViewerRun&) = delete;

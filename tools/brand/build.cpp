@@ -1,7 +1,10 @@
 #include "brand/build.h"
 
+#include <algorithm>
+#include <array>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -13,6 +16,7 @@
 #include "base/names.h"
 #include "base/secret_text.h"
 #include "brand/input_file.h"
+#include "brand/keys.h"
 #include "brand/listing.h"
 #include "brand/output_file.h"
 #include "brand/page_files.h"
@@ -20,6 +24,8 @@
 #include "brand/settings_review.h"
 #include "brand/tool_error.h"
 #include "container/embedded_page.h"
+#include "container/encrypted_document.h"
+#include "container/signature.h"
 #include "container/viewer_image.h"
 #include "native_platform.h"
 
@@ -127,16 +133,84 @@ struct Need {
   const char* option = "a branded file";
 };
 Need NeedOf(const BuildOptions& o) {
+  if (Encrypts(o)) {
+    return {kProtectionFormat, o.passwordFile ? "--password-file" : "--password-stdin"};
+  }
+  if (o.sign) return {kProtectionFormat, "--sign"};
   if (o.splashPage) return {kEmbeddedPageFormat, "--splash-page"};
   if (o.expires) return {kExpiresFormat, "--expires"};
   return {};
 }
 
+// What this build's cryptography cannot do is refused before any file is touched, naming the
+// fix; the Windows build has no libsodium.
+void RefuseWhatNeedsLibsodium(const BuildOptions& o) {
+  if constexpr (!native::kHasLibsodium) {
+    if (Encrypts(o)) {
+      throw ToolError(
+          "encryption needs libsodium, which this Windows build of zarqenta-brand lacks: brand on "
+          "Linux, or pass --legacy-password for the stored-password form");
+    }
+    if (o.sign) {
+      throw ToolError(
+          "--sign needs libsodium, which this Windows build of zarqenta-brand lacks: sign on "
+          "Linux");
+    }
+  }
+}
+
+// The secret key of --sign, wiped however the build ends.
+struct SecretKey {
+  std::vector<std::uint8_t> bytes;
+  SecretKey() = default;
+  SecretKey(const SecretKey&) = delete;
+  SecretKey& operator=(const SecretKey&) = delete;
+  ~SecretKey() { WipeBytes(bytes); }
+};
+
+Cryptography::KeyLimits LimitsOf(const BuildOptions& o) {
+  const std::string kdf = o.kdf.value_or("interactive");
+  if (kdf == "sensitive") return native::PlatformCryptography::SensitiveLimits();
+  if (kdf == "moderate") return native::PlatformCryptography::ModerateLimits();
+  return native::PlatformCryptography::InteractiveLimits();
+}
+
+std::string Base64Of(std::span<const std::uint8_t> bytes) {
+  return native::PlatformCryptography::Base64(bytes);
+}
+
+// Writes the document as a secret stream of kEncryptedChunkBytes chunks read from `document`,
+// each sealed as it is read and fed to `hash` as written.
+void WriteEncrypted(OutputFile& out, const InputFile& document, const std::string& path,
+                    std::int64_t size, native::PlatformCryptography::StreamEncryption& stream,
+                    Cryptography::ContentHash& hash) {
+  std::vector<std::uint8_t> plain(static_cast<std::size_t>(kEncryptedChunkBytes));
+  std::int64_t done = 0;
+  do {
+    const std::int64_t n = std::min(kEncryptedChunkBytes, size - done);
+    try {
+      document.ReadAt(done, std::span(plain.data(), static_cast<std::size_t>(n)));
+    } catch (const Failure& f) {
+      throw ToolError(path + ": read failed: " + f.Description());
+    }
+    done += n;
+    const std::vector<std::uint8_t> sealed =
+        stream.Seal({plain.data(), static_cast<std::size_t>(n)}, done == size);
+    hash.Update(sealed);
+    out.Write(sealed);
+  } while (done < size);
+  WipeBytes(plain);
+}
+
 std::string Summary(const BuildOptions& o, std::int64_t total, std::int64_t documentSize,
-                    const Outcome& outcome, const std::string& pageSummary) {
+                    const Outcome& outcome, const std::string& pageSummary,
+                    const std::string& fingerprint) {
   return "wrote " + Printable(o.output) + ": " + std::to_string(total) + " bytes, document " +
          std::to_string(documentSize) + " bytes, protected " +
-         (outcome.protectedDocument ? "yes" : "no") + ", splash " +
+         (Encrypts(o)                 ? "yes (encrypted, " + o.kdf.value_or("interactive") + ")"
+          : outcome.protectedDocument ? std::string("yes (password stored in the file)")
+                                      : std::string("no")) +
+         (fingerprint.empty() ? std::string() : ", signed by " + fingerprint) + ", splash " +
          (!outcome.splashAddress           ? std::string("none")
           : outcome.splashAddress->empty() ? std::string("with no address")
           : !pageSummary.empty()           ? "embedded " + Printable(pageSummary)
@@ -205,10 +279,22 @@ std::vector<Setting> SettingsFor(const BuildOptions& o, std::optional<std::strin
 }
 
 int RunBuild(const BuildOptions& o) {
+  native::PlatformCryptography crypto;
+  return RunBuild(o, crypto);
+}
+
+int RunBuild(const BuildOptions& o, native::PlatformCryptography& crypto) {
   // Everything that can be wrong with the arguments is found before any file is touched, and
   // everything that can be wrong with the files before a byte is written.
   const std::int32_t today = Today();
   CheckBuildOptions(o, today);
+  RefuseWhatNeedsLibsodium(o);
+  if (o.passwordStdin && StandardInputIsTerminal()) {
+    throw ToolError(
+        "--password-stdin reads the password from a pipe or a file, and standard input is a "
+        "terminal, where it would show as typed; pipe it in (... | zarqenta-brand build ... "
+        "--password-stdin) or give --password-file FILE");
+  }
 
   const InputFile viewer = InputFile::Open(o.viewer, "--viewer");
   const InputFile document = InputFile::Open(o.document, "--document");
@@ -216,10 +302,20 @@ int RunBuild(const BuildOptions& o) {
                                                          {"--document", document.Key()}};
   std::optional<InputFile> passwordFile;
   if (o.passwordFile) {
-    passwordFile = InputFile::Open(*o.passwordFile, "--password-file");
+    try {
+      passwordFile = InputFile::Open(*o.passwordFile, "--password-file");
+    } catch (const ToolError&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw ToolError(std::string(e.what()) +
+                      "; give --password-file a file that holds the password, or pipe the "
+                      "password in with --password-stdin");
+    }
     inputs.emplace_back("--password-file", passwordFile->Key());
   }
   CheckOutput(o, inputs);
+  SecretKey secretKey;
+  if (o.sign) secretKey.bytes = ReadSecretKey(*o.sign);
 
   const ViewerImage image = CheckViewer(o, viewer);
   std::string pageSummary;  // what the summary says of an embedded page
@@ -249,9 +345,12 @@ int RunBuild(const BuildOptions& o) {
   }
 
   constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  const bool encrypts = Encrypts(o);
   const auto imageSize = static_cast<std::int64_t>(image.imageEnd);
   const std::int64_t documentStart = DocumentStart(imageSize);
-  const std::int64_t documentSize = document.Size();
+  const std::int64_t plainSize = document.Size();
+  // What the region holds: the document itself, or its sealed stream.
+  const std::int64_t documentSize = encrypts ? StreamSizeOf(plainSize) : plainSize;
   const auto record = static_cast<std::int64_t>(PackagerRecord().size());
   const auto pageSize = static_cast<std::int64_t>(pageRegion.size());
   if (documentStart + documentSize + pageSize + record + 1 > kMax) {
@@ -271,41 +370,120 @@ int RunBuild(const BuildOptions& o) {
         [&](std::span<std::uint8_t> out) { return passwordFile->ReadSome(out); }, *o.passwordFile);
   }
   if (o.passwordStdin) password = ReadPassword(ReadStandardInput, "standard input");
+  std::unique_ptr<native::PlatformCryptography::StreamEncryption> stream;
+  std::array<std::uint8_t, Cryptography::kSaltBytes> salt{};
+  const Cryptography::KeyLimits limits = encrypts ? LimitsOf(o) : Cryptography::KeyLimits{};
+  if (encrypts) {
+    crypto.RandomBytes(salt);
+    stream = crypto.StartEncryption(*password, salt, limits);
+    WipeText(*password);
+    password.reset();
+  } else if (password) {
+    std::cerr << "zarqenta-brand: warning: --legacy-password stores the password in the file, "
+                 "where anyone can read it, and the document as it is: it hides the document "
+                 "from nobody; leave --legacy-password out to encrypt the document\n";
+  }
   std::vector<Setting> settings =
       SettingsFor(o, std::move(password), documentStart, documentSize, page);
-  std::vector<std::uint8_t> tail;
+  if (encrypts) {
+    SetSetting(settings, setting::kProtected, Value::Int16(1));
+    SetSetting(settings, setting::kEncryption, Value::Text(std::string(kEncryptionScheme)));
+    SetSetting(settings, setting::kEncryptionVersion, Value::Int32(kEncryptionSchemeVersion));
+    SetSetting(settings, setting::kKeySalt, Value::Text(Base64Of(salt)));
+    SetSetting(settings, setting::kKeyOperations,
+               Value::Int32(static_cast<std::int32_t>(limits.operations)));
+    SetSetting(settings, setting::kKeyMemory,
+               Value::Int32(static_cast<std::int32_t>(limits.memoryBytes)));
+    SetSetting(settings, setting::kChunkSize,
+               Value::Int32(static_cast<std::int32_t>(kEncryptedChunkBytes)));
+    SetSetting(settings, setting::kStreamHeader, Value::Text(Base64Of(stream->Header())));
+  }
   try {
-    tail = AssembleTail(documentStart, documentSize + pageSize, settings);
+    // Every setting is written as a block can hold it before a byte is written.
+    (void)AssembleTail(documentStart, documentSize + pageSize, settings);
   } catch (const std::length_error& e) {
     throw ToolError(e.what());
   } catch (const std::invalid_argument& e) {
     throw ToolError(e.what());
   }
   const SettingsStore review = ReviewStore(settings);
-  for (Setting& s : settings) {
-    if (IsPasswordName(s.name) && s.value.Type() == ValueType::Text) {
-      WipeText(const_cast<std::string&>(s.value.AsText()));  // this function's own copy
-    }
-  }
   for (const std::string& warning :
        SettingsWarnings(review, {*image.formatVersion, documentStart, documentSize, today})) {
     std::cerr << "zarqenta-brand: warning: " << warning << "\n";
   }
+  if constexpr (!native::kHasLibsodium) {
+    std::cerr << "zarqenta-brand: warning: this Windows build has no libsodium, so the file "
+                 "carries no digests of its parts: viewers read it as a file from before "
+                 "digests, and nothing tells them whether it was changed; brand on Linux for "
+                 "digests\n";
+  }
 
+  std::vector<std::uint8_t> tail;
+  std::string fingerprint;
   {
     OutputFile out(o.output);
-    out.CopyFrom(viewer, o.viewer, imageSize);
-    out.Write(std::vector<std::uint8_t>(static_cast<std::size_t>(documentStart - imageSize), 0));
-    out.CopyFrom(document, o.document, documentSize);
+    // Each part is hashed in the pass that writes it, where this build can hash it.
+    std::unique_ptr<Cryptography::ContentHash> viewerHash;
+    std::unique_ptr<Cryptography::ContentHash> documentHash;
+    if constexpr (native::kHasLibsodium) {
+      viewerHash = crypto.StartContentHash();
+      documentHash = crypto.StartContentHash();
+    }
+    const auto hashInto = [](const std::unique_ptr<Cryptography::ContentHash>& hash) {
+      return [&hash](std::span<const std::uint8_t> bytes) {
+        if (hash) hash->Update(bytes);
+      };
+    };
+    out.CopyFrom(viewer, o.viewer, imageSize, hashInto(viewerHash));
+    const std::vector<std::uint8_t> padding(static_cast<std::size_t>(documentStart - imageSize), 0);
+    hashInto(viewerHash)(padding);
+    out.Write(padding);
+    if (encrypts) {
+      WriteEncrypted(out, document, o.document, plainSize, *stream, *documentHash);
+      stream.reset();
+    } else {
+      out.CopyFrom(document, o.document, plainSize, hashInto(documentHash));
+    }
+    if (viewerHash) {
+      SetSetting(settings, setting::kViewerDigest, Value::Text(Base64Of(viewerHash->Final())));
+      SetSetting(settings, setting::kDocumentDigest, Value::Text(Base64Of(documentHash->Final())));
+    }
+    if (page && native::kHasLibsodium) {
+      const std::unique_ptr<Cryptography::ContentHash> pageHash = crypto.StartContentHash();
+      pageHash->Update(pageRegion);
+      SetSetting(settings, setting::kEmbeddedPageDigest, Value::Text(Base64Of(pageHash->Final())));
+    }
     out.Write(pageRegion);
+    if (o.sign) {
+      // The signature is the block's last entry, over the block without it.
+      settings.erase(std::remove_if(settings.begin(), settings.end(),
+                                    [](const Setting& s) {
+                                      return SameSettingName(s.name, setting::kSignature);
+                                    }),
+                     settings.end());
+      const std::array<std::uint8_t, Cryptography::kPublicKeyBytes> publicKey =
+          crypto.PublicKeyOf(secretKey.bytes);
+      const auto signature =
+          crypto.Sign(MessageToSign(EncodeSettingsBlock(settings)), secretKey.bytes);
+      std::vector<std::uint8_t> entry(publicKey.begin(), publicKey.end());
+      entry.insert(entry.end(), signature.begin(), signature.end());
+      settings.push_back({"signature", Value::Text(Base64Of(entry))});
+      fingerprint = KeyFingerprint(crypto, publicKey);
+    }
+    tail = AssembleTail(documentStart, documentSize + pageSize, settings);
+    for (Setting& s : settings) {
+      if (IsPasswordName(s.name) && s.value.Type() == ValueType::Text) {
+        WipeText(const_cast<std::string&>(s.value.AsText()));  // this function's own copy
+      }
+    }
     out.Write(tail);
     out.Commit();
   }
   const auto total =
       documentStart + documentSize + pageSize + static_cast<std::int64_t>(tail.size());
-  WipeBytes(tail);  // it holds the password
+  WipeBytes(tail);  // it may hold a legacy password
   if (!o.quiet) {
-    std::cout << Summary(o, total, documentSize, OutcomeOf(review), pageSummary) << "\n";
+    std::cout << Summary(o, total, plainSize, OutcomeOf(review), pageSummary, fingerprint) << "\n";
     std::cout.flush();
   }
   return 0;

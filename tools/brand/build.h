@@ -12,6 +12,7 @@
 
 #include "brand/options.h"
 #include "brand/writer.h"
+#include "native_platform.h"
 
 namespace zarqenta::brand {
 
@@ -41,5 +42,10 @@ std::vector<Setting> SettingsFor(const BuildOptions& options, std::optional<std:
 // mode 0777 less the umask. SIGINT, SIGTERM and SIGHUP while it writes remove the temporary
 // file. Prints the summary line unless --quiet. Returns the exit status.
 int RunBuild(const BuildOptions& options);
+// The same with the cryptography given: the key derivation, the stream, the digests and the
+// signature are `crypto`'s (the fuzz seeds are made with a stand-in key derivation). Where it
+// has no libsodium (the Windows build) encryption and --sign are refused before any file is
+// touched and the file is written without digests, with a warning.
+int RunBuild(const BuildOptions& options, native::PlatformCryptography& crypto);
 
 }  // namespace zarqenta::brand

@@ -68,4 +68,8 @@ OutputPlace PlaceOf(const std::string& path);
 // Up to `out.size()` bytes of standard input; 0 at its end. Fails as ReadSome does.
 std::size_t ReadStandardInput(std::span<std::uint8_t> out);
 
+// Whether standard input is a terminal (on Windows a console), where a password would show as
+// typed.
+bool StandardInputIsTerminal();
+
 }  // namespace zarqenta::brand

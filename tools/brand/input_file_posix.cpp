@@ -100,6 +100,10 @@ OutputPlace PlaceOf(const std::string& path) {
   return place;
 }
 
+bool StandardInputIsTerminal() {
+  return ::isatty(STDIN_FILENO) != 0;
+}
+
 std::size_t ReadStandardInput(std::span<std::uint8_t> out) {
   for (;;) {
     const ssize_t n = ::read(STDIN_FILENO, out.data(), out.size());

@@ -173,6 +173,12 @@ OutputPlace PlaceOf(const std::string& path) {
   return place;
 }
 
+bool StandardInputIsTerminal() {
+  DWORD mode = 0;
+  HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  return input != nullptr && input != INVALID_HANDLE_VALUE && ::GetConsoleMode(input, &mode) != 0;
+}
+
 std::size_t ReadStandardInput(std::span<std::uint8_t> out) {
   HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
   if (input == nullptr || input == INVALID_HANDLE_VALUE) return 0;

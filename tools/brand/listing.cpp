@@ -6,11 +6,16 @@
 #include "base/failure.h"
 #include "base/names.h"
 #include "brand/build.h"
+#include "brand/keys.h"
 #include "brand/options.h"
 #include "brand/settings_review.h"
 #include "brand/tool_error.h"
+#include "container/content_digests.h"
 #include "container/embedded_page.h"
+#include "container/encrypted_document.h"
+#include "container/extraction.h"
 #include "container/settings_store.h"
+#include "container/signature.h"
 #include "native_platform.h"
 
 namespace zarqenta::brand {
@@ -90,7 +95,103 @@ std::optional<PageListing> FindPage(Files& files, const std::string& path,
   return page;
 }
 
+std::string DigestState(Files& files, Cryptography& crypto, const SettingsStore& store,
+                        std::string_view name, std::int64_t position, std::int64_t size) {
+  try {
+    const std::optional<Cryptography::ContentDigest> stored = StoredDigest(store, name);
+    if (!stored) return "missing";
+    if constexpr (!native::kHasLibsodium) return std::string(kNotChecked);
+    return *stored == DigestOfRange(files, kOwnFile, crypto, position, size) ? "ok" : "bad";
+  } catch (const Failure&) {
+    return "bad";
+  }
+}
+
+std::optional<std::int32_t> Int32Of(const SettingsStore& store, std::string_view name) {
+  try {
+    const Value v = store.Read(name);
+    if (v.IsEmpty()) return std::nullopt;
+    return v.ToInt32();
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
+
+ProtectionListing FindProtection(const std::string& path, const SettingsStore& store,
+                                 std::span<const std::uint8_t> block) {
+  ProtectionListing p;
+  native::PlatformFiles files;
+  native::PlatformCryptography crypto;
+  files.Open(kOwnFile, path, FileMode::Read);
+  FileGuard guard(files, kOwnFile);
+  const std::int64_t length = files.Length(kOwnFile);
+  std::optional<zarqenta::DocumentRegion> region;
+  try {
+    region = DocumentRegionOf(store, length);
+  } catch (const Failure&) {
+  }
+  if (IsEncrypted(store)) {
+    p.kind = "encrypted";
+    p.scheme = store.Read(setting::kEncryption).ToText();
+    p.version = Int32Of(store, setting::kEncryptionVersion);
+    p.operations = Int32Of(store, setting::kKeyOperations);
+    p.memory = Int32Of(store, setting::kKeyMemory);
+    try {
+      if (!region) throw Failure(err::kInputPastEnd);
+      (void)EncryptionOf(store, region->size);
+    } catch (const Failure& f) {
+      p.problem = f.Description() + " (error " + std::to_string(f.Number()) + ")";
+    }
+  } else if (LeadingNumber(store.Read(setting::kProtected, Value::Text("0")).ToText()) > 0) {
+    p.kind = "gate";
+  }
+  if (region) {
+    p.viewerDigest =
+        DigestState(files, crypto, store, setting::kViewerDigest, 1, region->position - 1);
+    p.documentDigest =
+        DigestState(files, crypto, store, setting::kDocumentDigest, region->position, region->size);
+  } else {
+    p.viewerDigest = p.documentDigest = "bad";
+  }
+  try {
+    if (const std::optional<zarqenta::DocumentRegion> pageRegion =
+            EmbeddedPageRegionOf(store, length)) {
+      p.pageDigest = DigestState(files, crypto, store, setting::kEmbeddedPageDigest,
+                                 pageRegion->position, pageRegion->size);
+    }
+  } catch (const Failure&) {
+    p.pageDigest = "bad";
+  }
+  if constexpr (!native::kHasLibsodium) {
+    // Neither the signature nor the fingerprint (a BLAKE2b digest of the key) can be had here.
+    try {
+      p.signature = SignatureOf(store) ? std::string(kNotChecked) : std::string("missing");
+    } catch (const Failure&) {
+      p.signature = "bad";
+    }
+    return p;
+  }
+  const SignatureCheck check = CheckSignature(files, kOwnFile, crypto, store, block, length);
+  if (check.signature) {
+    p.publicKey = check.signature->publicKey;
+    p.fingerprint = KeyFingerprint(crypto, check.signature->publicKey);
+  }
+  switch (check.state) {
+    case SignatureState::Missing:
+      p.signature = "missing";
+      break;
+    case SignatureState::Holds:
+      // The document's digest is signed; the file holds as signed only when it matches too.
+      p.signature = p.documentDigest == "ok" ? "ok" : "bad";
+      break;
+    case SignatureState::Fails:
+      p.signature = "bad";
+      break;
+  }
+  return p;
+}
 
 const char* TypeName(ValueType type) {
   switch (type) {
@@ -121,7 +222,8 @@ bool IsPasswordName(std::string_view name) {
 }
 
 std::string TextListing(const std::vector<SettingsEntry>& entries, const DocumentRegion& region,
-                        const std::optional<PageListing>& page) {
+                        const std::optional<PageListing>& page,
+                        const std::optional<ProtectionListing>& protection) {
   std::string out;
   for (const SettingsEntry& e : entries) {
     out += Printable(e.name) + '\t' + TypeName(e.value.Type()) + '\t' +
@@ -143,11 +245,33 @@ std::string TextListing(const std::vector<SettingsEntry>& entries, const Documen
   if (const Expiry expiry = ExpiryOf(entries); expiry.present) {
     out += "expiry\t" + ExpiryText(expiry) + '\n';
   }
+  if (protection) {
+    const ProtectionListing& p = *protection;
+    auto number = [](const std::optional<std::int32_t>& v) {
+      return v ? std::to_string(*v) : std::string("invalid");
+    };
+    if (p.kind == "encrypted") {
+      out += "protection\tencrypted\tscheme=" + Printable(p.scheme) +
+             "\tversion=" + number(p.version) + "\toperations=" + number(p.operations) +
+             "\tmemory=" + number(p.memory);
+      if (!p.problem.empty()) out += "\tdamaged: " + p.problem;
+      out += '\n';
+    } else if (p.kind == "gate") {
+      out += "protection\tgate (password stored in the file)\n";
+    } else {
+      out += "protection\tnone\n";
+    }
+    out += "digests\tviewer=" + p.viewerDigest + "\tdocument=" + p.documentDigest +
+           (p.pageDigest ? "\tpage=" + *p.pageDigest : std::string()) + '\n';
+    out += "signature\t" + p.signature +
+           (p.fingerprint.empty() ? std::string() : "\tfingerprint=" + p.fingerprint) + '\n';
+  }
   return out;
 }
 
 std::string JsonListing(const std::vector<SettingsEntry>& entries, const DocumentRegion& region,
-                        const std::optional<PageListing>& page) {
+                        const std::optional<PageListing>& page,
+                        const std::optional<ProtectionListing>& protection) {
   Json settings = Json::array();
   for (const SettingsEntry& e : entries) {
     Json item = {{"name", e.name}, {"type", TypeName(e.value.Type())}};
@@ -177,33 +301,77 @@ std::string JsonListing(const std::vector<SettingsEntry>& entries, const Documen
     pageJson = {{"files", std::move(files)},
                 {"problem", page->problem.empty() ? Json(nullptr) : Json(page->problem)}};
   }
-  const Json all = {{"settings", std::move(settings)},
-                    {"document", document},
-                    {"page", std::move(pageJson)},
-                    {"expiry", std::move(expires)}};
+  Json all = {{"settings", std::move(settings)},
+              {"document", document},
+              {"page", std::move(pageJson)},
+              {"expiry", std::move(expires)}};
+  if (protection) {
+    const ProtectionListing& p = *protection;
+    auto optional32 = [](const std::optional<std::int32_t>& v) -> Json {
+      return v ? Json(*v) : Json(nullptr);
+    };
+    Json kind = {{"kind", p.kind}};
+    if (p.kind == "encrypted") {
+      kind["scheme"] = p.scheme;
+      kind["version"] = optional32(p.version);
+      kind["operations"] = optional32(p.operations);
+      kind["memory"] = optional32(p.memory);
+      kind["problem"] = p.problem.empty() ? Json(nullptr) : Json(p.problem);
+    }
+    all["protection"] = std::move(kind);
+    all["digests"] = {{"viewer", p.viewerDigest},
+                      {"document", p.documentDigest},
+                      {"page", p.pageDigest ? Json(*p.pageDigest) : Json(nullptr)}};
+    all["signature"] = {
+        {"state", p.signature},
+        {"fingerprint", p.fingerprint.empty() ? Json(nullptr) : Json(p.fingerprint)}};
+  }
   return EscapeDisplayControls(all.dump(2, ' ', false, Json::error_handler_t::replace)) + "\n";
 }
 
-int RunInspect(const std::string& path, bool json) {
+int RunInspect(const std::string& path, bool json, const std::optional<std::string>& verifyKey) {
+  // A key file that can't be read is the publisher's mistake, told before anything else.
+  std::optional<std::array<std::uint8_t, Cryptography::kPublicKeyBytes>> wanted;
+  if (verifyKey) wanted = ReadPublicKey(*verifyKey);
   native::PlatformFiles files;
   SettingsStore store;
   DocumentRegion region;
   std::optional<PageListing> page;
+  ProtectionListing protection;
   try {
-    LoadSettingsBlock(files, path, store);
+    const std::vector<std::uint8_t> block = ReadSettingsBlock(files, path);
+    store.Replace(block);
+    if (store.Entries().empty()) (void)DecodeSettingsBlock(block);  // a damaged block fails here
     region = FindDocument(files, path, store);
     page = FindPage(files, path, store);
+    protection = FindProtection(path, store, block);
   } catch (const Failure& f) {
     std::cerr << "zarqenta-brand: " << path << ": " << f.Description() << " (error " << f.Number()
               << ")\n";
     return kExitFailure;
   }
-  std::cout << (json ? JsonListing(store.Entries(), region, page)
-                     : TextListing(store.Entries(), region, page));
+  std::cout << (json ? JsonListing(store.Entries(), region, page, protection)
+                     : TextListing(store.Entries(), region, page, protection));
   std::cout.flush();
   if (!std::cout) {
     std::cerr << "zarqenta-brand: cannot write the output\n";
     return kExitFailure;
+  }
+  if (wanted) {
+    if (protection.signature != "ok") {
+      std::cerr << "zarqenta-brand: " << Printable(path) << ": not verified: "
+                << (protection.signature == "missing"
+                        ? "the file is not signed"
+                        : "its signature does not hold: it was changed after it was signed")
+                << "\n";
+      return kExitFailure;
+    }
+    if (!protection.publicKey || *protection.publicKey != *wanted) {
+      std::cerr << "zarqenta-brand: " << Printable(path)
+                << ": not verified: it is signed by another key (fingerprint "
+                << protection.fingerprint << ")\n";
+      return kExitFailure;
+    }
   }
   return 0;
 }

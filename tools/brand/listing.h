@@ -4,8 +4,10 @@
 // name, read with the viewer's own reader and printed as lines or as one JSON object. No
 // password is ever shown.
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,22 +38,59 @@ struct PageListing {
   std::string problem;  // why the viewer would refuse the file; empty when it is sound
 };
 
+// What a digest or a signature that is there comes to in a build without libsodium (the Windows
+// build): neither good nor bad. Its fingerprint is left out too.
+inline constexpr std::string_view kNotChecked = "not checked (no libsodium in this build)";
+
+// How the file guards its document, its digests and its signature, as inspect reports them.
+struct ProtectionListing {
+  std::string kind = "none";  // "none", "gate" (the password stored in the file), "encrypted"
+  // For "encrypted": the scheme's settings as stored, and why the viewer would refuse them.
+  std::string scheme;
+  std::optional<std::int32_t> version, operations, memory;
+  std::string problem;
+  // "ok", "missing" or "bad" for the viewer image, the document and the splash page (none
+  // without a carried page); kNotChecked for one that is there where this build can't check it.
+  std::string viewerDigest = "missing";
+  std::string documentDigest = "missing";
+  std::optional<std::string> pageDigest;
+  std::string signature = "missing";  // "ok", "missing", "bad" or kNotChecked
+  std::string fingerprint;            // of the key the signature names, when it can be read
+  std::optional<std::array<std::uint8_t, 32>> publicKey;
+};
+
 // One line a setting ("name<TAB>type<TAB>value", names and texts as Printable gives them), then
 // the document line, then for a carried splash page one "page<TAB>name<TAB>size=N" line a file
 // or "page<TAB>damaged: why", then, when the file has an Expires setting, "expiry<TAB>at the
 // end of YYYY-MM-DD" (the last day the document may be read) or "expiry<TAB>invalid".
+// Then "protection<TAB>none", "protection<TAB>gate (password stored in the file)" or
+// "protection<TAB>encrypted<TAB>scheme=S<TAB>version=V<TAB>operations=N<TAB>memory=N" (with
+// "<TAB>damaged: why" when the viewer would refuse them); "digests<TAB>viewer=S<TAB>document=S"
+// (and "<TAB>page=S"); "signature<TAB>S" (and "<TAB>fingerprint=F").
 std::string TextListing(const std::vector<SettingsEntry>& entries, const DocumentRegion& region,
-                        const std::optional<PageListing>& page = std::nullopt);
+                        const std::optional<PageListing>& page = std::nullopt,
+                        const std::optional<ProtectionListing>& protection = std::nullopt);
 // {"settings": [{"name", "type", "value"[, "hidden"]}...], "document": {...}, "page": ...,
 // "expiry": ...} and a newline; "page" is null without a carried page, else {"files": [{"name",
 // "size"}...], "problem": null or "why"}; "expiry" is null without an Expires setting, else
 // {"last_day": "YYYY-MM-DD"} or {"last_day": null} for one that gives no day. Display controls
 // in the texts are \u escapes.
+// With a protection listing: "protection": {"kind", and for "encrypted" "scheme", "version",
+// "operations", "memory", "problem"}, "digests": {"viewer", "document", "page"},
+// "signature": {"state", "fingerprint"}.
 std::string JsonListing(const std::vector<SettingsEntry>& entries, const DocumentRegion& region,
-                        const std::optional<PageListing>& page = std::nullopt);
+                        const std::optional<PageListing>& page = std::nullopt,
+                        const std::optional<ProtectionListing>& protection = std::nullopt);
+
+// The protection of the file at `path` whose settings are `store` and `block`.
+ProtectionListing FindProtection(const std::string& path, const SettingsStore& store,
+                                 std::span<const std::uint8_t> block);
 
 // Prints the listing of the file on standard output; a file the reader refuses is reported on
-// standard error with the reader's reason and number. Returns the exit status.
-int RunInspect(const std::string& path, bool json);
+// standard error with the reader's reason and number. With `verifyKey` (a public key file),
+// exits with 1 unless the file's signature holds, its digests are sound and it names that key.
+// Returns the exit status.
+int RunInspect(const std::string& path, bool json,
+               const std::optional<std::string>& verifyKey = std::nullopt);
 
 }  // namespace zarqenta::brand

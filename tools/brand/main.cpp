@@ -5,10 +5,12 @@
 #include <CLI/CLI.hpp>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "brand/build.h"
+#include "brand/keys.h"
 #include "brand/listing.h"
 #include "brand/options.h"
 #include "brand/tool_error.h"
@@ -42,11 +44,23 @@ int Main(int argc, char** argv) {
   build->add_option("--caption", b.caption, "Window caption (default: the document's name)");
   auto* pwFile = build
                      ->add_option("--password-file", b.passwordFile,
-                                  "Protect the document with the password in FILE")
+                                  "Encrypt the document with the password in FILE")
                      ->type_name("FILE");
   auto* pwStdin =
       build->add_flag("--password-stdin", b.passwordStdin, "Read the password from standard input");
   pwFile->excludes(pwStdin);
+  build->add_flag("--legacy-password", b.legacyPassword,
+                  "Store the password in the file for the first viewers, and the document as it "
+                  "is: it hides the document from nobody");
+  build
+      ->add_option("--kdf", b.kdf,
+                   "How hard the key of an encrypted document is to guess at: interactive "
+                   "(default), moderate or sensitive")
+      ->type_name("LIMITS");
+  build
+      ->add_option("--sign", b.sign,
+                   "Sign the file with the secret key that 'zarqenta-brand keygen' wrote")
+      ->type_name("KEY");
   build
       ->add_option("--splash", b.splash, "Show this http or https address in a splash window first")
       ->type_name("URL");
@@ -99,6 +113,23 @@ int Main(int argc, char** argv) {
       ->type_name("FILE")
       ->required();
   inspect->add_flag("--json", json, "Print one JSON object");
+  std::string verifyKey;
+  inspect
+      ->add_option("--verify", verifyKey,
+                   "Exit with status 1 unless the file is signed by the publisher of this "
+                   "public key file, and its signature holds")
+      ->type_name("KEY.pub");
+
+  std::string keyOutput;
+  bool keyForce = false;
+  bool keyQuiet = false;
+  CLI::App* keygen = app.add_subcommand(
+      "keygen", "Write a publisher's key pair for --sign: KEY (secret) and KEY.pub (public).");
+  keygen->add_option("--output", keyOutput, "The secret key file to write; KEY.pub beside it")
+      ->type_name("KEY")
+      ->required();
+  keygen->add_flag("--force", keyForce, "Replace existing key files");
+  keygen->add_flag("--quiet", keyQuiet, "Print nothing");
 
   try {
     app.parse(argc, argv);
@@ -115,7 +146,9 @@ int Main(int argc, char** argv) {
 
   try {
     if (*build) return zb::RunBuild(b);
-    return zb::RunInspect(inspectPath, json);
+    if (*keygen) return zb::RunKeygen(keyOutput, keyForce, keyQuiet);
+    return zb::RunInspect(inspectPath, json,
+                          verifyKey.empty() ? std::nullopt : std::optional(verifyKey));
   } catch (const zb::UsageError& e) {
     std::cerr << "zarqenta-brand: " << e.what() << " (try 'zarqenta-brand --help')\n";
     return zb::kExitUsage;

@@ -234,6 +234,21 @@ void CheckBuildOptions(const BuildOptions& options, std::int32_t today) {
         "with it");
   }
   if (options.exitUrl) CheckWebAddress("--exit-url", *options.exitUrl);
+  const bool password = options.passwordFile || options.passwordStdin;
+  if (options.kdf) {
+    if (std::find(kKdfChoices.begin(), kKdfChoices.end(), *options.kdf) == kKdfChoices.end()) {
+      throw UsageError("--kdf " + *options.kdf + ": expected interactive, moderate or sensitive");
+    }
+    if (!password || options.legacyPassword) {
+      throw UsageError(
+          "--kdf sets how the key of an encrypted document is made from its password; give "
+          "--password-file or --password-stdin with it, without --legacy-password");
+    }
+  }
+  if (options.legacyPassword && !password) {
+    throw UsageError(
+        "--legacy-password stores a password; give --password-file or --password-stdin with it");
+  }
   if (options.expires) (void)ParseExpires(*options.expires, today);
   for (const std::string& assignment : options.sets) (void)ParseSet(assignment);
 }

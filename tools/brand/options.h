@@ -24,6 +24,9 @@ struct BuildOptions {
   std::optional<std::string> caption;
   std::optional<std::string> passwordFile;
   bool passwordStdin = false;
+  bool legacyPassword = false;      // the password stored in the file, as the first viewers read it
+  std::optional<std::string> kdf;   // the key derivation's limits, one of kKdfChoices
+  std::optional<std::string> sign;  // the publisher's secret key file
   std::optional<std::string> splash;
   std::optional<std::string> splashPage;    // an HTML file carried in the branded file
   std::optional<std::string> splashAssets;  // a folder of the files the page uses
@@ -114,7 +117,18 @@ std::optional<std::int32_t> LastDayBefore(Date expires);
 // one carries MinimumViewer too.
 inline constexpr std::int32_t kExpiresFormat = 2;
 inline constexpr std::int32_t kEmbeddedPageFormat = 3;
-static_assert(kEmbeddedPageFormat <= kViewerFormatVersion,
+// The format version that brought encrypted documents and signatures.
+inline constexpr std::int32_t kProtectionFormat = 4;
+
+// The values --kdf takes: the library's limits of those names.
+inline constexpr std::array<std::string_view, 3> kKdfChoices = {"interactive", "moderate",
+                                                                "sensitive"};
+
+// Whether the build encrypts the document: a password is given, and not --legacy-password.
+inline bool Encrypts(const BuildOptions& options) {
+  return (options.passwordFile || options.passwordStdin) && !options.legacyPassword;
+}
+static_assert(kProtectionFormat <= kViewerFormatVersion,
               "a viewer of this format reads what the tool writes");
 
 // Every check of the option values, so that wrong usage is found before any file is touched.

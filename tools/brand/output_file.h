@@ -4,6 +4,7 @@
 // output_file_win32.cpp implement it for each system.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -25,9 +26,11 @@ class OutputFile {
 
   // Appends the bytes.
   void Write(std::span<const std::uint8_t> bytes);
-  // Appends exactly `size` bytes from the start of `from`, a chunk at a time; `fromPath` names
-  // it in a failure (the read failed, or the file got shorter).
-  void CopyFrom(const InputFile& from, const std::string& fromPath, std::int64_t size);
+  // Appends exactly `size` bytes from the start of `from`, a chunk at a time, each chunk shown
+  // to `seen` (when given) as it is written; `fromPath` names it in a failure (the read failed,
+  // or the file got shorter).
+  void CopyFrom(const InputFile& from, const std::string& fromPath, std::int64_t size,
+                const std::function<void(std::span<const std::uint8_t>)>& seen = {});
   // Makes the file a program as this system makes one (POSIX: mode 0777 less the umask),
   // flushes it to the disk and puts it in place of the output.
   void Commit();

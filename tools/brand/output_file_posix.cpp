@@ -64,8 +64,9 @@ void OutputFile::Write(std::span<const std::uint8_t> bytes) {
   system_->out->Write(bytes);
 }
 
-void OutputFile::CopyFrom(const InputFile& from, const std::string& fromPath, std::int64_t size) {
-  system_->out->CopyFrom(static_cast<int>(from.NativeHandle()), fromPath, size);
+void OutputFile::CopyFrom(const InputFile& from, const std::string& fromPath, std::int64_t size,
+                          const std::function<void(std::span<const std::uint8_t>)>& seen) {
+  system_->out->CopyFrom(static_cast<int>(from.NativeHandle()), fromPath, size, seen);
 }
 
 void OutputFile::Commit() {

@@ -106,7 +106,8 @@ void OutputFile::Write(std::span<const std::uint8_t> bytes) {
   }
 }
 
-void OutputFile::CopyFrom(const InputFile& from, const std::string& fromPath, std::int64_t size) {
+void OutputFile::CopyFrom(const InputFile& from, const std::string& fromPath, std::int64_t size,
+                          const std::function<void(std::span<const std::uint8_t>)>& seen) {
   std::vector<std::uint8_t> buffer(
       static_cast<std::size_t>(std::clamp<std::int64_t>(size, 0, kChunk)));
   for (std::int64_t at = 0; at < size;) {
@@ -120,6 +121,7 @@ void OutputFile::CopyFrom(const InputFile& from, const std::string& fromPath, st
       }
       throw ToolError(fromPath + ": read failed: " + f.Description());
     }
+    if (seen) seen(std::span<const std::uint8_t>(buffer.data(), n));
     Write(std::span(buffer.data(), n));
     at += static_cast<std::int64_t>(n);
   }

@@ -8,6 +8,7 @@
 #include "brand/options.h"
 #include "brand/printable.h"
 #include "container/embedded_page.h"
+#include "container/encrypted_document.h"
 #include "splash/splash_layout.h"
 
 namespace zarqenta::brand {
@@ -179,7 +180,8 @@ std::vector<std::string> SettingsWarnings(const SettingsStore& store, const Buil
 
   const Outcome outcome = OutcomeOf(store);
   const bool password = !store.Read(setting::kPassword).ToText().empty();
-  if (outcome.protectedDocument && !password) {
+  // An encrypted document's password is in no setting: only the key made from it opens it.
+  if (outcome.protectedDocument && !password && !IsEncrypted(store)) {
     out.push_back(
         "Protected is set but the password is empty: anyone who leaves the prompt "
         "empty reads the document; give --password-file or --password-stdin");

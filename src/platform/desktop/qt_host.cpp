@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <QWidget>
 #include <algorithm>
 #include <cstdio>
 
@@ -170,9 +171,14 @@ std::string QtHost::WorkingFolder(std::string_view identity, std::int64_t bytesN
   return posix::IdentityFolder(posix::DefaultWorkingFolders(), identity, bytesNeeded);
 }
 
+std::string QtHost::MemoryWorkingFolder(std::string_view identity, std::int64_t bytesNeeded) {
+  return posix::MemoryIdentityFolder(posix::DefaultMemoryFolders(), identity, bytesNeeded);
+}
+
 void QtHost::RemoveLeftCopies() {
-  posix::RemoveLeftCopies(posix::DefaultWorkingFolders(),
-                          posix::PrepareWorkingFolder(posix::DefaultInstanceFolder()));
+  std::vector<std::string> folders = posix::DefaultWorkingFolders();
+  for (std::string& folder : posix::DefaultMemoryFolders()) folders.push_back(std::move(folder));
+  posix::RemoveLeftCopies(folders, posix::PrepareWorkingFolder(posix::DefaultInstanceFolder()));
 }
 
 void QtHost::DeleteAtAbnormalEnd(const std::string& path) {
@@ -191,7 +197,8 @@ void QtHost::DeleteFile(const std::string& path) {
   posix::DeleteFile(path);
 }
 
-void QtHost::FillWorkingCopy(const std::string& path, std::int64_t position, std::int64_t size) {
+void QtHost::FillWorkingCopy(const std::string& path, std::int64_t position, std::int64_t size,
+                             DigestCheck check) {
   StopFillingWorkingCopy();
   // Descriptors of the fill's own: the table closes the own file when the extraction ends. The
   // working copy's shares the table's lock, which the fill turns shared at its end.
@@ -207,7 +214,7 @@ void QtHost::FillWorkingCopy(const std::string& path, std::int64_t position, std
             context_.get(), [this, failureNumber] { EndForFailedFill(failureNumber); },
             Qt::QueuedConnection);
       },
-      true);
+      true, std::move(check));
   // The writing starts once the document's first page is on the screen, so that it does not
   // slow that page down, or after a bound for a window that never shows one.
   posix::BackgroundFill* fill = fill_.get();
@@ -224,7 +231,11 @@ void QtHost::StopFillingWorkingCopy() {
 
 void QtHost::EndForFailedFill(int failureNumber) {
   // A copy that can't be finished (a full disk) is the failure of the copy, whatever is shown
-  // by now; the copy goes as the process ends.
+  // by now; the copy goes as the process ends. A document that is not the one published
+  // (321: its digest differs) is shown no longer: the windows go before the message.
+  if (failureNumber == err::kInvalidFormat) {
+    for (const auto& window : windows_) window->Widget()->hide();
+  }
   MessageBox(StartFailureMessage(StartStep::WorkingCopy, Failure(failureNumber)), kCritical);
   EndProcess(exit_status::kFailure);
 }

@@ -71,15 +71,30 @@ class QtHost : public Host {
   Files& FileTable() override { return files_; }
   std::string OwnFilePath() override;
   std::string WorkingFolder(std::string_view identity, std::int64_t bytesNeeded) override;
+  std::string MemoryWorkingFolder(std::string_view identity, std::int64_t bytesNeeded) override;
   void RemoveLeftCopies() override;
   void DeleteAtAbnormalEnd(const std::string& path) override;
   void DeleteFile(const std::string& path) override;
   // The copy is written by a thread of its own; until it goes, the PDF control reads the
   // document from the own file's region. A copy that fails ends the run with its message.
-  void FillWorkingCopy(const std::string& path, std::int64_t position, std::int64_t size) override;
+  // A digest to check is checked in that same thread, as the bytes are copied.
+  void FillWorkingCopy(const std::string& path, std::int64_t position, std::int64_t size,
+                       DigestCheck check) override;
   void StopFillingWorkingCopy() override;
   Digest GenericHash(std::span<const std::span<const std::uint8_t>> parts) override {
     return crypto_.GenericHash(parts);
+  }
+  std::unique_ptr<ContentHash> StartContentHash() override { return crypto_.StartContentHash(); }
+  std::unique_ptr<StreamDecryption> StartDecryption(std::string_view password,
+                                                    std::span<const std::uint8_t> salt,
+                                                    KeyLimits limits,
+                                                    std::span<const std::uint8_t> header) override {
+    return crypto_.StartDecryption(password, salt, limits, header);
+  }
+  bool SignatureHolds(std::span<const std::uint8_t> message,
+                      std::span<const std::uint8_t> signature,
+                      std::span<const std::uint8_t> publicKey) override {
+    return crypto_.SignatureHolds(message, signature, publicKey);
   }
   void ShellOpen(std::int64_t ownerWindow, std::string_view verb,
                  std::string_view address) override;

@@ -60,7 +60,8 @@ void AtomicOutput::Write(std::span<const std::uint8_t> bytes) {
 
 // Read and written here rather than by CopyRange, so that a failure names the file it happened
 // to and gives the system's reason.
-void AtomicOutput::CopyFrom(int from, const std::string& fromPath, std::int64_t size) {
+void AtomicOutput::CopyFrom(int from, const std::string& fromPath, std::int64_t size,
+                            const std::function<void(std::span<const std::uint8_t>)>& seen) {
   constexpr auto kChunk = static_cast<std::int64_t>(kCopyChunk);
   std::vector<std::uint8_t> buffer(
       static_cast<std::size_t>(std::clamp<std::int64_t>(size, 0, kChunk)));
@@ -76,7 +77,9 @@ void AtomicOutput::CopyFrom(int from, const std::string& fromPath, std::int64_t 
     if (n == 0) {
       throw std::runtime_error(fromPath + ": the file got shorter while it was being read");
     }
-    Write(std::span(buffer.data(), static_cast<std::size_t>(n)));
+    const std::span<const std::uint8_t> chunk(buffer.data(), static_cast<std::size_t>(n));
+    if (seen) seen(chunk);
+    Write(chunk);
     at += n;
     left -= n;
   }

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -33,7 +34,9 @@ class AtomicOutput {
   void Write(std::span<const std::uint8_t> bytes);
   // Appends exactly `size` bytes from the start of the descriptor `from`, a chunk at a time;
   // `fromPath` names it in a failure ("read failed", or that the file got shorter).
-  void CopyFrom(int from, const std::string& fromPath, std::int64_t size);
+  // `seen`, when given, is shown each chunk before it is written.
+  void CopyFrom(int from, const std::string& fromPath, std::int64_t size,
+                const std::function<void(std::span<const std::uint8_t>)>& seen = {});
   // Mode, fsync, close, rename over the output ("chmod", "fsync", "close", then "cannot
   // replace it" under the output's name), then a sync of the folder that may fail unseen.
   void Commit(mode_t mode);

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "base/failure.h"
 #include "posix/copy_range.h"
+#include "posix/descriptor_io.h"
 #include "posix/errno_failure.h"
 
 namespace zarqenta::posix {
@@ -18,6 +20,8 @@ namespace {
 
 // Small enough that a stop waits for little, large enough that the copy runs at full speed.
 constexpr std::int64_t kFillChunk = std::int64_t{16} << 20;
+// A copy that is hashed passes through memory: a buffer the caches hold.
+constexpr std::int64_t kHashedChunk = std::int64_t{1} << 20;
 
 // The result of a call that sets errno, retried when a signal cut it short.
 template <typename Call>
@@ -46,8 +50,12 @@ void RunAsUsual(pthread_t thread) {
 }  // namespace
 
 BackgroundFill::BackgroundFill(UniqueFd in, std::int64_t inOffset, std::int64_t count, UniqueFd out,
-                               std::function<void(int)> ended, bool held)
-    : in_(std::move(in)), out_(std::move(out)), ended_(std::move(ended)), held_(held) {
+                               std::function<void(int)> ended, bool held, DigestCheck check)
+    : in_(std::move(in)),
+      out_(std::move(out)),
+      ended_(std::move(ended)),
+      check_(std::move(check)),
+      held_(held) {
   thread_ = std::thread([this, inOffset, count] { Run(inOffset, count); });
 }
 
@@ -90,11 +98,24 @@ void BackgroundFill::Run(std::int64_t inOffset, std::int64_t count) {
     if (!stop_ && !waited_) RunOnlyWhenIdle(::pthread_self());
   }
   try {
-    for (std::int64_t done = 0; done < count;) {
-      if (stop_) return;
-      const std::int64_t n = std::min(kFillChunk, count - done);
-      CopyRange(in_.Get(), inOffset + done, out_.Get(), done, n);
-      done += n;
+    if (check_.hash) {
+      std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(kHashedChunk, count)));
+      for (std::int64_t done = 0; done < count;) {
+        if (stop_) return;
+        const std::int64_t n = std::min(kHashedChunk, count - done);
+        ReadAll(in_.Get(), buffer.data(), static_cast<std::size_t>(n), inOffset + done);
+        check_.hash->Update({buffer.data(), static_cast<std::size_t>(n)});
+        WriteAll(out_.Get(), buffer.data(), static_cast<std::size_t>(n), done);
+        done += n;
+      }
+      if (check_.hash->Final() != check_.expected) throw Failure(err::kInvalidFormat);
+    } else {
+      for (std::int64_t done = 0; done < count;) {
+        if (stop_) return;
+        const std::int64_t n = std::min(kFillChunk, count - done);
+        CopyRange(in_.Get(), inOffset + done, out_.Get(), done, n);
+        done += n;
+      }
     }
     // A longer working copy left from an earlier run loses its tail: the file is the document.
     Retried([&] { return ::ftruncate(out_.Get(), static_cast<off_t>(count)); });

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/host.h"
 #include "posix/unique_fd.h"
 
 namespace zarqenta::posix {
@@ -20,9 +21,11 @@ class BackgroundFill {
   // once, on the copying thread, with 0 or the failure's run-time number, unless the fill was
   // stopped. A fill made `held` copies nothing until it is let go (Go): the copy then does not
   // compete with the start of the document's window for the disk and the memory. The copy
-  // runs at idle priority until it is stopped or waited for.
+  // runs at idle priority until it is stopped or waited for. With a digest to check, the bytes
+  // pass through the fill's memory to be hashed as they are copied (no second read), and a copy
+  // whose digest differs ends with 321 before its lock turns shared.
   BackgroundFill(UniqueFd in, std::int64_t inOffset, std::int64_t count, UniqueFd out,
-                 std::function<void(int)> ended, bool held = false);
+                 std::function<void(int)> ended, bool held = false, DigestCheck check = {});
   // Stops the fill and waits for its thread.
   ~BackgroundFill();
   BackgroundFill(const BackgroundFill&) = delete;
@@ -42,6 +45,7 @@ class BackgroundFill {
   UniqueFd in_;
   UniqueFd out_;
   std::function<void(int)> ended_;
+  DigestCheck check_;
   std::atomic<bool> stop_{false};
   std::mutex gate_;
   std::condition_variable opened_;

@@ -2,9 +2,94 @@
 
 #include <sodium.h>
 
+#include <string>
+
 #include "base/failure.h"
 
 namespace zarqenta::posix {
+
+static_assert(Cryptography::kLeastKeyOperations == crypto_pwhash_OPSLIMIT_MIN);
+static_assert(Cryptography::kMostKeyOperations == crypto_pwhash_OPSLIMIT_SENSITIVE);
+static_assert(Cryptography::kLeastKeyMemory == crypto_pwhash_MEMLIMIT_MIN);
+static_assert(Cryptography::kMostKeyMemory == crypto_pwhash_MEMLIMIT_SENSITIVE);
+static_assert(Cryptography::kSaltBytes == crypto_pwhash_SALTBYTES);
+static_assert(Cryptography::kStreamHeaderBytes ==
+              crypto_secretstream_xchacha20poly1305_HEADERBYTES);
+static_assert(Cryptography::kStreamChunkOverhead == crypto_secretstream_xchacha20poly1305_ABYTES);
+static_assert(Cryptography::kPublicKeyBytes == crypto_sign_PUBLICKEYBYTES);
+static_assert(Cryptography::kSignatureBytes == crypto_sign_BYTES);
+static_assert(SodiumCryptography::kSecretKeyBytes == crypto_sign_SECRETKEYBYTES);
+
+namespace {
+
+class SodiumContentHash : public Cryptography::ContentHash {
+ public:
+  SodiumContentHash() { ::crypto_generichash_init(&state_, nullptr, 0, kBytes); }
+  void Update(std::span<const std::uint8_t> bytes) override {
+    ::crypto_generichash_update(&state_, bytes.data(), bytes.size());
+  }
+  Cryptography::ContentDigest Final() override {
+    Cryptography::ContentDigest digest{};
+    ::crypto_generichash_final(&state_, digest.data(), digest.size());
+    return digest;
+  }
+
+ private:
+  static constexpr std::size_t kBytes = std::tuple_size_v<Cryptography::ContentDigest>;
+  crypto_generichash_state state_;
+};
+
+using StreamState = crypto_secretstream_xchacha20poly1305_state;
+
+class SodiumStreamDecryption : public Cryptography::StreamDecryption {
+ public:
+  StreamState state{};
+  ~SodiumStreamDecryption() override { ::sodium_memzero(&state, sizeof state); }
+  bool Open(std::span<const std::uint8_t> chunk, std::vector<std::uint8_t>& plain,
+            bool& last) override {
+    plain.clear();
+    last = false;
+    if (chunk.size() < crypto_secretstream_xchacha20poly1305_ABYTES) return false;
+    plain.resize(chunk.size() - crypto_secretstream_xchacha20poly1305_ABYTES);
+    unsigned long long length = 0;
+    unsigned char tag = 0;
+    if (::crypto_secretstream_xchacha20poly1305_pull(&state, plain.data(), &length, &tag,
+                                                     chunk.data(), chunk.size(), nullptr, 0) != 0) {
+      plain.clear();
+      return false;
+    }
+    plain.resize(static_cast<std::size_t>(length));
+    last = tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL;
+    return true;
+  }
+};
+
+class SodiumStreamEncryption : public SodiumCryptography::StreamEncryption {
+ public:
+  StreamState state{};
+  std::array<std::uint8_t, crypto_secretstream_xchacha20poly1305_HEADERBYTES> header{};
+  ~SodiumStreamEncryption() override { ::sodium_memzero(&state, sizeof state); }
+  std::span<const std::uint8_t> Header() const override { return header; }
+  std::vector<std::uint8_t> Seal(std::span<const std::uint8_t> plain, bool last) override {
+    std::vector<std::uint8_t> out(plain.size() + crypto_secretstream_xchacha20poly1305_ABYTES);
+    ::crypto_secretstream_xchacha20poly1305_push(
+        &state, out.data(), nullptr, plain.data(), plain.size(), nullptr, 0,
+        last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
+             : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+    return out;
+  }
+};
+
+// A key that is wiped however its scope ends.
+struct WipedKey {
+  std::array<std::uint8_t, crypto_secretstream_xchacha20poly1305_KEYBYTES> bytes{};
+  WipedKey() = default;
+  WipedKey(const WipedKey&) = delete;
+  WipedKey& operator=(const WipedKey&) = delete;
+  ~WipedKey() { ::sodium_memzero(bytes.data(), bytes.size()); }
+};
+
+}  // namespace
 
 SodiumCryptography::SodiumCryptography() {
   // 0: started now, 1: started before; either is fine.
@@ -21,6 +106,103 @@ Cryptography::Digest SodiumCryptography::GenericHash(
   }
   ::crypto_generichash_final(&state, digest.data(), digest.size());
   return digest;
+}
+
+std::unique_ptr<Cryptography::ContentHash> SodiumCryptography::StartContentHash() {
+  return std::make_unique<SodiumContentHash>();
+}
+
+void SodiumCryptography::DeriveKey(std::string_view password, std::span<const std::uint8_t> salt,
+                                   KeyLimits limits, std::span<std::uint8_t, kKeyBytes> key) {
+  if (salt.size() != crypto_pwhash_SALTBYTES) throw Failure(err::kInvalidCall);
+  if (::crypto_pwhash(key.data(), key.size(), password.data(), password.size(), salt.data(),
+                      limits.operations, static_cast<std::size_t>(limits.memoryBytes),
+                      crypto_pwhash_ALG_ARGON2ID13) != 0) {
+    throw Failure(err::kOutOfMemory);
+  }
+}
+
+std::unique_ptr<Cryptography::StreamDecryption> SodiumCryptography::StartDecryption(
+    std::string_view password, std::span<const std::uint8_t> salt, KeyLimits limits,
+    std::span<const std::uint8_t> header) {
+  if (header.size() != crypto_secretstream_xchacha20poly1305_HEADERBYTES) return nullptr;
+  WipedKey key;
+  DeriveKey(password, salt, limits, key.bytes);
+  auto stream = std::make_unique<SodiumStreamDecryption>();
+  if (::crypto_secretstream_xchacha20poly1305_init_pull(&stream->state, header.data(),
+                                                        key.bytes.data()) != 0) {
+    return nullptr;
+  }
+  return stream;
+}
+
+std::unique_ptr<SodiumCryptography::StreamEncryption> SodiumCryptography::StartEncryption(
+    std::string_view password, std::span<const std::uint8_t> salt, KeyLimits limits) {
+  WipedKey key;
+  DeriveKey(password, salt, limits, key.bytes);
+  auto stream = std::make_unique<SodiumStreamEncryption>();
+  ::crypto_secretstream_xchacha20poly1305_init_push(&stream->state, stream->header.data(),
+                                                    key.bytes.data());
+  return stream;
+}
+
+bool SodiumCryptography::SignatureHolds(std::span<const std::uint8_t> message,
+                                        std::span<const std::uint8_t> signature,
+                                        std::span<const std::uint8_t> publicKey) {
+  if (signature.size() != crypto_sign_BYTES || publicKey.size() != crypto_sign_PUBLICKEYBYTES) {
+    return false;
+  }
+  return ::crypto_sign_verify_detached(signature.data(), message.data(), message.size(),
+                                       publicKey.data()) == 0;
+}
+
+Cryptography::KeyLimits SodiumCryptography::InteractiveLimits() {
+  return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+Cryptography::KeyLimits SodiumCryptography::ModerateLimits() {
+  return {crypto_pwhash_OPSLIMIT_MODERATE, crypto_pwhash_MEMLIMIT_MODERATE};
+}
+Cryptography::KeyLimits SodiumCryptography::SensitiveLimits() {
+  return {crypto_pwhash_OPSLIMIT_SENSITIVE, crypto_pwhash_MEMLIMIT_SENSITIVE};
+}
+
+void SodiumCryptography::RandomBytes(std::span<std::uint8_t> out) {
+  ::randombytes_buf(out.data(), out.size());
+}
+
+SodiumCryptography::KeyPair SodiumCryptography::NewKeyPair() {
+  KeyPair pair;
+  ::crypto_sign_keypair(pair.publicKey.data(), pair.secretKey.data());
+  return pair;
+}
+
+std::array<std::uint8_t, Cryptography::kPublicKeyBytes> SodiumCryptography::PublicKeyOf(
+    std::span<const std::uint8_t> secretKey) {
+  std::array<std::uint8_t, kPublicKeyBytes> publicKey{};
+  if (secretKey.size() != crypto_sign_SECRETKEYBYTES) throw Failure(err::kInvalidCall);
+  ::crypto_sign_ed25519_sk_to_pk(publicKey.data(), secretKey.data());
+  return publicKey;
+}
+
+std::array<std::uint8_t, Cryptography::kSignatureBytes> SodiumCryptography::Sign(
+    std::span<const std::uint8_t> message, std::span<const std::uint8_t> secretKey) {
+  std::array<std::uint8_t, kSignatureBytes> signature{};
+  if (secretKey.size() != crypto_sign_SECRETKEYBYTES) throw Failure(err::kInvalidCall);
+  ::crypto_sign_detached(signature.data(), nullptr, message.data(), message.size(),
+                         secretKey.data());
+  return signature;
+}
+
+void SodiumCryptography::Wipe(std::span<std::uint8_t> bytes) {
+  ::sodium_memzero(bytes.data(), bytes.size());
+}
+
+std::string SodiumCryptography::Base64(std::span<const std::uint8_t> bytes) {
+  constexpr int kVariant = sodium_base64_VARIANT_ORIGINAL;
+  std::string text(sodium_base64_ENCODED_LEN(bytes.size(), kVariant), '\0');
+  ::sodium_bin2base64(text.data(), text.size(), bytes.data(), bytes.size(), kVariant);
+  text.resize(text.size() - 1);  // the terminating NUL
+  return text;
 }
 
 }  // namespace zarqenta::posix

@@ -5,7 +5,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -112,6 +114,49 @@ std::string IdentityFolder(const std::vector<std::string>& folders, std::string_
     }
   }
   throw Failure(anySafe ? err::kDiskFull : err::kPathFileAccess);
+}
+
+bool IsInMemory(const std::string& path) {
+  struct statfs fs {};
+  if (::statfs(path.c_str(), &fs) != 0) return false;
+  return fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC;
+}
+
+std::vector<std::string> DefaultMemoryFolders() {
+  std::vector<std::string> folders;
+  const std::string runtime = DefaultWorkingFolder();
+  // The folder may not be there yet: its parent's file system is the one it will be on.
+  const std::size_t end = runtime.find_last_of('/', runtime.size() - 2);
+  if (end != std::string::npos && IsInMemory(end == 0 ? "/" : runtime.substr(0, end))) {
+    folders.push_back(runtime);
+  } else if (IsInMemory("/dev/shm")) {
+    folders.push_back("/dev/shm/zarqenta-" + std::to_string(::geteuid()) + "/");
+  }
+  return folders;
+}
+
+std::string MemoryIdentityFolder(const std::vector<std::string>& folders, std::string_view identity,
+                                 std::int64_t bytesNeeded) {
+  std::vector<std::string> inMemory;
+  bool anyUnsafe = false;
+  for (const std::string& candidate : folders) {
+    try {
+      // Checked on the folder itself once it is made and known to be ours.
+      const std::string folder = PrepareWorkingFolder(candidate);
+      if (IsInMemory(folder)) inMemory.push_back(folder);
+    } catch (const Failure&) {
+      anyUnsafe = true;
+    }
+  }
+  if (inMemory.empty()) {
+    throw Failure(anyUnsafe ? err::kPathFileAccess : err::kNoMemoryFolder);
+  }
+  try {
+    return IdentityFolder(inMemory, identity, bytesNeeded);
+  } catch (const Failure& failure) {
+    if (failure.Number() == err::kDiskFull) throw Failure(err::kNoMemoryFolder);
+    throw;
+  }
 }
 
 std::string InstanceLockPath(const std::string& instanceFolder, std::string_view identity) {

@@ -18,6 +18,19 @@ std::vector<std::string> DefaultWorkingFolders();
 std::string IdentityFolder(const std::vector<std::string>& folders, std::string_view identity,
                            std::int64_t bytesNeeded);
 
+// Whether the file system that holds `path` is held in memory (tmpfs or ramfs).
+bool IsInMemory(const std::string& path);
+
+// The folders a copy that must never reach a disk may go to: the runtime working folder when
+// its file system is held in memory, else /dev/shm/zarqenta-<uid>/ when /dev/shm is; none
+// when neither is.
+std::vector<std::string> DefaultMemoryFolders();
+
+// IdentityFolder over `folders`, taking only a folder whose file system is held in memory.
+// Fails with 1003 when no such folder has room (or there is none), 75 when none is safe.
+std::string MemoryIdentityFolder(const std::vector<std::string>& folders, std::string_view identity,
+                                 std::int64_t bytesNeeded);
+
 // The single-instance lock of a file's identity in the instance folder.
 std::string InstanceLockPath(const std::string& instanceFolder, std::string_view identity);
 

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "base/failure.h"
+#include "base/secret_text.h"
 
 namespace zarqenta::win32 {
 
@@ -25,6 +27,14 @@ struct HashGuard {
     if (hash != nullptr) ::BCryptDestroyHash(hash);
   }
 };
+
+// What every member this build can't serve throws.
+[[noreturn]] void NoLibsodium(const char* what) {
+  throw Failure(err::kInternalError,
+                std::string(what) +
+                    " needs libsodium, which this Windows build lacks (Windows' BCrypt has none "
+                    "of it)");
+}
 
 }  // namespace
 
@@ -66,6 +76,64 @@ Cryptography::Digest BcryptCryptography::GenericHash(
   Digest digest{};
   std::copy_n(sha256.begin(), digest.size(), digest.begin());
   return digest;
+}
+
+std::unique_ptr<Cryptography::ContentHash> BcryptCryptography::StartContentHash() {
+  NoLibsodium("a BLAKE2b content digest");
+}
+
+std::unique_ptr<Cryptography::StreamDecryption> BcryptCryptography::StartDecryption(
+    std::string_view, std::span<const std::uint8_t>, KeyLimits, std::span<const std::uint8_t>) {
+  NoLibsodium("opening an encrypted document");
+}
+
+bool BcryptCryptography::SignatureHolds(std::span<const std::uint8_t>,
+                                        std::span<const std::uint8_t>,
+                                        std::span<const std::uint8_t>) {
+  NoLibsodium("checking an Ed25519 signature");
+}
+
+Cryptography::KeyLimits BcryptCryptography::InteractiveLimits() {
+  NoLibsodium("Argon2id's limits");
+}
+
+Cryptography::KeyLimits BcryptCryptography::ModerateLimits() {
+  NoLibsodium("Argon2id's limits");
+}
+
+Cryptography::KeyLimits BcryptCryptography::SensitiveLimits() {
+  NoLibsodium("Argon2id's limits");
+}
+
+void BcryptCryptography::RandomBytes(std::span<std::uint8_t>) {
+  NoLibsodium("a salt for encryption");
+}
+
+std::unique_ptr<BcryptCryptography::StreamEncryption> BcryptCryptography::StartEncryption(
+    std::string_view, std::span<const std::uint8_t>, KeyLimits) {
+  NoLibsodium("encrypting a document");
+}
+
+BcryptCryptography::KeyPair BcryptCryptography::NewKeyPair() {
+  NoLibsodium("an Ed25519 key pair");
+}
+
+std::array<std::uint8_t, Cryptography::kPublicKeyBytes> BcryptCryptography::PublicKeyOf(
+    std::span<const std::uint8_t>) {
+  NoLibsodium("an Ed25519 public key");
+}
+
+std::array<std::uint8_t, Cryptography::kSignatureBytes> BcryptCryptography::Sign(
+    std::span<const std::uint8_t>, std::span<const std::uint8_t>) {
+  NoLibsodium("an Ed25519 signature");
+}
+
+std::string BcryptCryptography::Base64(std::span<const std::uint8_t>) {
+  NoLibsodium("libsodium's base64 encoder");
+}
+
+void BcryptCryptography::Wipe(std::span<std::uint8_t> bytes) {
+  WipeBytes(bytes);
 }
 
 }  // namespace zarqenta::win32

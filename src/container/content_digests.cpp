@@ -1,0 +1,50 @@
+#include "container/content_digests.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/base64.h"
+#include "base/failure.h"
+
+namespace zarqenta {
+
+std::optional<Cryptography::ContentDigest> StoredDigest(const SettingsStore& settings,
+                                                        std::string_view name) {
+  const Value stored = settings.Read(name);
+  if (stored.IsEmpty()) return std::nullopt;
+  if (stored.Type() != ValueType::Text) {
+    throw Failure(err::kInvalidFormat, "Invalid file format: a digest is not text");
+  }
+  const std::optional<std::vector<std::uint8_t>> bytes = DecodeBase64(stored.AsText());
+  Cryptography::ContentDigest digest{};
+  if (!bytes || bytes->size() != digest.size()) {
+    throw Failure(err::kInvalidFormat, "Invalid file format: a digest is not 32 bytes of base64");
+  }
+  std::copy(bytes->begin(), bytes->end(), digest.begin());
+  return digest;
+}
+
+Cryptography::ContentDigest DigestOfRange(Files& files, int number, Cryptography& crypto,
+                                          std::int64_t position, std::int64_t size) {
+  constexpr std::int64_t kChunk = std::int64_t{1} << 20;
+  const std::unique_ptr<Cryptography::ContentHash> hash = crypto.StartContentHash();
+  if (size > 0) files.Seek(number, position);
+  for (std::int64_t done = 0; done < size;) {
+    const std::int64_t n = std::min(kChunk, size - done);
+    hash->Update(files.ReadBytes(number, static_cast<std::size_t>(n)));
+    done += n;
+  }
+  return hash->Final();
+}
+
+std::string DigestHex(std::span<const std::uint8_t> digest) {
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (std::uint8_t b : digest) {
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+  return out;
+}
+
+}  // namespace zarqenta

@@ -1,0 +1,31 @@
+#pragma once
+
+// The digests a branded file stores of its parts (base/names.h: ViewerDigest, DocumentDigest,
+// SplashPageDigest): 32-byte BLAKE2b digests as base64 text. A file without them (an older
+// file) is read as before.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/cryptography.h"
+#include "base/files.h"
+#include "container/document_state.h"
+#include "container/settings_store.h"
+
+namespace zarqenta {
+
+// The digest stored under the name; none when the file has no such setting. Fails with 321 for
+// a value that is not the base64 text of 32 bytes.
+std::optional<Cryptography::ContentDigest> StoredDigest(const SettingsStore& settings,
+                                                        std::string_view name);
+
+// The digest of `size` bytes of the open file from 1-based `position`, read a bounded chunk at
+// a time.
+Cryptography::ContentDigest DigestOfRange(Files& files, int number, Cryptography& crypto,
+                                          std::int64_t position, std::int64_t size);
+
+// The digest as lower-case hexadecimal digits.
+std::string DigestHex(std::span<const std::uint8_t> digest);
+
+}  // namespace zarqenta
