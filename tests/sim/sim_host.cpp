@@ -603,7 +603,7 @@ std::string SimHost::WorkingFolder(std::string_view identity, std::int64_t bytes
 std::string SimHost::MemoryWorkingFolder(std::string_view identity, std::int64_t bytesNeeded) {
   Note("memory working folder");
   if (memoryFolders.empty()) throw Failure(err::kNoMemoryFolder);
-  return posix::IdentityFolder(memoryFolders, identity, bytesNeeded);
+  return native::IdentityFolder(memoryFolders, identity, bytesNeeded);
 }
 
 void SimHost::RemoveLeftCopies() {

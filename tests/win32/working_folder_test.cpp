@@ -71,7 +71,7 @@ TEST_F(LocalAppData, AStartWritesTheCopyThereAndItsEndTakesItAway) {
   LoadSettingsBlock(files, state);
   IdentifyFile(files, crypto, state);
   ASSERT_EQ(state.identity.size(), 32u);
-  ExtractDocument(files, state);
+  ExtractDocument(files, crypto, state);
   const std::string copy = Zarqenta() + state.identity + "\\manual.pdf";
   EXPECT_EQ(state.workingCopyPath, copy);
   EXPECT_EQ(ReadFile(copy), sim::SmallDocument());
@@ -92,10 +92,10 @@ TEST_F(LocalAppData, ACopyHeldByAnotherProgramFailsTheStartWith70AndStaysAsItIs)
   WriteFile(copy, "shown");
   {
     const HeldElsewhere holder(copy, HeldElsewhere::Kind::Shared);
-    EXPECT_EQ(FailureOf([&] { ExtractDocument(files, state); }), err::kPermissionDenied);
+    EXPECT_EQ(FailureOf([&] { ExtractDocument(files, crypto, state); }), err::kPermissionDenied);
     EXPECT_EQ(ReadFile(copy), (Bytes{'s', 'h', 'o', 'w', 'n'}));
   }
-  ExtractDocument(files, state);
+  ExtractDocument(files, crypto, state);
   EXPECT_EQ(ReadFile(copy), sim::SmallDocument());
   DeleteWorkingCopy(files, state);
 }
@@ -111,7 +111,7 @@ TEST_F(LocalAppData, AWorkingCopyNamedAsADeviceWritesNothing) {
     DocumentState state;
     LoadSettingsBlock(files, state);
     IdentifyFile(files, crypto, state);
-    EXPECT_EQ(FailureOf([&] { ExtractDocument(files, state); }), err::kBadFileName) << name;
+    EXPECT_EQ(FailureOf([&] { ExtractDocument(files, crypto, state); }), err::kBadFileName) << name;
     EXPECT_EQ(NamesIn(Zarqenta() + state.identity), std::vector<std::string>{}) << name;
   }
 }
