@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,44 @@ TEST(BcryptDigest, IsTheStartOfSha256OverThePartsInOrder) {
   const Cryptography::Digest empty = {0xe3, 0xb0, 0xc4, 0x42, 0x98, 0xfc, 0x1c, 0x14,
                                       0x9a, 0xfb, 0xf4, 0xc8, 0x99, 0x6f, 0xb9, 0x24};
   EXPECT_EQ(crypto.GenericHash({}), empty);
+}
+
+// What needs libsodium fails with 51 and says so: no digest, decryption or signature is taken
+// as good, and the tool's members never hand back a key or a sealed byte.
+TEST(BcryptCryptography, WhatNeedsLibsodiumFailsWith51AndSaysSo) {
+  BcryptCryptography crypto;
+  const std::vector<std::uint8_t> bytes(64, 7);
+  std::vector<std::uint8_t> out(16);
+  const std::function<void()> calls[] = {
+      [&] { (void)crypto.StartContentHash(); },
+      [&] {
+        (void)crypto.StartDecryption("pw", bytes, {1, 8192}, bytes);
+      },
+      [&] { (void)crypto.SignatureHolds(bytes, bytes, bytes); },
+      [&] { (void)BcryptCryptography::InteractiveLimits(); },
+      [&] { (void)BcryptCryptography::SensitiveLimits(); },
+      [&] { crypto.RandomBytes(out); },
+      [&] {
+        (void)crypto.StartEncryption("pw", bytes, {1, 8192});
+      },
+      [&] { (void)crypto.NewKeyPair(); },
+      [&] { (void)crypto.PublicKeyOf(bytes); },
+      [&] { (void)crypto.Sign(bytes, bytes); },
+      [&] { (void)BcryptCryptography::Base64(bytes); },
+  };
+  for (std::size_t i = 0; i < std::size(calls); ++i) {
+    SCOPED_TRACE(i);
+    try {
+      calls[i]();
+      ADD_FAILURE() << "it passed";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.Number(), err::kInternalError);
+      EXPECT_NE(f.Description().find("needs libsodium, which this Windows build lacks"),
+                std::string::npos)
+          << f.Description();
+    }
+  }
+  EXPECT_EQ(out, std::vector<std::uint8_t>(16, 0));
 }
 
 }  // namespace
