@@ -87,8 +87,11 @@ std::vector<std::uint8_t> SignedMessage(std::span<const std::uint8_t> block) {
 }
 
 std::vector<std::uint8_t> MessageToSign(std::span<const std::uint8_t> unsignedBlock) {
-  std::vector<std::uint8_t> message(kSignaturePurpose.begin(), kSignaturePurpose.end());
-  message.insert(message.end(), unsignedBlock.begin(), unsignedBlock.end());
+  // Sized once and filled: GCC 12 at -O3 takes an insert that grows the vector for a write out
+  // of bounds (-Warray-bounds).
+  std::vector<std::uint8_t> message(kSignaturePurpose.size() + unsignedBlock.size());
+  const auto rest = std::copy(kSignaturePurpose.begin(), kSignaturePurpose.end(), message.begin());
+  std::copy(unsignedBlock.begin(), unsignedBlock.end(), rest);
   return message;
 }
 
