@@ -6,14 +6,18 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QResizeEvent>
 #include <QUrl>
 #include <QWidget>
 #include <QWindow>
 #include <charconv>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,13 +40,35 @@ bool IsSeqPacketSocket(int fd) {
   return type == SOCK_SEQPACKET && domain == AF_UNIX;
 }
 
-// The web process's view: made by the web engine, embedded where the viewer says.
+// The web process's window: the web engine's view over its whole area. Tab past the page's last
+// part, or Shift+Tab past its first, ends here (the view hands the focus on to its container).
+class ViewFrame : public QWidget {
+ public:
+  std::function<void(bool forward)> focusLeft;
+
+ protected:
+  bool focusNextPrevChild(bool next) override {
+    if (focusLeft) focusLeft(next);
+    return true;
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      child->setGeometry(QRect(QPoint(0, 0), event->size()));
+    }
+  }
+};
+
+// The web process's view, in its frame, embedded where the viewer says. The keyboard: an X11
+// window inside another's gets it only when it is set on it, which Qt does not do for a window
+// in a foreign one; the frame takes it when the viewer gives the view the focus, or when the
+// reader clicks in the page, and the viewer takes it back for its own controls.
 class EmbeddedView : public QObject {
   Q_OBJECT
 
  public:
-  EmbeddedView(QWidget* view, posix::UniqueFd socket)
-      : view_(view),
+  EmbeddedView(ViewFrame* frame, QWidget* view, posix::UniqueFd socket)
+      : frame_(frame),
+        view_(view),
         channel_(std::move(socket),
                  Channel::Events{.message = [this](const Message& m) { OnMessage(m); },
                                  // The viewer is done with the view.
@@ -50,6 +76,9 @@ class EmbeddedView : public QObject {
     // Every address the page asks the desktop to open comes here, and goes to the viewer.
     QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "OpenLink");
     QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "OpenLink");
+    frame_->focusLeft = [this](bool forward) { channel_.Send(FocusLeft{forward}); };
+    frame_->installEventFilter(this);
+    qApp->installEventFilter(this);
     channel_.Send(Ready{});
   }
   ~EmbeddedView() override {
@@ -65,32 +94,70 @@ class EmbeddedView : public QObject {
   void OnMessage(const Message& message) {
     if (const auto* embed = std::get_if<Embed>(&message)) {
       place_ = QWindow::fromWinId(static_cast<WId>(embed->window));
-      view_->installEventFilter(this);
-      view_->winId();
-      view_->windowHandle()->setParent(place_);
-      view_->setGeometry(0, 0, embed->width, embed->height);
-      view_->show();
+      frame_->winId();
+      frame_->windowHandle()->setParent(place_);
+      frame_->setGeometry(0, 0, embed->width, embed->height);
+      frame_->show();
+      if (entry_) TakeKeyboard();
     } else if (const auto* resize = std::get_if<Resize>(&message)) {
-      view_->resize(resize->width, resize->height);
+      frame_->resize(resize->width, resize->height);
     } else if (const auto* navigate = std::get_if<Navigate>(&message)) {
       view_->setProperty("url", QUrl::fromEncoded(QByteArray::fromStdString(navigate->address)));
+    } else if (const auto* focus = std::get_if<Focus>(&message)) {
+      entry_ = focus->entry;
+      TakeKeyboard();
+      if (frame_->isActiveWindow()) EnterPage();
     } else {
       std::_Exit(1);  // what only the web process sends
     }
   }
 
-  // The view's window is made again when the web engine's first picture needs another kind of
-  // surface: the new one goes into the place as well, before it is shown.
+  // Sets the X11 keyboard focus on the frame's window; Qt activates the frame when it comes.
+  void TakeKeyboard() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || place_ == nullptr || !frame_->isVisible()) return;
+    xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT,
+                        static_cast<xcb_window_t>(frame_->winId()), XCB_CURRENT_TIME);
+    xcb_flush(x11->connection());
+  }
+
+  // The page takes the focus where the viewer said: Tab and Shift+Tab reach the view as a focus
+  // of their own reason, which puts the page's focus on its first or last part.
+  void EnterPage() {
+    if (!entry_) return;
+    const FocusEntry entry = *entry_;
+    entry_.reset();
+    if (entry == FocusEntry::kCurrent) {
+      if (!view_->hasFocus()) view_->setFocus(Qt::ActiveWindowFocusReason);
+      return;
+    }
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    view_->setFocus(entry == FocusEntry::kFirst ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  }
+
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == view_ && event->type() == QEvent::WinIdChange && place_ != nullptr &&
-        view_->windowHandle() != nullptr && view_->windowHandle()->parent() != place_) {
-      view_->windowHandle()->setParent(place_);
+    if (watched == frame_) {
+      // The frame's window is made again when the web engine's first picture needs another
+      // kind of surface: the new one goes into the place as well, before it is shown.
+      if (event->type() == QEvent::WinIdChange && place_ != nullptr &&
+          frame_->windowHandle() != nullptr && frame_->windowHandle()->parent() != place_) {
+        frame_->windowHandle()->setParent(place_);
+      } else if (event->type() == QEvent::WindowActivate) {
+        EnterPage();
+      }
+    } else if (event->type() == QEvent::MouseButtonPress && watched->isWindowType() &&
+               watched == frame_->windowHandle()) {
+      // A click in the page: it takes the keyboard, and the viewer's window knows.
+      TakeKeyboard();
+      channel_.Send(Focused{});
     }
     return false;
   }
 
+  ViewFrame* frame_;
   QWidget* view_;
   QWindow* place_ = nullptr;
+  std::optional<FocusEntry> entry_;  // where the page's focus goes once the frame is active
   Channel channel_;
 };
 
@@ -138,13 +205,14 @@ int RunWebProcess(pid_t viewer, char* programName) {
   char* qtArgv[] = {programName, nullptr};
   QApplication app(qtArgc, qtArgv);
   app.setQuitOnLastWindowClosed(false);
+  auto* frame = new ViewFrame;
   QWidget* view = nullptr;
   try {
-    view = web.NewView(nullptr);
+    view = web.NewView(frame);
   } catch (const Failure&) {
     return 1;
   }
-  EmbeddedView embedded(view, std::move(socket));
+  EmbeddedView embedded(frame, view, std::move(socket));
   return app.exec();
 }
 

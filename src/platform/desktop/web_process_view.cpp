@@ -1,8 +1,10 @@
 #include "web_process_view.h"
 
 #include <QDesktopServices>
+#include <QFocusEvent>
 #include <QResizeEvent>
 #include <QTimer>
+#include <QWindow>
 #include <chrono>
 #include <string>
 
@@ -35,6 +37,7 @@ View::View(QWidget* parent, posix::UniqueFd socket, Events events)
   setAttribute(Qt::WA_NativeWindow);
   setAttribute(Qt::WA_NoSystemBackground);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
   readyBound_->setSingleShot(true);
   connect(readyBound_.get(), &QTimer::timeout, this, [this] { Lose(); });
   readyBound_->start(kReadyBound);
@@ -62,6 +65,41 @@ void View::resizeEvent(QResizeEvent*) {
   SendSize();
 }
 
+void View::focusInEvent(QFocusEvent* event) {
+  if (pageFocused_ || lost_) return;
+  FocusEntry entry = FocusEntry::kCurrent;
+  if (event->reason() == Qt::TabFocusReason) entry = FocusEntry::kFirst;
+  if (event->reason() == Qt::BacktabFocusReason) entry = FocusEntry::kLast;
+  if (!channel_.Send(Focus{entry})) Lose();
+}
+
+void View::focusOutEvent(QFocusEvent* event) {
+  // The focus went to another control of the window: the window takes the keyboard back from
+  // the page. (When the window itself lost the keyboard, whatever took it has it.)
+  const Qt::FocusReason reason = event->reason();
+  if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
+  QWidget* own = window();
+  if (own->isVisible() && own->isActiveWindow() && own->windowHandle() != nullptr) {
+    own->windowHandle()->requestActivate();
+  }
+}
+
+void View::OnPageFocused() {
+  if (hasFocus()) return;
+  pageFocused_ = true;
+  setFocus(Qt::MouseFocusReason);
+  pageFocused_ = false;
+}
+
+void View::OnFocusLeft(bool forward) {
+  if (!hasFocus()) return;  // the window moved the focus on already
+  focusNextPrevChild(forward);
+  // No other control takes the focus: it goes round to the page's other end.
+  if (hasFocus() && !channel_.Send(Focus{forward ? FocusEntry::kFirst : FocusEntry::kLast})) {
+    Lose();
+  }
+}
+
 void View::SendSize() {
   const QSize size = this->size().boundedTo(QSize(kMaxExtent, kMaxExtent));
   if (size == sent_) return;
@@ -74,6 +112,10 @@ void View::OnMessage(const Message& message) {
     readyBound_->stop();
   } else if (const auto* link = std::get_if<OpenLink>(&message)) {
     OpenInBrowser(link->address);
+  } else if (std::holds_alternative<Focused>(message)) {
+    OnPageFocused();
+  } else if (const auto* left = std::get_if<FocusLeft>(&message)) {
+    OnFocusLeft(left->forward);
   } else {
     Lose();  // what only the viewer sends
   }
