@@ -8,13 +8,16 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <QWindow>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -61,8 +64,11 @@ class ViewFrame : public QWidget {
 // The web process's view, in its frame, embedded where the viewer says. The keyboard: an X11
 // window inside another's gets it only when it is set on it, which Qt does not do for a window
 // in a foreign one; the frame takes it when the viewer gives the view the focus, or when the
-// reader clicks in the page, and the viewer takes it back for its own controls.
-class EmbeddedView : public QObject {
+// reader clicks in the page, and the viewer takes it back for its own controls. The frame's
+// window takes key events only while it has the keyboard: X11 gives a key to the window under
+// the pointer when that lies inside the one that has the keyboard, so while the viewer's window
+// has it, keys typed with the pointer over the page would come here instead of going to it.
+class EmbeddedView : public QObject, public QAbstractNativeEventFilter {
   Q_OBJECT
 
  public:
@@ -79,9 +85,18 @@ class EmbeddedView : public QObject {
     frame_->focusLeft = [this](bool forward) { channel_.Send(FocusLeft{forward}); };
     frame_->installEventFilter(this);
     qApp->installEventFilter(this);
+    qApp->installNativeEventFilter(this);
+    // The page is entered once the frame's window is the application's focus window, and its
+    // activation is through: the web engine takes a focus given before as no focus at all.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+      if (window != nullptr && window == frame_->windowHandle()) {
+        QTimer::singleShot(0, this, [this] { EnterPage(); });
+      }
+    });
     channel_.Send(Ready{});
   }
   ~EmbeddedView() override {
+    qApp->removeNativeEventFilter(this);
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
   }
@@ -98,6 +113,7 @@ class EmbeddedView : public QObject {
       frame_->windowHandle()->setParent(place_);
       frame_->setGeometry(0, 0, embed->width, embed->height);
       frame_->show();
+      SelectKeys(false);
       if (entry_) TakeKeyboard();
     } else if (const auto* resize = std::get_if<Resize>(&message)) {
       frame_->resize(resize->width, resize->height);
@@ -106,19 +122,58 @@ class EmbeddedView : public QObject {
     } else if (const auto* focus = std::get_if<Focus>(&message)) {
       entry_ = focus->entry;
       TakeKeyboard();
-      if (frame_->isActiveWindow()) EnterPage();
+      if (QGuiApplication::focusWindow() == frame_->windowHandle()) EnterPage();
     } else {
       std::_Exit(1);  // what only the web process sends
     }
   }
 
-  // Sets the X11 keyboard focus on the frame's window; Qt activates the frame when it comes.
-  void TakeKeyboard() {
+  static xcb_connection_t* X11() {
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+  }
+
+  xcb_window_t FrameWindow() const { return static_cast<xcb_window_t>(frame_->winId()); }
+
+  // Sets the X11 keyboard focus on the frame's window; Qt activates the frame when it comes. At
+  // the server's present time: the viewer sets it so too, and a focus set at an older time than
+  // the last one is ignored.
+  void TakeKeyboard() {
+    xcb_connection_t* x11 = X11();
     if (x11 == nullptr || place_ == nullptr || !frame_->isVisible()) return;
-    xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT,
-                        static_cast<xcb_window_t>(frame_->winId()), XCB_CURRENT_TIME);
-    xcb_flush(x11->connection());
+    SelectKeys(true);
+    xcb_set_input_focus(x11, XCB_INPUT_FOCUS_PARENT, FrameWindow(), XCB_CURRENT_TIME);
+    xcb_flush(x11);
+  }
+
+  // Whether the frame's window takes key events, the rest of what it takes kept as Qt set it.
+  void SelectKeys(bool select) {
+    xcb_connection_t* x11 = X11();
+    if (x11 == nullptr || place_ == nullptr) return;
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+        x11, xcb_get_window_attributes(x11, FrameWindow()), nullptr);
+    if (attributes == nullptr) return;
+    constexpr std::uint32_t kKeys = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+    const std::uint32_t mask =
+        select ? (attributes->your_event_mask | kKeys) : (attributes->your_event_mask & ~kKeys);
+    std::free(attributes);
+    xcb_change_window_attributes(x11, FrameWindow(), XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(x11);
+  }
+
+  // The frame's window lost the keyboard (to the viewer's window, or to another program's): it
+  // stops taking keys at once, not when Qt deactivates the frame a moment later.
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t" || place_ == nullptr) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_FOCUS_OUT) return false;
+    const auto* out = static_cast<const xcb_focus_out_event_t*>(message);
+    if (out->event == FrameWindow() && out->detail != XCB_NOTIFY_DETAIL_INFERIOR &&
+        out->detail != XCB_NOTIFY_DETAIL_POINTER &&
+        (out->mode == XCB_NOTIFY_MODE_NORMAL || out->mode == XCB_NOTIFY_MODE_WHILE_GRABBED)) {
+      SelectKeys(false);
+    }
+    return false;
   }
 
   // The page takes the focus where the viewer said: Tab and Shift+Tab reach the view as a focus
@@ -142,8 +197,7 @@ class EmbeddedView : public QObject {
       if (event->type() == QEvent::WinIdChange && place_ != nullptr &&
           frame_->windowHandle() != nullptr && frame_->windowHandle()->parent() != place_) {
         frame_->windowHandle()->setParent(place_);
-      } else if (event->type() == QEvent::WindowActivate) {
-        EnterPage();
+        SelectKeys(false);
       }
     } else if (event->type() == QEvent::MouseButtonPress && watched->isWindowType() &&
                watched == frame_->windowHandle()) {

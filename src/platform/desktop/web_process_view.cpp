@@ -1,10 +1,12 @@
 #include "web_process_view.h"
 
+#include <xcb/xcb.h>
+
 #include <QDesktopServices>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QResizeEvent>
 #include <QTimer>
-#include <QWindow>
 #include <chrono>
 #include <string>
 
@@ -79,9 +81,13 @@ void View::focusOutEvent(QFocusEvent* event) {
   const Qt::FocusReason reason = event->reason();
   if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
   QWidget* own = window();
-  if (own->isVisible() && own->isActiveWindow() && own->windowHandle() != nullptr) {
-    own->windowHandle()->requestActivate();
-  }
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || !own->isVisible() || !own->isActiveWindow()) return;
+  // At the server's present time, as the web process set it: a focus set at the time of this
+  // process's last event would count as older than that one, and be ignored.
+  xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT,
+                      static_cast<xcb_window_t>(own->winId()), XCB_CURRENT_TIME);
+  xcb_flush(x11->connection());
 }
 
 void View::OnPageFocused() {
