@@ -44,6 +44,12 @@ TEST(WebProcessMessages, EachMessageComesBackAsItWasSent) {
       Ready{},
       OpenLink{"https://example.org/more"},
       OpenLink{AddressOf(kMaxMessageBytes - 1)},
+      Focus{FocusEntry::kCurrent},
+      Focus{FocusEntry::kFirst},
+      Focus{FocusEntry::kLast},
+      Focused{},
+      FocusLeft{true},
+      FocusLeft{false},
   };
   for (const Message& message : messages) {
     const Bytes bytes = Encode(message);
@@ -57,9 +63,14 @@ TEST(WebProcessMessages, EachMessageComesBackAsItWasSent) {
 
 TEST(WebProcessMessages, WhatCantBeSentIsNotEncoded) {
   const std::vector<Message> messages = {
-      Embed{0, 640, 480}, Embed{7, -1, 480}, Embed{7, 640, kMaxExtent + 1},
-      Resize{-5, 10},     Navigate{""},      Navigate{AddressOf(kMaxMessageBytes)},
+      Embed{0, 640, 480},
+      Embed{7, -1, 480},
+      Embed{7, 640, kMaxExtent + 1},
+      Resize{-5, 10},
+      Navigate{""},
+      Navigate{AddressOf(kMaxMessageBytes)},
       OpenLink{""},
+      Focus{static_cast<FocusEntry>(3)},
   };
   for (const Message& message : messages) {
     EXPECT_TRUE(Encode(message).empty()) << message.index();
@@ -85,7 +96,7 @@ TEST(WebProcessMessages, BytesNoPeerSendsAreRefused) {
   const std::vector<Case> cases = {
       {"nothing", {}},
       {"kind 0", {0}},
-      {"an unknown kind", {6, 1, 2, 3}},
+      {"an unknown kind", {9, 1, 2, 3}},
       {"kind 255", {255}},
       {"a short embed", Bytes(embed.begin(), embed.end() - 1)},
       {"a long embed",
@@ -99,6 +110,13 @@ TEST(WebProcessMessages, BytesNoPeerSendsAreRefused) {
       {"a width below zero", negative},
       {"a width too large", wide},
       {"ready with more", {Encode(Ready{})[0], 0}},
+      {"focus without its entry", Bytes(1, Encode(Focus{})[0])},
+      {"focus at no known entry", {Encode(Focus{})[0], 3}},
+      {"focus with more", {Encode(Focus{})[0], 1, 0}},
+      {"focused with more", {Encode(Focused{})[0], 0}},
+      {"focus left without its way", Bytes(1, Encode(FocusLeft{})[0])},
+      {"focus left at no known way", {Encode(FocusLeft{})[0], 2}},
+      {"focus left with more", {Encode(FocusLeft{})[0], 1, 1}},
       {"a navigation to no address", Bytes(1, Encode(Navigate{"x"})[0])},
       {"a link to no address", Bytes(1, Encode(OpenLink{"x"})[0])},
       {"a message longer than any", longNavigate},

@@ -435,3 +435,109 @@ def case_splash_embedded_offline(session):
         click_link_to_browser(session, splash, area, "https://example.org/offline")
         press_continue(splash, h.Image.of_window(splash), SPLASH_SIZE)
         program.open_viewer("viewer-after-offline")
+
+
+KEYBOARD_PAGE = """<!doctype html>
+<html><body style="margin:0; background:#fff; color:#000; font: bold 30px sans-serif">
+<p id="one-shown" style="margin:8px">ONE</p>
+<p id="two-shown" style="margin:8px">TWO</p>
+<p id="at" style="margin:8px">WAITING</p>
+<p id="last" style="margin:8px">LAST NONE</p>
+<input id="one" style="position:fixed; left:8px; top:220px; width:200px; height:40px;
+                       font: 24px sans-serif">
+<input id="two" style="position:fixed; left:260px; top:220px; width:200px; height:40px;
+                       font: 24px sans-serif">
+<script>
+function text(id, value) { document.getElementById(id).textContent = value; }
+function show() {
+  text("one-shown", "ONE " + document.getElementById("one").value);
+  text("two-shown", "TWO " + document.getElementById("two").value);
+  var at = document.activeElement;
+  var where = at && at.id ? at.id.toUpperCase() : "PAGE";
+  text("at", "AT " + (document.hasFocus() ? where : "NONE"));
+}
+function later() { setTimeout(show, 0); }
+["input", "focusin", "focusout"].forEach(function (e) { document.addEventListener(e, later); });
+window.addEventListener("focus", later);
+window.addEventListener("blur", later);
+document.addEventListener("keydown", function (e) {
+  if (e.key === "Enter" || e.key === "Escape") text("last", "LAST " + e.key.toUpperCase());
+});
+show();
+</script></body></html>
+"""
+
+
+def keys_to_focus(*keys):
+    """Keys pressed where the keyboard is now, without moving it (h.key focuses a window)."""
+    log(f"key {' '.join(keys)}")
+    h.run(["xdotool", "key", "--delay", "60", *keys])
+
+
+def type_to_focus(text):
+    log(f"type {text!r}")
+    h.run(["xdotool", "type", "--delay", "40", text])
+
+
+@case(timeout=150)
+def case_splash_keyboard(session):
+    """The keyboard in a splash page shown by the web process: a click in a text field lets the
+    reader type into it, Enter and Escape reach the page (the window's button has no key of its
+    own), Tab goes from field to field and past the last one out of the page to "Click Here To
+    Continue", the page showing it has no focus while the button has it, even with the pointer
+    over the page; Space on the button then continues to the viewer."""
+    page = session.path("keyboard.html")
+    with open(page, "w", encoding="utf-8") as f:
+        f.write(KEYBOARD_PAGE)
+    caption, working = "E2E keyboard", "e2e-keyboard.pdf"
+    with running_viewer(session, "Keyboard", caption, working,
+                        *splash_settings("file://" + page, *SPLASH_SIZE),
+                        opens=False) as program:
+        app = program.app
+        splash = app.wait_window(caption)
+        web_process_of(app)  # the page is shown by the web process, not in the viewer
+        x, y, _, _ = area = page_area()
+
+        def page_says(*wanted, timeout=15):
+            def probe():
+                text = h.read_text(h.Image.of_window(splash).crop(*area))
+                return text if all(h.text_contains(text, s) for s in wanted) else None
+            try:
+                return h.wait_for(f"the page to say {wanted}", probe, timeout=timeout,
+                                  interval=0.4)
+            except h.CaseFailure:
+                session.shot(splash, "keyboard-failed")
+                text = h.read_text(h.Image.of_window(splash).crop(*area))
+                raise h.CaseFailure(f"the page does not say {wanted}; it says {text!r}")
+
+        page_says("AT NONE", "LAST NONE", timeout=30)
+        log("click the first field")
+        h.click(splash, x + 8 + 100, y + 220 + 20)
+        page_says("AT ONE")
+        type_to_focus("ZEBRA")
+        page_says("ONE ZEBRA", "AT ONE")
+        keys_to_focus("Return")
+        page_says("LAST ENTER")
+        keys_to_focus("Escape")
+        page_says("LAST ESCAPE")
+        check(h.is_viewable(splash) and app.running(), "Enter or Escape in the page ended the "
+              "splash window")
+
+        keys_to_focus("Tab")
+        page_says("AT TWO")
+        type_to_focus("KITE")
+        page_says("ONE ZEBRA", "TWO KITE", "AT TWO")
+        session.shot(splash, "keyboard-typed")
+
+        keys_to_focus("Tab")  # past the page's last field: the button
+        page_says("AT NONE", "ONE ZEBRA", "TWO KITE")
+        session.shot(splash, "keyboard-on-the-button")
+
+        keys_to_focus("space")  # the button has the keyboard: Space presses it
+
+        def viewer_only():
+            windows = app.windows()
+            return windows[0] if windows and windows != [splash] and not h.is_viewable(splash) \
+                else None
+        program.open_viewer("viewer-after-keyboard",
+                            h.wait_for("the viewer instead of the splash window", viewer_only))

@@ -6,14 +6,21 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QResizeEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <QWindow>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,13 +43,38 @@ bool IsSeqPacketSocket(int fd) {
   return type == SOCK_SEQPACKET && domain == AF_UNIX;
 }
 
-// The web process's view: made by the web engine, embedded where the viewer says.
-class EmbeddedView : public QObject {
+// The web process's window: the web engine's view over its whole area. Tab past the page's last
+// part, or Shift+Tab past its first, ends here (the view hands the focus on to its container).
+class ViewFrame : public QWidget {
+ public:
+  std::function<void(bool forward)> focusLeft;
+
+ protected:
+  bool focusNextPrevChild(bool next) override {
+    if (focusLeft) focusLeft(next);
+    return true;
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      child->setGeometry(QRect(QPoint(0, 0), event->size()));
+    }
+  }
+};
+
+// The web process's view, in its frame, embedded where the viewer says. The keyboard: an X11
+// window inside another's gets it only when it is set on it, which Qt does not do for a window
+// in a foreign one; the frame takes it when the viewer gives the view the focus, or when the
+// reader clicks in the page, and the viewer takes it back for its own controls. The frame's
+// window takes key events only while it has the keyboard: X11 gives a key to the window under
+// the pointer when that lies inside the one that has the keyboard, so while the viewer's window
+// has it, keys typed with the pointer over the page would come here instead of going to it.
+class EmbeddedView : public QObject, public QAbstractNativeEventFilter {
   Q_OBJECT
 
  public:
-  EmbeddedView(QWidget* view, posix::UniqueFd socket)
-      : view_(view),
+  EmbeddedView(ViewFrame* frame, QWidget* view, posix::UniqueFd socket)
+      : frame_(frame),
+        view_(view),
         channel_(std::move(socket),
                  Channel::Events{.message = [this](const Message& m) { OnMessage(m); },
                                  // The viewer is done with the view.
@@ -50,9 +82,21 @@ class EmbeddedView : public QObject {
     // Every address the page asks the desktop to open comes here, and goes to the viewer.
     QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "OpenLink");
     QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "OpenLink");
+    frame_->focusLeft = [this](bool forward) { channel_.Send(FocusLeft{forward}); };
+    frame_->installEventFilter(this);
+    qApp->installEventFilter(this);
+    qApp->installNativeEventFilter(this);
+    // The page is entered once the frame's window is the application's focus window, and its
+    // activation is through: the web engine takes a focus given before as no focus at all.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+      if (window != nullptr && window == frame_->windowHandle()) {
+        QTimer::singleShot(0, this, [this] { EnterPage(); });
+      }
+    });
     channel_.Send(Ready{});
   }
   ~EmbeddedView() override {
+    qApp->removeNativeEventFilter(this);
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
   }
@@ -65,32 +109,109 @@ class EmbeddedView : public QObject {
   void OnMessage(const Message& message) {
     if (const auto* embed = std::get_if<Embed>(&message)) {
       place_ = QWindow::fromWinId(static_cast<WId>(embed->window));
-      view_->installEventFilter(this);
-      view_->winId();
-      view_->windowHandle()->setParent(place_);
-      view_->setGeometry(0, 0, embed->width, embed->height);
-      view_->show();
+      frame_->winId();
+      frame_->windowHandle()->setParent(place_);
+      frame_->setGeometry(0, 0, embed->width, embed->height);
+      frame_->show();
+      SelectKeys(false);
+      if (entry_) TakeKeyboard();
     } else if (const auto* resize = std::get_if<Resize>(&message)) {
-      view_->resize(resize->width, resize->height);
+      frame_->resize(resize->width, resize->height);
     } else if (const auto* navigate = std::get_if<Navigate>(&message)) {
       view_->setProperty("url", QUrl::fromEncoded(QByteArray::fromStdString(navigate->address)));
+    } else if (const auto* focus = std::get_if<Focus>(&message)) {
+      entry_ = focus->entry;
+      TakeKeyboard();
+      if (QGuiApplication::focusWindow() == frame_->windowHandle()) EnterPage();
     } else {
       std::_Exit(1);  // what only the web process sends
     }
   }
 
-  // The view's window is made again when the web engine's first picture needs another kind of
-  // surface: the new one goes into the place as well, before it is shown.
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == view_ && event->type() == QEvent::WinIdChange && place_ != nullptr &&
-        view_->windowHandle() != nullptr && view_->windowHandle()->parent() != place_) {
-      view_->windowHandle()->setParent(place_);
+  static xcb_connection_t* X11() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+  }
+
+  xcb_window_t FrameWindow() const { return static_cast<xcb_window_t>(frame_->winId()); }
+
+  // Sets the X11 keyboard focus on the frame's window; Qt activates the frame when it comes. At
+  // the server's present time: the viewer sets it so too, and a focus set at an older time than
+  // the last one is ignored.
+  void TakeKeyboard() {
+    xcb_connection_t* x11 = X11();
+    if (x11 == nullptr || place_ == nullptr || !frame_->isVisible()) return;
+    SelectKeys(true);
+    xcb_set_input_focus(x11, XCB_INPUT_FOCUS_PARENT, FrameWindow(), XCB_CURRENT_TIME);
+    xcb_flush(x11);
+  }
+
+  // Whether the frame's window takes key events, the rest of what it takes kept as Qt set it.
+  void SelectKeys(bool select) {
+    xcb_connection_t* x11 = X11();
+    if (x11 == nullptr || place_ == nullptr) return;
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+        x11, xcb_get_window_attributes(x11, FrameWindow()), nullptr);
+    if (attributes == nullptr) return;
+    constexpr std::uint32_t kKeys = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+    const std::uint32_t mask =
+        select ? (attributes->your_event_mask | kKeys) : (attributes->your_event_mask & ~kKeys);
+    std::free(attributes);
+    xcb_change_window_attributes(x11, FrameWindow(), XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(x11);
+  }
+
+  // The frame's window lost the keyboard (to the viewer's window, or to another program's): it
+  // stops taking keys at once, not when Qt deactivates the frame a moment later.
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t" || place_ == nullptr) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_FOCUS_OUT) return false;
+    const auto* out = static_cast<const xcb_focus_out_event_t*>(message);
+    if (out->event == FrameWindow() && out->detail != XCB_NOTIFY_DETAIL_INFERIOR &&
+        out->detail != XCB_NOTIFY_DETAIL_POINTER &&
+        (out->mode == XCB_NOTIFY_MODE_NORMAL || out->mode == XCB_NOTIFY_MODE_WHILE_GRABBED)) {
+      SelectKeys(false);
     }
     return false;
   }
 
+  // The page takes the focus where the viewer said: Tab and Shift+Tab reach the view as a focus
+  // of their own reason, which puts the page's focus on its first or last part.
+  void EnterPage() {
+    if (!entry_) return;
+    const FocusEntry entry = *entry_;
+    entry_.reset();
+    if (entry == FocusEntry::kCurrent) {
+      if (!view_->hasFocus()) view_->setFocus(Qt::ActiveWindowFocusReason);
+      return;
+    }
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    view_->setFocus(entry == FocusEntry::kFirst ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == frame_) {
+      // The frame's window is made again when the web engine's first picture needs another
+      // kind of surface: the new one goes into the place as well, before it is shown.
+      if (event->type() == QEvent::WinIdChange && place_ != nullptr &&
+          frame_->windowHandle() != nullptr && frame_->windowHandle()->parent() != place_) {
+        frame_->windowHandle()->setParent(place_);
+        SelectKeys(false);
+      }
+    } else if (event->type() == QEvent::MouseButtonPress && watched->isWindowType() &&
+               watched == frame_->windowHandle()) {
+      // A click in the page: it takes the keyboard, and the viewer's window knows.
+      TakeKeyboard();
+      channel_.Send(Focused{});
+    }
+    return false;
+  }
+
+  ViewFrame* frame_;
   QWidget* view_;
   QWindow* place_ = nullptr;
+  std::optional<FocusEntry> entry_;  // where the page's focus goes once the frame is active
   Channel channel_;
 };
 
@@ -138,13 +259,14 @@ int RunWebProcess(pid_t viewer, char* programName) {
   char* qtArgv[] = {programName, nullptr};
   QApplication app(qtArgc, qtArgv);
   app.setQuitOnLastWindowClosed(false);
+  auto* frame = new ViewFrame;
   QWidget* view = nullptr;
   try {
-    view = web.NewView(nullptr);
+    view = web.NewView(frame);
   } catch (const Failure&) {
     return 1;
   }
-  EmbeddedView embedded(view, std::move(socket));
+  EmbeddedView embedded(frame, view, std::move(socket));
   return app.exec();
 }
 

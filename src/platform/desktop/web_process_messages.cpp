@@ -12,6 +12,9 @@ enum Kind : std::uint8_t {
   kResize = 3,
   kReady = 4,
   kOpenLink = 5,
+  kFocus = 6,
+  kFocused = 7,
+  kFocusLeft = 8,
 };
 
 constexpr std::size_t kExtentsBytes = 8;
@@ -78,8 +81,15 @@ std::vector<std::uint8_t> Encode(const Message& message) {
           return WithExtents({kResize}, m.width, m.height);
         } else if constexpr (std::is_same_v<M, Ready>) {
           return {kReady};
-        } else {
+        } else if constexpr (std::is_same_v<M, OpenLink>) {
           return WithAddress(kOpenLink, m.address);
+        } else if constexpr (std::is_same_v<M, Focus>) {
+          if (m.entry > FocusEntry::kLast) return {};
+          return {kFocus, static_cast<std::uint8_t>(m.entry)};
+        } else if constexpr (std::is_same_v<M, Focused>) {
+          return {kFocused};
+        } else {
+          return {kFocusLeft, static_cast<std::uint8_t>(m.forward ? 1 : 0)};
         }
       },
       message);
@@ -110,6 +120,17 @@ std::optional<Message> Decode(std::span<const std::uint8_t> bytes) {
     case kOpenLink:
       if (auto address = AddressOf(bytes)) return OpenLink{std::move(*address)};
       return std::nullopt;
+    case kFocus:
+      if (bytes.size() != 2 || bytes[1] > static_cast<std::uint8_t>(FocusEntry::kLast)) {
+        return std::nullopt;
+      }
+      return Focus{static_cast<FocusEntry>(bytes[1])};
+    case kFocused:
+      if (bytes.size() != 1) return std::nullopt;
+      return Focused{};
+    case kFocusLeft:
+      if (bytes.size() != 2 || bytes[1] > 1) return std::nullopt;
+      return FocusLeft{bytes[1] == 1};
     default:
       return std::nullopt;
   }

@@ -1,6 +1,10 @@
 #include "web_process_view.h"
 
+#include <xcb/xcb.h>
+
 #include <QDesktopServices>
+#include <QFocusEvent>
+#include <QGuiApplication>
 #include <QResizeEvent>
 #include <QTimer>
 #include <chrono>
@@ -35,6 +39,7 @@ View::View(QWidget* parent, posix::UniqueFd socket, Events events)
   setAttribute(Qt::WA_NativeWindow);
   setAttribute(Qt::WA_NoSystemBackground);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
   readyBound_->setSingleShot(true);
   connect(readyBound_.get(), &QTimer::timeout, this, [this] { Lose(); });
   readyBound_->start(kReadyBound);
@@ -62,6 +67,45 @@ void View::resizeEvent(QResizeEvent*) {
   SendSize();
 }
 
+void View::focusInEvent(QFocusEvent* event) {
+  if (pageFocused_ || lost_) return;
+  FocusEntry entry = FocusEntry::kCurrent;
+  if (event->reason() == Qt::TabFocusReason) entry = FocusEntry::kFirst;
+  if (event->reason() == Qt::BacktabFocusReason) entry = FocusEntry::kLast;
+  if (!channel_.Send(Focus{entry})) Lose();
+}
+
+void View::focusOutEvent(QFocusEvent* event) {
+  // The focus went to another control of the window: the window takes the keyboard back from
+  // the page. (When the window itself lost the keyboard, whatever took it has it.)
+  const Qt::FocusReason reason = event->reason();
+  if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
+  QWidget* own = window();
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || !own->isVisible() || !own->isActiveWindow()) return;
+  // At the server's present time, as the web process set it: a focus set at the time of this
+  // process's last event would count as older than that one, and be ignored.
+  xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT,
+                      static_cast<xcb_window_t>(own->winId()), XCB_CURRENT_TIME);
+  xcb_flush(x11->connection());
+}
+
+void View::OnPageFocused() {
+  if (hasFocus()) return;
+  pageFocused_ = true;
+  setFocus(Qt::MouseFocusReason);
+  pageFocused_ = false;
+}
+
+void View::OnFocusLeft(bool forward) {
+  if (!hasFocus()) return;  // the window moved the focus on already
+  focusNextPrevChild(forward);
+  // No other control takes the focus: it goes round to the page's other end.
+  if (hasFocus() && !channel_.Send(Focus{forward ? FocusEntry::kFirst : FocusEntry::kLast})) {
+    Lose();
+  }
+}
+
 void View::SendSize() {
   const QSize size = this->size().boundedTo(QSize(kMaxExtent, kMaxExtent));
   if (size == sent_) return;
@@ -74,6 +118,10 @@ void View::OnMessage(const Message& message) {
     readyBound_->stop();
   } else if (const auto* link = std::get_if<OpenLink>(&message)) {
     OpenInBrowser(link->address);
+  } else if (std::holds_alternative<Focused>(message)) {
+    OnPageFocused();
+  } else if (const auto* left = std::get_if<FocusLeft>(&message)) {
+    OnFocusLeft(left->forward);
   } else {
     Lose();  // what only the viewer sends
   }

@@ -4,6 +4,11 @@
 // which the web process embeds its view, and the channel that tells the web process what the
 // view shows and how large it is. Its address is its "url" property, as a view of the web engine
 // in this process has it.
+//
+// The keyboard: the view takes part in its window's Tab order as a view of the web engine in
+// this process does. Given the focus, it hands the keyboard to the web process (the page's first
+// part after Tab, its last after Shift+Tab); a click in the page gives the view the focus; Tab
+// past the page's end moves on to the window's next control, which takes the keyboard back.
 
 #include <QUrl>
 #include <QWidget>
@@ -39,17 +44,23 @@ class View : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void OnMessage(const Message& message);
   // Tells the web process the view's size when it is not the one it was told last.
   void SendSize();
   void Lose();
+  // The page took the keyboard of itself, or handed it on.
+  void OnPageFocused();
+  void OnFocusLeft(bool forward);
 
   Events events_;
   QUrl url_;
   QSize sent_;
   bool lost_ = false;
+  bool pageFocused_ = false;  // the focus comes from the page's own taking of the keyboard
   std::unique_ptr<QTimer> readyBound_;
   Channel channel_;
 };
