@@ -13,8 +13,9 @@
 
 namespace zarqenta {
 
-// 1: the original format. 2: MinimumViewer, Expires. 3: an embedded splash page.
-inline constexpr std::int32_t kViewerFormatVersion = 3;
+// 1: the original format. 2: MinimumViewer, Expires. 3: an embedded splash page. 4: AllowPrint
+// and AllowCopy.
+inline constexpr std::int32_t kViewerFormatVersion = 4;
 
 inline constexpr std::string_view kFormatNoteSection = ".note.zarqenta";
 inline constexpr std::string_view kFormatNoteName = "Zarqenta";

@@ -48,7 +48,17 @@ inline constexpr std::string_view kExpires = "Expires";
 // The embedded splash page's region (container/embedded_page.h): its 1-based place and size.
 inline constexpr std::string_view kEmbeddedPagePosition = "SplashPagePosition";
 inline constexpr std::string_view kEmbeddedPageSize = "SplashPageSize";
+// The publisher's switches, truth values; absent means allowed. Printing and selecting or
+// copying text; resuming where the reader left off (for an encrypted document only when true).
+inline constexpr std::string_view kAllowPrint = "AllowPrint";
+inline constexpr std::string_view kAllowCopy = "AllowCopy";
+inline constexpr std::string_view kResume = "Resume";
 }  // namespace setting
+
+// The reader's preferences, in $XDG_CONFIG_HOME/zarqenta/zarqenta.conf as NAME=VALUE lines.
+namespace preference {
+inline constexpr std::string_view kResume = "resume";  // "false": no file resumes
+}  // namespace preference
 
 // The address scheme and host under which the viewer serves an embedded splash page.
 inline constexpr std::string_view kEmbeddedPageScheme = "zarqenta-page";

@@ -28,11 +28,6 @@ bool SameTextConstantTime(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool IsProtected(const SettingsStore& settings) {
-  const Value protection = settings.Read(setting::kProtected, Value::Text("0"));
-  return LeadingNumber(protection.ToText()) > 0;
-}
-
 bool PasswordAccepted(Dialogs& dialogs, const SettingsStore& settings) {
   if (!IsProtected(settings)) return true;
 

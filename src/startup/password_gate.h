@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/host.h"
+#include "container/protection.h"
 #include "container/settings_store.h"
 
 namespace zarqenta {
@@ -10,9 +11,5 @@ namespace zarqenta {
 // form exactly. The entry is never kept: it and the copy of the password are wiped right after
 // a comparison whose time depends only on their lengths.
 bool PasswordAccepted(Dialogs& dialogs, const SettingsStore& settings);
-
-// Whether the gate is on: Protected's leading number is above 0. What shows the document
-// without the gate (a file manager's thumbnail) shows nothing of such a file.
-bool IsProtected(const SettingsStore& settings);
 
 }  // namespace zarqenta

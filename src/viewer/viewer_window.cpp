@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "base/secret_text.h"
 #include "base/value.h"
 #include "container/extraction.h"
+#include "viewer/publisher_switches.h"
 
 namespace zarqenta {
 
@@ -54,6 +56,21 @@ Value Stepped(const Value& zoom, std::int32_t delta) {
   if (zoom.Type() == ValueType::Int32) return Value::Int32(static_cast<std::int32_t>(next));
   return Value::Double(next);
 }
+
+// A zoom of `percent`, held within what the PDF control shows, of the same type as `zoom`.
+Value ZoomOf(const Value& zoom, double percent) {
+  if (!(percent == percent)) percent = 100;  // no number
+  const double held = std::clamp(percent, kLeastZoom, kMostZoom);
+  if (zoom.Type() == ValueType::Int16) return Value::Int16(static_cast<std::int16_t>(held));
+  if (zoom.Type() == ValueType::Int32) return Value::Int32(static_cast<std::int32_t>(held));
+  return Value::Double(held);
+}
+
+// The keys of the viewer's design (designs.cpp).
+constexpr std::string_view kFirstPageKey = "Home";
+constexpr std::string_view kLastPageKey = "End";
+constexpr std::string_view kActualSizeKey = "Ctrl+0";
+constexpr std::string_view kPrintKey = "Ctrl+P";
 
 }  // namespace
 
@@ -95,6 +112,32 @@ void ViewerWindow::OpenDocument() {
     WipeText(const_cast<std::string&>(password.AsText()));
   }
   Call(pdf, dispid::kSetShowToolbar, Value::Boolean(false));
+  // Files that say nothing make no call: they open as they always have.
+  if (!CopyAllowed(state_.settings)) Call(pdf, dispid::kSetTextCopy, Value::Boolean(false));
+  resumes_ = ResumeAllowed(state_.settings, host_.ReaderResumes());
+  if (resumes_) ResumeReading();
+}
+
+void ViewerWindow::ResumeReading() {
+  const std::optional<ReadingPlace> place = host_.RecallPlace(state_.identity);
+  if (!place) return;
+  // The zoom first, so that the page is found where that zoom lays it out.
+  zoom = ZoomOf(zoom, place->zoom);
+  SendZoom();
+  if (place->page > 1)
+    Call(PdfControlOf(*this), dispid::kSetCurrentPage, Value::Int32(place->page));
+}
+
+void ViewerWindow::KeepReadingPlace() {
+  try {
+    const double page = PdfControlOf(*this).Invoke(dispid::kCurrentPage, {}).ToNumber();
+    if (!(page >= 1)) return;
+    host_.KeepPlace(
+        state_.identity,
+        ReadingPlace{static_cast<std::int32_t>(std::min(page, 2147483647.0)), zoom.ToNumber()});
+  } catch (const Failure&) {
+    // No place is kept; the close goes on.
+  }
 }
 
 void ViewerWindow::CloseOnFailure(const std::string& message) {
@@ -122,11 +165,25 @@ void ViewerWindow::Click(std::string_view control) {
   }
 }
 
+void ViewerWindow::KeyDown(std::string_view key) {
+  if (SameMemberName(key, kFirstPageKey)) {
+    Call(PdfControlOf(*this), dispid::kGotoFirstPage);
+  } else if (SameMemberName(key, kLastPageKey)) {
+    Call(PdfControlOf(*this), dispid::kGotoLastPage);
+  } else if (SameMemberName(key, kActualSizeKey)) {
+    zoom = ZoomOf(zoom, 100);
+    SendZoom();
+  } else if (SameMemberName(key, kPrintKey)) {
+    if (PrintAllowed(state_.settings)) Call(PdfControlOf(*this), dispid::kPrintWithDialog);
+  }
+}
+
 void ViewerWindow::Resize() {
   layout_.LayoutWindow(Me());
 }
 
 void ViewerWindow::Unload() {
+  if (resumes_ && !closingOnFailure_) KeepReadingPlace();
   if (!closingOnFailure_ && state_.settings.Read(setting::kExitPage).EqualsTrue()) {
     const Value owner = Me().Get("hWnd");
     const std::string address = state_.settings.Read(setting::kExitAddress).ToText();
