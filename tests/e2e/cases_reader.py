@@ -4,6 +4,7 @@ publisher's switches, full screen and a screen too small for the design. They re
 of their own (documents.reader_pdf): labelled pages, links, bookmarks and an annotation."""
 
 import os
+import re
 import sys
 import time
 
@@ -31,10 +32,10 @@ def negated(image):
     return h.Image(image.width, image.height, bytes(255 - b for b in image.data))
 
 
-def corner(viewer, image, top):
+def corner(viewer, image, top, width=320, height=64):
     """The top or bottom right corner of the document area, where the overlays sit."""
     x, y, w, hh = viewer.pdf_rect()
-    width, height = min(320, w), 64
+    width = min(width, w)
     return image.crop(x + w - width, y if top else y + hh - height, width, height)
 
 
@@ -140,3 +141,131 @@ def case_reader_page_overlay(session):
         out = viewer.step("zoom-out-after", lambda: viewer.click("Zoom Out"))
         check(top_half(out).same_view(top_half(first)) > 0.95,
               "Zoom In and Zoom Out after Ctrl+0 do not end at 100 %")
+
+
+def page_point(viewer, x, y):
+    """Where a point of page 1 (in points from its top left) is in the window, at 100 % and
+    scrolled to the top: the view's frame and the pages' margin, then 96 pixels to 72 points."""
+    left, top, _, _ = viewer.control_rect(220, 120, 0, 0)
+    return left + 1 + 6 + round(x * 4 / 3), top + 1 + 6 + round(y * 4 / 3)
+
+
+def line_point(viewer, index, x=150):
+    """A point on page 1's line index, halfway up its letters."""
+    _, bottom, _, top = d.reader_line_box(index)
+    return page_point(viewer, x, 792 - (bottom + 8 + 10))
+
+
+def read_find_bar(viewer):
+    """The count beside the find field (the field's frame confuses the reading: left out)."""
+    shot = corner(viewer, h.Image.of_window(viewer.window), top=True, width=140, height=40)
+    # Tesseract reads the "o" of "of" between digits as "0", or as two, now and then.
+    text = h.read_text(shot).replace(" ", "")
+    return re.sub(r"(\d+?)[o0O]+f(\d+)", r"\1of\2", text)
+
+
+def expect_find(viewer, label, count_text, hit):
+    """After a step of find: the count beside the field, and the hit in view (each hit's line
+    of the fixture ends with its number)."""
+    def probe():
+        text = read_find_bar(viewer)
+        return text if count_text.replace(" ", "") in text else None
+    try:
+        h.wait_for(f"the find bar to read {count_text!r}", probe, timeout=6)
+    except h.CaseFailure:
+        viewer.shot(f"{label}-find-bar")
+        raise h.CaseFailure(f"{label}: the find bar reads {read_find_bar(viewer)!r}, not "
+                            f"{count_text!r}")
+    area = viewer.settled(label, shows_page)
+    h.expect_text(area, f"{d.READER_FIND_WORD} {hit}", f"{label}: hit {hit + 1}")
+
+
+@case(timeout=180)
+def case_reader_find(session):
+    """Ctrl+F and a word: the count of its hits in the whole document and the first one shown;
+    Enter and F3 forward, Shift+Enter and Shift+F3 back, round the ends; Escape closes."""
+    document = reader_document(session)
+    with running_viewer(session, "Find", "E2E find", "find.pdf", document=document) as program:
+        viewer = program.viewer
+        n = len(d.READER_FIND_PAGES)
+        viewer.key("ctrl+f")
+        time.sleep(0.3)
+        h.type_text(viewer.window, d.READER_FIND_WORD)
+        expect_find(viewer, "typed", f"1 of {n}", 0)
+        viewer.key("Return")
+        expect_find(viewer, "enter", f"2 of {n}", 1)
+        viewer.key("F3")
+        expect_find(viewer, "f3", f"3 of {n}", 2)
+        viewer.key("Return")
+        expect_find(viewer, "enter-last", f"4 of {n}", 3)
+        viewer.key("Return")
+        expect_find(viewer, "round", f"1 of {n}", 0)
+        viewer.key("shift+Return")
+        expect_find(viewer, "shift-enter", f"4 of {n}", 3)
+        viewer.key("shift+F3")
+        expect_find(viewer, "shift-f3", f"3 of {n}", 2)
+        viewer.key("Escape")
+        time.sleep(0.5)
+        text = read_find_bar(viewer)
+        check(" of " not in text, f"the find bar is still there after Escape: {text!r}")
+
+
+@case(timeout=120)
+def case_reader_select_copy(session):
+    """A drag across a line selects its words: the selection clipboard has them at once, the
+    clipboard after Ctrl+C."""
+    h.need_tool("xclip")
+    document = reader_document(session)
+    with running_viewer(session, "Select", "E2E select", "select.pdf",
+                        document=document) as program:
+        viewer = program.viewer
+        index = d.READER_FIRST_PAGE.index(d.READER_SELECT_LINE)
+        # From just before the line's first letter to past its last.
+        start, end = line_point(viewer, index, x=70), line_point(viewer, index, x=380)
+        h.focus(viewer.window)
+        log(f"drag from {start} to {end}")
+        h.run(["xdotool", "mousemove", "--window", str(viewer.window), *map(str, start),
+               "mousedown", "1"])
+        for step in range(1, 6):
+            x = start[0] + (end[0] - start[0]) * step // 5
+            h.run(["xdotool", "mousemove", "--window", str(viewer.window), str(x), str(end[1])])
+            time.sleep(0.05)
+        h.run(["xdotool", "mouseup", "1"])
+        time.sleep(0.3)
+        viewer.shot("selected")
+
+        def clipboard(which):
+            result = h.run(["xclip", "-o", "-selection", which], check_rc=False, timeout=5)
+            return result.stdout.decode(errors="replace").strip()
+        check(clipboard("primary") == d.READER_SELECT_LINE,
+              f"the selection clipboard holds {clipboard('primary')!r}")
+        viewer.key("ctrl+c")
+        time.sleep(0.3)
+        check(clipboard("clipboard") == d.READER_SELECT_LINE,
+              f"the clipboard holds {clipboard('clipboard')!r} after Ctrl+C")
+
+
+@case(timeout=120)
+def case_reader_links(session):
+    """The internal link lands on its page; the web link reaches the desktop's handler as one
+    argument; the file: link reaches nothing."""
+    document = reader_document(session)
+    with running_viewer(session, "Links", "E2E links", "links.pdf", document=document) as program:
+        viewer = program.viewer
+        target = d.READER_INTERNAL_TARGET
+        h.click(viewer.window, *line_point(viewer, 1))
+        read_overlay(viewer, overlay_text(target))
+        expect_shown(viewer, "internal-link", target)
+        expect_shown(viewer, "home", 1, lambda: viewer.key("Home"))
+
+        h.click(viewer.window, *line_point(viewer, 2))
+        h.wait_for("the web link to reach the desktop", lambda: session.xdg_open_calls(), 10)
+        check(session.xdg_open_calls() == [[d.READER_WEB_ADDRESS]],
+              f"the web link reached the desktop as {session.xdg_open_calls()}")
+
+        h.click(viewer.window, *line_point(viewer, 3))
+        time.sleep(2)
+        check(session.xdg_open_calls() == [[d.READER_WEB_ADDRESS]],
+              f"the file: link reached the desktop: {session.xdg_open_calls()}")
+        area = viewer.settled("after-file-link", shows_page)
+        h.expect_text(area, page_text(1), "the file: link moved the view")

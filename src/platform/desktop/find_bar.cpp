@@ -30,6 +30,10 @@ FindBar::FindBar(PdfView& view)
   setObjectName(QStringLiteral("findBar"));
   setAutoFillBackground(true);
   setFrameShape(QFrame::StyledPanel);
+  // Read at a glance over the page, as the page overlay is.
+  QFont larger = font();
+  larger.setPixelSize(15);
+  setFont(larger);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(6, 4, 8, 4);
   layout->addWidget(field_);

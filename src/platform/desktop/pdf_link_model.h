@@ -1,9 +1,11 @@
 #pragma once
 
 // QtPdf 6.4's model of a page's links: libQt6Pdf exports the class, but its header is not
-// installed. This declares the part the PDF view uses, as the library defines it (the object
-// holds nothing beyond its base class; its state is in the private part the base class keeps).
-// The roles a row answers to are LinkRole below.
+// installed. This declares the part the PDF view uses, as the library defines it. The library's
+// object is larger than its base class (it holds a pointer to its private part): the room
+// declared here is more than it takes, so that an object made from this declaration, on the
+// stack or the heap, holds the library's whole object. The roles a row answers to are LinkRole
+// below.
 
 #include <QAbstractListModel>
 
@@ -22,6 +24,9 @@ class Q_DECL_IMPORT QPdfLinkModel : public QAbstractListModel {
   int rowCount(const QModelIndex& parent) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
+
+ private:
+  void* libraryMembers_[8];  // the library's own, written by its constructor
 };
 
 QT_END_NAMESPACE

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPdfDocument>
+#include <algorithm>
+#include <cstdlib>
 
 #include "engine_watchdog.h"
 
@@ -74,18 +76,44 @@ bool TextSelection::Mouse(QMouseEvent* event) {
   }
 }
 
+int TextSelection::CharacterAt(int page, QPointF point) const {
+  // QtPdf selects from the character at one point to the one at another, both included, and
+  // gives nothing when they are the same character: the selection to a point a little to the
+  // right begins with the character at `point`.
+  for (double dx : {2.0, 4.0, 8.0, 14.0}) {
+    const QPdfSelection got = view_.Document()->getSelection(page, point, point + QPointF(dx, 0));
+    if (got.isValid() && !got.text().isEmpty()) return got.startIndex();
+  }
+  return -1;
+}
+
 void TextSelection::Select(const PagePoint& from, QPointF to) {
   QPdfDocument& document = *view_.Document();
+  selection_.reset();
+  page_ = -1;
   {
     EngineWatchdog::Watch watch(view_.Watchdog());
-    QPdfSelection got = document.getSelection(from.page, from.point, to);
-    if (got.isValid()) {
-      selection_ = std::move(got);
-    } else {
-      selection_.reset();
+    // An end off the text is moved toward the other end until both are on characters.
+    constexpr int kSteps = 16;
+    for (int step = 0; step <= kSteps && !selection_; ++step) {
+      const double t = double(step) / kSteps;
+      const QPointF start = from.point + (to - from.point) * t;
+      const QPointF end = to + (from.point - to) * t;
+      for (const auto& [a, b] :
+           {std::pair{from.point, end}, std::pair{start, to}, std::pair{start, end}}) {
+        QPdfSelection got = document.getSelection(from.page, a, b);
+        if (got.isValid() && !got.text().isEmpty()) {
+          // QtPdf leaves out the last character when the later one is asked for first: the
+          // other way round takes both ends.
+          QPdfSelection other = document.getSelection(from.page, b, a);
+          if (other.isValid() && other.text().size() > got.text().size()) got = std::move(other);
+          selection_ = std::move(got);
+          break;
+        }
+      }
     }
   }
-  page_ = selection_ ? from.page : -1;
+  if (selection_) page_ = from.page;
   view_.viewport()->update();
 }
 
@@ -93,12 +121,12 @@ void TextSelection::SelectWord(const PagePoint& at) {
   QPdfDocument& document = *view_.Document();
   EngineWatchdog::Watch watch(view_.Watchdog());
   // The character under the pointer, then the word it is in.
-  const QPdfSelection character = document.getSelection(at.page, at.point, at.point);
+  const int index = CharacterAt(at.page, at.point);
   selection_.reset();
   page_ = -1;
-  if (character.isValid() && !character.text().isEmpty()) {
+  if (index >= 0) {
     const QString text = document.getAllText(at.page).text();
-    const auto [first, length] = WordAround(text, character.startIndex());
+    const auto [first, length] = WordAround(text, index);
     QPdfSelection word = document.getSelectionAtIndex(at.page, first, length);
     if (word.isValid()) {
       selection_ = std::move(word);

@@ -1,10 +1,11 @@
 #pragma once
 
 // Selecting and copying the document's text in the PDF view: a drag with the left button selects
-// from where it began to where the pointer is, on the page it began on (QPdfDocument::
-// getSelection); a double-click selects the word under the pointer. The selection is drawn over
-// the page, goes to the selection clipboard as it is made (where the system has one), and to the
-// clipboard with Ctrl+C. A publisher may switch it all off (setTextCopy).
+// from the character where it began to the one where the pointer is, both included, on the page
+// it began on (QPdfDocument::getSelection); an end off the text counts from the nearest character
+// on the way to the other end; a double-click selects the word under the pointer. The selection is
+// drawn over the page, goes to the selection clipboard as it is made (where the system has one),
+// and to the clipboard with Ctrl+C. A publisher may switch it all off (setTextCopy).
 
 #include <QPdfSelection>
 #include <QPointF>
@@ -40,6 +41,8 @@ class TextSelection {
 
  private:
   void Select(const PagePoint& from, QPointF to);
+  // The index of the character at the point of the page; -1 off the text.
+  int CharacterAt(int page, QPointF point) const;
   void SelectWord(const PagePoint& at);
   void Publish() const;
 
