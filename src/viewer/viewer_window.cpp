@@ -18,7 +18,7 @@
 #include "base/secret_text.h"
 #include "base/value.h"
 #include "container/extraction.h"
-#include "viewer/publisher_switches.h"
+#include "container/publisher_switches.h"
 
 namespace zarqenta {
 

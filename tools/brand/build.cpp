@@ -136,6 +136,9 @@ struct Need {
   const char* option = "a branded file";
 };
 Need NeedOf(const BuildOptions& o) {
+  // The newest format any option asks for.
+  if (o.noPrint) return {kSwitchesFormat, "--no-print"};
+  if (o.noCopy) return {kSwitchesFormat, "--no-copy"};
   if (o.splashPage) return {kEmbeddedPageFormat, "--splash-page"};
   if (o.expires) return {kExpiresFormat, "--expires"};
   return {};
@@ -236,6 +239,11 @@ std::vector<Setting> SettingsFor(const BuildOptions& o, std::optional<std::strin
     const std::int32_t lastDay = ParseExpires(*o.expires, std::numeric_limits<std::int32_t>::min());
     SetSetting(settings, setting::kExpires, Value::FromDate(ExpiresValue(lastDay)));
   }
+  if (o.noPrint) SetSetting(settings, setting::kAllowPrint, Value::Boolean(false));
+  if (o.noCopy) SetSetting(settings, setting::kAllowCopy, Value::Boolean(false));
+  // An older viewer ignores Resume harmlessly: it never resumes.
+  if (o.noResume) SetSetting(settings, setting::kResume, Value::Boolean(false));
+  if (o.resume) SetSetting(settings, setting::kResume, Value::Boolean(true));
   if (const Need need = NeedOf(o); need.format > 1) {
     SetSetting(settings, setting::kMinimumViewer, Value::Int32(need.format));
   }

@@ -39,14 +39,18 @@ struct PageListing {
 // One line a setting ("name<TAB>type<TAB>value", names and texts as Printable gives them), then
 // the document line, then for a carried splash page one "page<TAB>name<TAB>size=N" line a file
 // or "page<TAB>damaged: why", then, when the file has an Expires setting, "expiry<TAB>at the
-// end of YYYY-MM-DD" (the last day the document may be read) or "expiry<TAB>invalid".
+// end of YYYY-MM-DD" (the last day the document may be read) or "expiry<TAB>invalid", then,
+// when the file has any of the publisher's switches (AllowPrint, AllowCopy, Resume),
+// "reader<TAB>print=yes|no<TAB>copy=yes|no<TAB>resume=yes|no", what they leave the reader
+// (resume as the reader's own preference allows).
 std::string TextListing(const std::vector<SettingsEntry>& entries, const DocumentRegion& region,
                         const std::optional<PageListing>& page = std::nullopt);
 // {"settings": [{"name", "type", "value"[, "hidden"]}...], "document": {...}, "page": ...,
 // "expiry": ...} and a newline; "page" is null without a carried page, else {"files": [{"name",
 // "size"}...], "problem": null or "why"}; "expiry" is null without an Expires setting, else
-// {"last_day": "YYYY-MM-DD"} or {"last_day": null} for one that gives no day. Display controls
-// in the texts are \u escapes.
+// {"last_day": "YYYY-MM-DD"} or {"last_day": null} for one that gives no day; "reader" is null
+// without the publisher's switches, else {"print", "copy", "resume"} as truth values. Display
+// controls in the texts are \u escapes.
 std::string JsonListing(const std::vector<SettingsEntry>& entries, const DocumentRegion& region,
                         const std::optional<PageListing>& page = std::nullopt);
 

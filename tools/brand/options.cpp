@@ -231,6 +231,9 @@ void CheckBuildOptions(const BuildOptions& options, std::int32_t today) {
   }
   if (options.exitUrl) CheckWebAddress("--exit-url", *options.exitUrl);
   if (options.expires) (void)ParseExpires(*options.expires, today);
+  if (options.resume && options.noResume) {
+    throw UsageError("--resume and --no-resume ask for opposite things; give one");
+  }
   for (const std::string& assignment : options.sets) (void)ParseSet(assignment);
 }
 

@@ -33,6 +33,11 @@ struct BuildOptions {
   std::optional<std::string> workingName;
   std::optional<std::string> expires;
   std::vector<std::string> sets;
+  // The publisher's switches (names.h, AllowPrint, AllowCopy, Resume).
+  bool noPrint = false;
+  bool noCopy = false;
+  bool noResume = false;
+  bool resume = false;   // for a file behind a password, which resumes only when asked
   bool force = false;    // an existing output is replaced
   bool notPdf = false;   // a document that does not start with "%PDF-" is branded
   bool rebrand = false;  // a --viewer that is already branded gives its viewer image alone
@@ -114,7 +119,9 @@ std::optional<std::int32_t> LastDayBefore(Date expires);
 // one carries MinimumViewer too.
 inline constexpr std::int32_t kExpiresFormat = 2;
 inline constexpr std::int32_t kEmbeddedPageFormat = 3;
-static_assert(kEmbeddedPageFormat <= kViewerFormatVersion,
+// And the one that brought the switches an older viewer would ignore: no printing, no copying.
+inline constexpr std::int32_t kSwitchesFormat = 4;
+static_assert(kSwitchesFormat <= kViewerFormatVersion,
               "a viewer of this format reads what the tool writes");
 
 // Every check of the option values, so that wrong usage is found before any file is touched.

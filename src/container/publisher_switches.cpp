@@ -1,4 +1,4 @@
-#include "viewer/publisher_switches.h"
+#include "container/publisher_switches.h"
 
 #include <optional>
 #include <string_view>
