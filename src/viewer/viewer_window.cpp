@@ -84,6 +84,7 @@ void ViewerWindow::Load() {
     return;
   }
   Me().Set("Caption", Value::Text(state_.settings.Read(setting::kCaption).ToText()));
+  FitScreen();
   try {
     OpenDocument();
   } catch (const Failure& failure) {
@@ -116,6 +117,18 @@ void ViewerWindow::OpenDocument() {
   if (!CopyAllowed(state_.settings)) Call(pdf, dispid::kSetTextCopy, Value::Boolean(false));
   resumes_ = ResumeAllowed(state_.settings, host_.ReaderResumes());
   if (resumes_) ResumeReading();
+}
+
+void ViewerWindow::FitScreen() {
+  const Extent screen = host_.AvailableScreen();
+  if (!(screen.width > 0 && screen.height > 0)) return;
+  Window& me = Me();
+  const double width = me.Get("Width").ToNumber();
+  const double height = me.Get("Height").ToNumber();
+  if (width <= screen.width && height <= screen.height) return;
+  if (layout_.LookupWindow(me) < 0) layout_.RegisterWindow(me);
+  if (width > screen.width) me.Set("Width", Value::Double(screen.width));
+  if (height > screen.height) me.Set("Height", Value::Double(screen.height));
 }
 
 void ViewerWindow::ResumeReading() {

@@ -40,6 +40,10 @@ class ViewerWindow : public Form {
 
  private:
   void SendZoom();
+  // A window larger than the screen's available area: registered with the layout engine at its
+  // design size, then made the largest size that fits, so that its controls are laid out at that
+  // size as on any resize.
+  void FitScreen();
   void ResumeReading();
   void KeepReadingPlace();
   // Tells the reader, closes the window through its unload without the exit address, and

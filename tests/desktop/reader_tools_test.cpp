@@ -21,6 +21,7 @@
 #include "support/temp_folder.h"
 #include "support/test_helpers.h"
 #include "test_pdfs.h"
+#include "tile_renderer.h"
 
 namespace zarqenta::desktop {
 namespace {
@@ -273,6 +274,26 @@ TEST_F(ReaderToolsTest, TheOutlineOpensOnItsBookmarksAndGoesToThem) {
   EXPECT_EQ(view_->CurrentPage(), 6);
   QTest::keyClick(tree, Qt::Key_Escape);
   EXPECT_FALSE(outline.IsOpen());
+}
+
+TEST_F(ReaderToolsTest, AnnotationsAreDrawnOnThePage) {
+  Show();
+  // The whole first page at 100 %, and a piece of it, as the view's worker renders them.
+  const QSize page(816, 1056);
+  const QRect square(qRound(430 * 4 / 3.0), qRound((792 - 180) * 4 / 3.0), qRound(140 * 4 / 3.0),
+                     qRound(100 * 4 / 3.0));
+  for (const QRect area : {QRect(QPoint(0, 0), page), QRect(512, 512, 304, 512)}) {
+    const QImage image = RenderTile(document_, TileJob{Tile{TileKey{0, 0, 0, 0}, area}, page, 0});
+    ASSERT_FALSE(image.isNull());
+    // Its red border, across the middle of the square.
+    int red = 0;
+    const int y = square.center().y() - area.top();
+    for (int x = square.left() - area.left(); x <= square.right() - area.left(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.red() > 200 && c.green() < 80 && c.blue() < 80) ++red;
+    }
+    EXPECT_GE(red, 8) << "red pixels across the square";
+  }
 }
 
 }  // namespace

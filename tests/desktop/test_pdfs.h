@@ -83,7 +83,8 @@ inline std::string CellPdf(const CellPages& pages) {
 // `lines[i]` 40 points lower; labels i and ii on the first two pages, then 1, 2, ...; bookmarks
 // "Chapter Three" and "Chapter Seven" (to pages 3 and 7, when there); on page 1 a link to page
 // `linkTarget` over its first line, a web link to `webAddress` over its second and a file: link
-// over its third.
+// over its third, and a red square annotation at 430 to 570 points across and 80 to 180 up,
+// drawn by its appearance stream (a red frame), as a viewer that drew it left it.
 struct ReaderPages {
   int pages = 8;
   std::vector<std::vector<std::string>> lines;  // more lines, by page (0-based)
@@ -121,6 +122,8 @@ inline std::string ReaderPdf(const ReaderPages& r) {
                " /Border [0 0 0] /A << /S /URI /URI (" + r.webAddress + ") >> >>";
   objects[8] = "<< /Type /Annot /Subtype /Link /Rect " + ReaderLineBox(2) +
                " /Border [0 0 0] /A << /S /URI /URI (file:///etc/hostname) >> >>";
+  // The square and its appearance follow the pages.
+  const std::string square = std::to_string(objects.size() + 1);
   for (int p = 1; p <= r.pages; ++p) {
     std::string content = "BT /F1 28 Tf 72 740 Td 40 TL (This is page " + std::to_string(p) + ") '";
     if (static_cast<std::size_t>(p - 1) < r.lines.size()) {
@@ -134,9 +137,16 @@ inline std::string ReaderPdf(const ReaderPages& r) {
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << "
         "/F1 3 0 R >> >> /Contents " +
         std::to_string(firstPage + 2 * (p - 1) + 1) + " 0 R" +
-        (p == 1 ? " /Annots [7 0 R 8 0 R 9 0 R]" : "") + " >>";
+        (p == 1 ? " /Annots [7 0 R 8 0 R 9 0 R " + square + " 0 R]" : std::string()) + " >>";
     objects[at + 1] = Stream("", content);
   }
+  const std::string appearance = std::to_string(objects.size() + 2);
+  objects.push_back(
+      "<< /Type /Annot /Subtype /Square /Rect [430 80 570 180] /C [1 0 0] /BS << /W 6 >> /F 4 "
+      "/AP << /N " +
+      appearance + " 0 R >> >>");
+  objects.push_back(
+      Stream("/Type /XObject /Subtype /Form /BBox [0 0 140 100]", "1 0 0 RG 6 w 3 3 134 94 re S"));
   return PdfOf(objects);
 }
 

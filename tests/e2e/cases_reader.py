@@ -13,7 +13,7 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 import documents as d  # noqa: E402
 import harness as h  # noqa: E402
 from harness import case, check, log  # noqa: E402
-from windows import running_viewer, shows_page  # noqa: E402
+from windows import BUTTONS, Program, running_viewer, shows_page  # noqa: E402
 
 
 def reader_document(session):
@@ -244,6 +244,13 @@ def case_reader_select_copy(session):
         check(clipboard("clipboard") == d.READER_SELECT_LINE,
               f"the clipboard holds {clipboard('clipboard')!r} after Ctrl+C")
 
+        # Further down page 1, its annotation: a red frame, drawn as other viewers draw it.
+        before = viewer.pdf_area(h.Image.of_window(viewer.window))
+        viewer.key("space")
+        area = viewer.settled("annotation", lambda a: a.difference(before) > 0.005)
+        red = area.count(lambda r, g, b: r > 200 and g < 80 and b < 80)
+        check(red > 200, f"the annotation is not drawn: {red} red pixels")
+
 
 @case(timeout=120)
 def case_reader_links(session):
@@ -269,3 +276,184 @@ def case_reader_links(session):
               f"the file: link reached the desktop: {session.xdg_open_calls()}")
         area = viewer.settled("after-file-link", shows_page)
         h.expect_text(area, page_text(1), "the file: link moved the view")
+
+
+def places_file(session):
+    return session.path("home", ".local", "state", "zarqenta", "places")
+
+
+@case(timeout=180)
+def case_reader_resume(session):
+    """A second start after closing on page 7 opens on page 7, at the zoom left; the place is
+    kept by the file's identity alone, 0600 in a 0700 folder. A file branded --no-resume, and a
+    reader's resume=false, open on the first page."""
+    document = reader_document(session)
+    exe = session.brand("Resume", "--caption", "E2E resume", "--working-name", "resume.pdf",
+                        document=document)
+    with Program(session, exe, session.start(exe), "E2E resume", "resume.pdf",
+                 document=document) as program:
+        viewer = program.open_viewer("first-start")
+        viewer.step("zoom-in", lambda: viewer.click("Zoom In"))
+        expect_shown(viewer, "page-7", 7, lambda: viewer.key("ctrl+g", "7", "Return"))
+        left = viewer.settled("left-at-7", shows_page)
+    path = places_file(session)
+    check(os.path.exists(path), f"no reading place was kept at {path}")
+    check(os.stat(path).st_mode & 0o777 == 0o600, f"{path} is {oct(os.stat(path).st_mode)}")
+    folder = os.stat(os.path.dirname(path)).st_mode & 0o777
+    check(folder == 0o700, f"the state folder is {oct(folder)}")
+    lines = open(path, encoding="ascii").read().splitlines()
+    check(len(lines) == 2 and re.fullmatch(r"[0-9a-f]{32} 7 110", lines[1]) is not None,
+          f"the places file holds {lines}, not one identity on page 7 at 110 %")
+
+    with Program(session, exe, session.start(exe), "E2E resume", "resume.pdf",
+                 document=document) as program:
+        window = program.app.wait_window("E2E resume")
+        viewer = program.open_viewer("second-start", window)
+        h.expect_text(program.page, page_text(7), "the second start")
+        check(top_half(program.page).same_view(top_half(left)) > 0.95,
+              "the second start does not show the page at the zoom it was left at")
+
+    # The publisher's --no-resume: the same document, another file, the first page again.
+    other = session.brand("NoResume", "--caption", "E2E no resume", "--working-name", "nr.pdf",
+                          "--no-resume", document=document)
+    for start in range(2):
+        with Program(session, other, session.start(other), "E2E no resume", "nr.pdf",
+                     document=document) as program:
+            viewer = program.open_viewer(f"no-resume-{start}")
+            h.expect_text(program.page, page_text(1), f"--no-resume, start {start + 1}")
+            if start == 0:
+                expect_shown(viewer, "no-resume-7", 7, lambda: viewer.key("ctrl+g", "7", "Return"))
+
+    # The reader's resume=false: the first file opens on the first page too.
+    config = session.path("home", ".config", "zarqenta")
+    os.makedirs(config)
+    with open(os.path.join(config, "zarqenta.conf"), "w") as f:
+        f.write("resume=false\n")
+    with Program(session, exe, session.start(exe), "E2E resume", "resume.pdf",
+                 document=document) as program:
+        program.open_viewer("reader-said-no")
+        h.expect_text(program.page, page_text(1), "resume=false")
+
+
+@case(timeout=120)
+def case_reader_outline(session):
+    """F9 opens the outline over the left of the document area; Enter on a bookmark goes to its
+    page, a click on the other too; Escape closes it; Ctrl+B opens it again."""
+    document = reader_document(session)
+    with running_viewer(session, "Outline", "E2E outline", "outline.pdf",
+                        document=document) as program:
+        viewer = program.viewer
+        x, y, w, hh = viewer.pdf_rect()
+
+        def left_part():
+            return h.Image.of_window(viewer.window).crop(x, y, w * 2 // 5, hh // 3)
+        viewer.key("F9")
+        time.sleep(0.5)
+        viewer.shot("outline")
+        text = h.read_text(left_part())
+        for title, _ in d.READER_BOOKMARKS:
+            check(h.text_contains(text, title), f"the outline shows {text!r}, not {title!r}")
+        (first, first_page), (second, second_page) = d.READER_BOOKMARKS
+        viewer.key("Return")
+        # The panel hides the page's text: the overlay tells the page.
+        read_overlay(viewer, overlay_text(first_page))
+        viewer.key("Down", "Return")
+        read_overlay(viewer, overlay_text(second_page))
+        viewer.key("Escape")
+        time.sleep(0.5)
+        area = viewer.settled("outline-closed", shows_page)
+        h.expect_text(area, page_text(second_page), f"after {second!r} and Escape")
+        check(not h.text_contains(h.read_text(left_part()), first),
+              "the outline is still there after Escape")
+        viewer.key("ctrl+b")
+        time.sleep(0.5)
+        viewer.shot("ctrl-b")
+        text = h.read_text(left_part())
+        # The entry gone to last is shown selected, light on dark: the other one is read.
+        check(h.text_contains(text, first), f"Ctrl+B did not open the outline: {text!r}")
+
+
+@case(timeout=120)
+def case_reader_full_screen(session):
+    """Under a window manager, F11 makes the viewer fill the screen with its controls laid out at
+    that size, and F11 again brings the design size back."""
+    wm = h.WindowManager(session)
+    document = reader_document(session)
+    with running_viewer(session, "Full", "E2E full", "full.pdf", document=document,
+                        wm=wm) as program:
+        viewer = program.viewer
+        design = viewer.client()
+        viewer.key("F11")
+        sw, sh = h.screen_size()
+        h.wait_for("full screen", lambda: viewer.client() == (sw, sh))
+        time.sleep(0.5)
+        image = viewer.shot("full-screen")
+        _, top, _, height = viewer.control_rect(*BUTTONS["Next Page"])
+        check(top + height <= sh and top > sh * 0.85, f"the buttons stand at y {top} on a "
+              f"{sh}-pixel screen")
+        h.expect_text(image.crop(0, top - 4, image.width, height + 8), "Next Page",
+                      "the buttons at full screen")
+        viewer.key("F11")
+        h.wait_for("the design size back", lambda: viewer.client() == design)
+
+
+@case(timeout=120)
+def case_reader_switches(session):
+    """A file branded --no-print --no-copy: Ctrl+P opens no dialog and a drag copies nothing;
+    inspect shows both. A file without them: Ctrl+P opens the print dialog."""
+    h.need_tool("xclip")
+    document = reader_document(session)
+    exe = session.brand("Locked", "--caption", "E2E locked", "--working-name", "locked.pdf",
+                        "--no-print", "--no-copy", document=document)
+    listing = h.run([h.Config.brand, "inspect", exe]).stdout.decode()
+    check("reader\tprint=no\tcopy=no\tresume=yes" in listing, f"inspect shows {listing!r}")
+    check(re.search(r"minimumviewer\tint32\t4\n", listing, re.I) is not None,
+          f"the file carries no MinimumViewer 4: {listing!r}")
+    with Program(session, exe, session.start(exe), "E2E locked", "locked.pdf",
+                 document=document) as program:
+        viewer = program.open_viewer("locked")
+        index = d.READER_FIRST_PAGE.index(d.READER_SELECT_LINE)
+        start, end = line_point(viewer, index, x=70), line_point(viewer, index, x=380)
+        h.run(["xdotool", "mousemove", "--window", str(viewer.window), *map(str, start),
+               "mousedown", "1", "mousemove", "--window", str(viewer.window), *map(str, end),
+               "mouseup", "1"])
+        viewer.key("ctrl+c")
+        time.sleep(0.5)
+        for which in ("clipboard", "primary"):
+            held = h.run(["xclip", "-o", "-selection", which], check_rc=False, timeout=5).stdout
+            check(b"Select" not in held, f"--no-copy: the {which} selection holds {held!r}")
+        viewer.key("ctrl+p")
+        time.sleep(1.5)
+        check(program.app.windows("^Print$") == [], "--no-print: a print dialog opened")
+
+    plain = session.brand("Open", "--caption", "E2E open", "--working-name", "open.pdf",
+                          document=document)
+    with Program(session, plain, session.start(plain), "E2E open", "open.pdf",
+                 document=document) as program:
+        viewer = program.open_viewer("open")
+        viewer.key("ctrl+p")
+        dialog = program.app.wait_window("Print", timeout=10)
+        session.shot(dialog, "print-dialog")
+        h.key(dialog, "Escape")
+        h.wait_for("the print dialog to close", lambda: not program.app.windows("^Print$"))
+
+
+@case(timeout=120, screen="1920x1080x24")
+def case_reader_scaled_screen(session):
+    """At twice the scale on a 1920 x 1080 screen the design does not fit: the viewer opens at
+    the largest size that does, its four buttons laid out inside it."""
+    session.env["QT_SCALE_FACTOR"] = "2"
+    document = reader_document(session)
+    with running_viewer(session, "Scaled", "E2E scaled", "scaled.pdf",
+                        document=document) as program:
+        viewer = program.viewer
+        g = h.geometry(viewer.window)
+        sw, sh = h.screen_size()
+        log(f"viewer at {g['X']},{g['Y']} {g['WIDTH']}x{g['HEIGHT']} on {sw}x{sh}")
+        check(g["X"] >= 0 and g["Y"] >= 0 and g["X"] + g["WIDTH"] <= sw and
+              g["Y"] + g["HEIGHT"] <= sh, "the viewer does not fit on the screen")
+        image = viewer.shot("scaled")
+        # The button row, below the document area.
+        text = h.read_text(image.crop(0, image.height - 110, image.width, 110), scale=2)
+        for caption in BUTTONS:
+            check(h.text_contains(text, caption), f"the button {caption!r} is not seen: {text!r}")

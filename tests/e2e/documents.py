@@ -113,7 +113,7 @@ def reader_line_box(index):
 
 def reader_pdf():
     """Eight letter pages of large Helvetica text with page labels (i, ii, then 1 to 6), two
-    bookmarks, a red square annotation on page 1 (drawn from no appearance stream of its own),
+    bookmarks, a red square annotation on page 1 (a frame drawn by its appearance stream),
     and on page 1 an internal link to page 6, a web link and a file: link; the find word on pages
     3, 5 (twice) and 8."""
     texts = {1: READER_FIRST_PAGE}
@@ -122,8 +122,8 @@ def reader_pdf():
         lines += [f"{READER_FIND_WORD} {n}" for n, p in enumerate(READER_FIND_PAGES) if p == page]
         texts[page] = lines
     # Object numbers: 1 catalog, 2 pages, 3 font, 4 outlines, 5 and 6 bookmarks, 7 to 9 the
-    # links, 10 the square, then each page and its content.
-    first_page = 11
+    # links, 10 the square and 11 its appearance, then each page and its content.
+    first_page = 12
     page_ref = {p: first_page + 2 * (p - 1) for p in range(1, READER_PAGES + 1)}
     objects = {}
     objects[1] = (b"<< /Type /Catalog /Pages 2 0 R /Outlines 4 0 R /PageMode /UseNone "
@@ -147,7 +147,9 @@ def reader_pdf():
     objects[9] = (b"<< /Type /Annot /Subtype /Link /Rect %s /Border [0 0 0] "
                   b"/A << /S /URI /URI (%s) >> >>" % (rect(3), READER_FILE_ADDRESS.encode()))
     objects[10] = (b"<< /Type /Annot /Subtype /Square /Rect [430 80 570 180] /C [1 0 0] "
-                   b"/IC [1 0 0] /BS << /W 6 >> /F 4 >>")
+                   b"/BS << /W 6 >> /F 4 /AP << /N 11 0 R >> >>")
+    objects[11] = stream(b"1 0 0 RG 6 w 3 3 134 94 re S",
+                         b"/Type /XObject /Subtype /Form /BBox [0 0 140 100] ")
     for page in range(1, READER_PAGES + 1):
         body = b" ".join(b"(%s) '" % line.encode("ascii") for line in texts[page])
         content = b"BT /F1 28 Tf 72 740 Td 40 TL " + body + b" ET"

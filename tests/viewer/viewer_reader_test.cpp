@@ -14,6 +14,7 @@
 #include "base/names.h"
 #include "brand/writer.h"
 #include "sim/branded_files.h"
+#include "sim/layout_checks.h"
 #include "sim/sim_host.h"
 #include "support/test_helpers.h"
 #include "viewer/viewer_run.h"
@@ -233,6 +234,41 @@ TEST(ViewerResume, NothingIsKeptWithoutAPageOrWhereTheFileDoesNotResume) {
     EXPECT_TRUE(v.run.host.places.empty());
     EXPECT_FALSE(testing_support::FileExists(copy)) << "the working copy goes whatever happens";
     EXPECT_FALSE(v.run.host.report.has_value());
+  }
+}
+
+TEST(ViewerScreen, AWindowLargerThanTheScreenIsShrunkAndLaidOutAsOnAnyResize) {
+  struct Case {
+    const char* what;
+    double screenWidth, screenHeight;  // pixels of the available area
+  };
+  const Case cases[] = {
+      {"too low (a 1080-pixel screen at twice the scale)", 960, 510},
+      {"too narrow and too low", 640, 400},
+      {"room enough: the design as it is", 1920, 1040},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::ViewerRun run;
+    run.host.availableScreen = {c.screenWidth * kTwipsPerPixel, c.screenHeight * kTwipsPerPixel};
+    ASSERT_TRUE(run.Show());
+    sim::SimWindow& w = run.Window();
+    EXPECT_LE(w.WidthTwips(), run.host.availableScreen.width);
+    EXPECT_LE(w.HeightTwips(), run.host.availableScreen.height);
+    const bool fits = c.screenWidth >= 1920;
+    EXPECT_EQ(sim::AtDesign(w), fits);
+    // The layout engine met the window at its design size: every control keeps its place in
+    // proportion, the buttons inside the client area, below the document picture.
+    ASSERT_EQ(run.layout.windowTable.size(), 1u);
+    EXPECT_EQ(run.layout.windowTable[0].ScaleWidth, 11910);
+    EXPECT_EQ(run.layout.windowTable[0].ScaleHeight, 8205);
+    for (const char* button : {"CmdPrevious", "cmdNext", "cmdZoom", "cmdZoomout"}) {
+      const sim::SimControl& b = w.Ctl(button);
+      EXPECT_LE(b.LeftTwips() + b.WidthTwips(), w.ScaleWidthTwips()) << button;
+      EXPECT_LE(b.TopTwips() + b.HeightTwips(), w.ScaleHeightTwips()) << button;
+      EXPECT_GE(b.TopTwips(), w.Ctl("picFile").TopTwips() + w.Ctl("picFile").HeightTwips())
+          << button;
+    }
   }
 }
 
