@@ -180,9 +180,10 @@ def case_copy_cut_short(session):
     address."""
     document = documents.write(session, "cut-short.pdf", documents.text_pdf(
         [["A document", "whose copy is cut short"]], padding=48 * 1024 * 1024))
-    # Files the program writes may grow to 16 MiB; the signal for more is ignored, so the write
+    # Files the program writes may grow to 32 MiB (room for the viewer module the launcher writes
+    # to memory, some 18 MiB in a debug build); the signal for more is ignored, so the write
     # fails instead, as on a full disk.
-    wrap = ["bash", "-c", 'trap "" XFSZ; ulimit -f 16384; exec "$0"']
+    wrap = ["bash", "-c", 'trap "" XFSZ; ulimit -f 32768; exec "$0"']
     with running_viewer(session, "CutShort", "E2E cut short", "cut-short.pdf",
                         "--exit-url", EXIT_ADDRESS, opens=False, document=document,
                         wrap=wrap) as program:
