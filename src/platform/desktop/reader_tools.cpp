@@ -18,6 +18,7 @@ constexpr int kSpaceOverlap = 40;
 
 ReaderTools::ReaderTools(PdfView& view)
     : view_(view),
+      viewAlive_(&view),
       overlay_(new PageOverlay(view)),
       find_(new FindBar(view)),
       outline_(new OutlinePanel(view)),
@@ -39,6 +40,7 @@ ReaderTools::ReaderTools(PdfView& view)
 }
 
 ReaderTools::~ReaderTools() {
+  if (!viewAlive_) return;
   view_.onPageChanged = nullptr;
   view_.onGeometryChanged = nullptr;
   view_.onDecoratePage = nullptr;

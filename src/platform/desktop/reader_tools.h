@@ -6,6 +6,7 @@
 // (outline_panel.h), and the keys that reach them: Ctrl+G or a digit, Ctrl+F, F3 and Shift+F3,
 // Ctrl+C, F9 and Ctrl+B, Space and Shift+Space (a screen down and up) and the arrows (a step).
 
+#include <QPointer>
 #include <memory>
 
 #include "find_bar.h"
@@ -39,7 +40,8 @@ class ReaderTools {
   void PlaceAll();
 
   PdfView& view_;
-  PageOverlay* overlay_;  // children of the view
+  QPointer<PdfView> viewAlive_;  // the view may go first, its children with it
+  PageOverlay* overlay_;         // children of the view
   FindBar* find_;
   OutlinePanel* outline_;
   TextSelection selection_;
