@@ -66,11 +66,18 @@ namespace dispid {
 inline constexpr std::int32_t kLoadFile = 2;        // LoadFile(path): the document shown
 inline constexpr std::int32_t kSetShowToolbar = 3;  // setShowToolbar(bool)
 inline constexpr std::int32_t kGotoFirstPage = 4;
+inline constexpr std::int32_t kGotoLastPage = 5;
 inline constexpr std::int32_t kGotoNextPage = 6;
 inline constexpr std::int32_t kGotoPreviousPage = 7;
+inline constexpr std::int32_t kSetCurrentPage = 8;  // setCurrentPage(n): page n, 1-based
+inline constexpr std::int32_t kPrintWithDialog = 15;
 inline constexpr std::int32_t kSetZoom = 16;  // setZoom(percent)
 // The document's own password for the next LoadFile (a PDF that asks for one).
 inline constexpr std::int32_t kSetDocumentPassword = 1001;  // setDocumentPassword(text)
+// The page the reader is on, 1-based; 0 without a document.
+inline constexpr std::int32_t kCurrentPage = 1002;  // currentPage()
+// Whether the reader may select and copy the document's text (true until told otherwise).
+inline constexpr std::int32_t kSetTextCopy = 1003;  // setTextCopy(bool)
 // The web browser.
 inline constexpr std::int32_t kNavigate2 = 500;  // Navigate2(URL[, Flags, Target, PostData,
                                                  // Headers]): only the address is used

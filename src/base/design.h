@@ -77,6 +77,9 @@ struct WindowDesign {
   int clientWidth = 0;                  // twips
   int clientHeight = 0;                 // twips
   std::vector<ControlDesign> controls;  // in enumeration order
+  // Keys the form's KeyDown receives wherever the focus is in the window, in Qt's portable text
+  // form ("Home", "Ctrl+0"), unless a field being typed in takes them.
+  std::vector<std::string> keys;
 };
 
 }  // namespace zarqenta

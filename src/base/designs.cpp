@@ -69,6 +69,8 @@ const WindowDesign& ViewerDesign() {
     d.controls[3].shortcuts = {"PgDown"};
     d.controls[4].shortcuts = {"Ctrl++", "Ctrl+=", "Ctrl+WheelUp"};
     d.controls[5].shortcuts = {"Ctrl+-", "Ctrl+WheelDown"};
+    // The first and last page, 100 %, and the print dialog.
+    d.keys = {"Home", "End", "Ctrl+0", "Ctrl+P"};
     return d;
   }();
   return design;

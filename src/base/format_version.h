@@ -14,7 +14,7 @@
 namespace zarqenta {
 
 // 1: the original format. 2: MinimumViewer, Expires. 3: an embedded splash page. 4: encrypted
-// documents and signatures.
+// documents, signatures, and the publisher's switches AllowPrint, AllowCopy and Resume.
 inline constexpr std::int32_t kViewerFormatVersion = 4;
 
 inline constexpr std::string_view kFormatNoteSection = ".note.zarqenta";

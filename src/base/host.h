@@ -141,11 +141,31 @@ class Process {
                          std::string_view address) = 0;
 };
 
+// Where a reader left a file: its page (1-based) and zoom (percent).
+struct ReadingPlace {
+  std::int32_t page = 1;
+  double zoom = 100;
+  bool operator==(const ReadingPlace&) const = default;
+};
+
+// What the platform keeps for the reader between runs: the place each file was left at, by the
+// file's identity and nothing else, and the reader's own preferences. Nothing here fails: a
+// place that can't be read is no place, one that can't be kept is lost.
+class ReaderState {
+ public:
+  virtual ~ReaderState() = default;
+  virtual std::optional<ReadingPlace> RecallPlace(std::string_view identity) = 0;
+  virtual void KeepPlace(std::string_view identity, const ReadingPlace& place) = 0;
+  // Whether the reader lets files open where they were left (names.h, preference::kResume).
+  virtual bool ReaderResumes() = 0;
+};
+
 // The whole platform, as one run of the viewer uses it.
 class Host : public FileSystem,
              public Dialogs,
              public WindowSystem,
              public Process,
-             public Cryptography {};
+             public Cryptography,
+             public ReaderState {};
 
 }  // namespace zarqenta

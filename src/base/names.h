@@ -65,7 +65,17 @@ inline constexpr std::string_view kStreamHeader = "StreamHeader";
 // The publisher's Ed25519 public key and signature, base64 text; the block's last entry
 // (container/signature.h).
 inline constexpr std::string_view kSignature = "Signature";
+// The publisher's switches, truth values; absent means allowed. Printing and selecting or
+// copying text; resuming where the reader left off (for an encrypted document only when true).
+inline constexpr std::string_view kAllowPrint = "AllowPrint";
+inline constexpr std::string_view kAllowCopy = "AllowCopy";
+inline constexpr std::string_view kResume = "Resume";
 }  // namespace setting
+
+// The reader's preferences, in $XDG_CONFIG_HOME/zarqenta/zarqenta.conf as NAME=VALUE lines.
+namespace preference {
+inline constexpr std::string_view kResume = "resume";  // "false": no file resumes
+}  // namespace preference
 
 // The address scheme and host under which the viewer serves an embedded splash page.
 inline constexpr std::string_view kEmbeddedPageScheme = "zarqenta-page";

@@ -55,6 +55,8 @@ class Form {
   virtual void Resize() {}
   virtual void Unload() {}
   virtual void Click(std::string_view /*control*/) {}
+  // One of the design's keys was pressed, named as the design names it.
+  virtual void KeyDown(std::string_view /*key*/) {}
 
   // The window while the form is loaded; fails with 91 when it is not.
   Window& Me() const {

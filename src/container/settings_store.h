@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/value.h"
@@ -20,6 +21,8 @@ class SettingsStore {
   // Decodes the block and replaces the whole content. A block that fails to decode leaves the
   // content as it was.
   void Replace(std::span<const std::uint8_t> block);
+  // These entries, in this ring order, in place of the whole content.
+  void Assign(std::vector<SettingsEntry> entries) { entries_ = std::move(entries); }
 
   // The value stored under the name, else the default, else the empty value. When a name
   // occurs more than once, the first entry in ring order gives the value.

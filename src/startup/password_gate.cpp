@@ -30,11 +30,6 @@ bool SameTextConstantTime(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool IsProtected(const SettingsStore& settings) {
-  const Value protection = settings.Read(setting::kProtected, Value::Text("0"));
-  return LeadingNumber(protection.ToText()) > 0;
-}
-
 bool EncryptedPasswordAccepted(Host& host, DocumentState& state) {
   Files& files = host.FileTable();
   files.Open(kOwnFile, host.OwnFilePath(), FileMode::Read);

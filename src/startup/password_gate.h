@@ -2,6 +2,7 @@
 
 #include "base/host.h"
 #include "container/document_state.h"
+#include "container/protection.h"
 #include "container/settings_store.h"
 
 namespace zarqenta {
@@ -17,9 +18,5 @@ bool PasswordAccepted(Dialogs& dialogs, const SettingsStore& settings);
 // document's first chunk. True, with `state.unlocked` set, when it opens; nothing is written
 // either way. The entry is wiped right after the key is derived.
 bool EncryptedPasswordAccepted(Host& host, DocumentState& state);
-
-// Whether the gate is on: Protected's leading number is above 0. What shows the document
-// without the gate (a file manager's thumbnail) shows nothing of such a file.
-bool IsProtected(const SettingsStore& settings);
 
 }  // namespace zarqenta

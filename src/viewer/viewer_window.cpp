@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "base/secret_text.h"
 #include "base/value.h"
 #include "container/extraction.h"
+#include "container/publisher_switches.h"
 
 namespace zarqenta {
 
@@ -55,6 +57,21 @@ Value Stepped(const Value& zoom, std::int32_t delta) {
   return Value::Double(next);
 }
 
+// A zoom of `percent`, held within what the PDF control shows, of the same type as `zoom`.
+Value ZoomOf(const Value& zoom, double percent) {
+  if (!(percent == percent)) percent = 100;  // no number
+  const double held = std::clamp(percent, kLeastZoom, kMostZoom);
+  if (zoom.Type() == ValueType::Int16) return Value::Int16(static_cast<std::int16_t>(held));
+  if (zoom.Type() == ValueType::Int32) return Value::Int32(static_cast<std::int32_t>(held));
+  return Value::Double(held);
+}
+
+// The keys of the viewer's design (designs.cpp).
+constexpr std::string_view kFirstPageKey = "Home";
+constexpr std::string_view kLastPageKey = "End";
+constexpr std::string_view kActualSizeKey = "Ctrl+0";
+constexpr std::string_view kPrintKey = "Ctrl+P";
+
 }  // namespace
 
 void ViewerWindow::Load() {
@@ -67,6 +84,7 @@ void ViewerWindow::Load() {
     return;
   }
   Me().Set("Caption", Value::Text(state_.settings.Read(setting::kCaption).ToText()));
+  FitScreen();
   try {
     OpenDocument();
   } catch (const Failure& failure) {
@@ -95,6 +113,44 @@ void ViewerWindow::OpenDocument() {
     WipeText(const_cast<std::string&>(password.AsText()));
   }
   Call(pdf, dispid::kSetShowToolbar, Value::Boolean(false));
+  // Files that say nothing make no call: they open as they always have.
+  if (!CopyAllowed(state_.settings)) Call(pdf, dispid::kSetTextCopy, Value::Boolean(false));
+  resumes_ = ResumeAllowed(state_.settings, host_.ReaderResumes());
+  if (resumes_) ResumeReading();
+}
+
+void ViewerWindow::FitScreen() {
+  const Extent screen = host_.AvailableScreen();
+  if (!(screen.width > 0 && screen.height > 0)) return;
+  Window& me = Me();
+  const double width = me.Get("Width").ToNumber();
+  const double height = me.Get("Height").ToNumber();
+  if (width <= screen.width && height <= screen.height) return;
+  if (layout_.LookupWindow(me) < 0) layout_.RegisterWindow(me);
+  if (width > screen.width) me.Set("Width", Value::Double(screen.width));
+  if (height > screen.height) me.Set("Height", Value::Double(screen.height));
+}
+
+void ViewerWindow::ResumeReading() {
+  const std::optional<ReadingPlace> place = host_.RecallPlace(state_.identity);
+  if (!place) return;
+  // The zoom first, so that the page is found where that zoom lays it out.
+  zoom = ZoomOf(zoom, place->zoom);
+  SendZoom();
+  if (place->page > 1)
+    Call(PdfControlOf(*this), dispid::kSetCurrentPage, Value::Int32(place->page));
+}
+
+void ViewerWindow::KeepReadingPlace() {
+  try {
+    const double page = PdfControlOf(*this).Invoke(dispid::kCurrentPage, {}).ToNumber();
+    if (!(page >= 1)) return;
+    host_.KeepPlace(
+        state_.identity,
+        ReadingPlace{static_cast<std::int32_t>(std::min(page, 2147483647.0)), zoom.ToNumber()});
+  } catch (const Failure&) {
+    // No place is kept; the close goes on.
+  }
 }
 
 void ViewerWindow::CloseOnFailure(const std::string& message) {
@@ -122,11 +178,25 @@ void ViewerWindow::Click(std::string_view control) {
   }
 }
 
+void ViewerWindow::KeyDown(std::string_view key) {
+  if (SameMemberName(key, kFirstPageKey)) {
+    Call(PdfControlOf(*this), dispid::kGotoFirstPage);
+  } else if (SameMemberName(key, kLastPageKey)) {
+    Call(PdfControlOf(*this), dispid::kGotoLastPage);
+  } else if (SameMemberName(key, kActualSizeKey)) {
+    zoom = ZoomOf(zoom, 100);
+    SendZoom();
+  } else if (SameMemberName(key, kPrintKey)) {
+    if (PrintAllowed(state_.settings)) Call(PdfControlOf(*this), dispid::kPrintWithDialog);
+  }
+}
+
 void ViewerWindow::Resize() {
   layout_.LayoutWindow(Me());
 }
 
 void ViewerWindow::Unload() {
+  if (resumes_ && !closingOnFailure_) KeepReadingPlace();
   if (!closingOnFailure_ && state_.settings.Read(setting::kExitPage).EqualsTrue()) {
     const Value owner = Me().Get("hWnd");
     const std::string address = state_.settings.Read(setting::kExitAddress).ToText();

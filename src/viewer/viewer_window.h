@@ -10,8 +10,10 @@
 
 namespace zarqenta {
 
-// The viewer window: shows the working copy with page and zoom buttons; on close opens the
-// exit address when asked and deletes the working copy.
+// The viewer window: shows the working copy with page and zoom buttons and the keys of its
+// design; opens the document where the reader left it when the file resumes (publisher_switches.h);
+// on close keeps the reading place, opens the exit address when asked and deletes the working
+// copy.
 class ViewerWindow : public Form {
  public:
   ViewerWindow(Host& host, DocumentState& state, LayoutEngine& layout)
@@ -22,9 +24,14 @@ class ViewerWindow : public Form {
   void Resize() override;
   void Unload() override;
   void Click(std::string_view control) override;
+  // Home and End: the first and the last page; Ctrl+0: 100 %, as the zoom buttons set a zoom;
+  // Ctrl+P: the print dialog, unless the publisher switched printing off.
+  void KeyDown(std::string_view key) override;
 
   // Loads the working copy into the PDF control at its first page, without a toolbar; a
-  // document with a password of its own is asked for it first.
+  // document with a password of its own is asked for it first. Then the publisher's switch on
+  // copying goes to the control, and a file that resumes goes to the zoom and page it was left
+  // at.
   void OpenDocument();
 
   // The zoom in percent, as the zoom buttons last stored it (100 from Load on, then within 10
@@ -33,6 +40,12 @@ class ViewerWindow : public Form {
 
  private:
   void SendZoom();
+  // A window larger than the screen's available area: registered with the layout engine at its
+  // design size, then made the largest size that fits, so that its controls are laid out at that
+  // size as on any resize.
+  void FitScreen();
+  void ResumeReading();
+  void KeepReadingPlace();
   // Tells the reader, closes the window through its unload without the exit address, and
   // ends the process with a failure's exit status.
   void CloseOnFailure(const std::string& message);
@@ -41,6 +54,7 @@ class ViewerWindow : public Form {
   DocumentState& state_;
   LayoutEngine& layout_;
   bool closingOnFailure_ = false;
+  bool resumes_ = false;  // the document is open and its place is kept at the close
 };
 
 }  // namespace zarqenta

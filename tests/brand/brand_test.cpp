@@ -1071,6 +1071,20 @@ TEST_F(BrandTool, EachMistakeIsRefusedAndNothingIsTouched) {
        "newer --viewer",
        1,
        "{dir}/viewer1"},
+      {"--no-print with a viewer of format 3",
+       file("viewer3", elf([](viewer_elf::ViewerElfOptions& o) { o.version = 3; })),
+       {"--no-print"},
+       "{dir}/viewer3 reads format 3, but --no-print needs a viewer of format 4 or later; give a "
+       "newer --viewer",
+       1,
+       "{dir}/viewer3"},
+      {"--no-copy with a viewer of format 3",
+       file("viewer3", elf([](viewer_elf::ViewerElfOptions& o) { o.version = 3; })),
+       {"--no-copy", "--no-resume"},
+       "{dir}/viewer3 reads format 3, but --no-copy needs a viewer of format 4 or later; give a "
+       "newer --viewer",
+       1,
+       "{dir}/viewer3"},
       {"a viewer of format 0",
        file("viewer0", elf([](viewer_elf::ViewerElfOptions& o) { o.version = 0; })),
        {},
@@ -1122,6 +1136,11 @@ TEST_F(BrandTool, EachMistakeIsRefusedAndNothingIsTouched) {
        "--exit-url ftp://example.org/: not an http or https address; give one such as "
        "https://example.org/" +
            kUsage,
+       2},
+      {"--resume and --no-resume at once",
+       nothing,
+       {"--resume", "--no-resume"},
+       "--resume and --no-resume ask for opposite things; give one" + kUsage,
        2},
       {"an expiry that is no day",
        nothing,

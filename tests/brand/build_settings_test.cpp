@@ -151,6 +151,44 @@ TEST(BrandBuildSettings, SetComesLastAndAddsUnknownNamesInLowerCase) {
   ExpectSame(got, expected);
 }
 
+// No printing and no copying are features an older viewer would ignore: the file says which
+// viewers may open it. Resuming is not: an older viewer never resumes.
+TEST(BrandBuildSettings, ThePublishersSwitchesAndTheViewersTheyNeed) {
+  struct Case {
+    const char* what;
+    void (*apply)(BuildOptions&);
+    std::vector<Setting> added;
+  };
+  const Case cases[] = {
+      {"--no-print",
+       [](BuildOptions& o) { o.noPrint = true; },
+       {{"allowprint", Value::Boolean(false)}, {"minimumviewer", Value::Int32(4)}}},
+      {"--no-copy",
+       [](BuildOptions& o) { o.noCopy = true; },
+       {{"allowcopy", Value::Boolean(false)}, {"minimumviewer", Value::Int32(4)}}},
+      {"--no-resume alone needs no newer viewer",
+       [](BuildOptions& o) { o.noResume = true; },
+       {{"resume", Value::Boolean(false)}}},
+      {"--resume", [](BuildOptions& o) { o.resume = true; }, {{"resume", Value::Boolean(true)}}},
+      {"--no-print with --expires: the newer format",
+       [](BuildOptions& o) {
+         o.noPrint = true;
+         o.expires = "2030-12-31";
+       },
+       {{"expires", Value::FromDate(Date{47849})},
+        {"allowprint", Value::Boolean(false)},
+        {"minimumviewer", Value::Int32(4)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BuildOptions options = Options();
+    c.apply(options);
+    std::vector<Setting> expected = Plain();
+    for (const Setting& s : c.added) expected.push_back(s);
+    ExpectSame(SettingsFor(options, std::nullopt, kImageSize, kDocumentSize), expected);
+  }
+}
+
 // Expires is a feature an older viewer would ignore, so the file says which viewers may open it.
 TEST(BrandBuildSettings, ExpiresComesWithTheLeastViewerFormatThatHonoursIt) {
   BuildOptions options = Options();

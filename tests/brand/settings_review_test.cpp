@@ -134,6 +134,15 @@ TEST(BrandSettingsReview, WarnsOfWhatTheViewerWillNotDoAsAsked) {
        {"ExitURL \"file:///etc/passwd\" is not an http or https address, which --exit-url "
         "refuses; the viewer will not open it"}},
       {"an exit address not opened", {{"exiturl", Value::Text("file:///etc/passwd")}}, {}},
+      {"no printing without MinimumViewer",
+       {{"allowprint", Value::Boolean(false)}},
+       {"printing or copying is off but MinimumViewer is 1: an older viewer would let the reader "
+        "print and copy; give --no-print or --no-copy, which write both"}},
+      {"no copying with MinimumViewer 4: only the viewer of format 3 is told",
+       {{"allowcopy", Value::Boolean(false)}, {"minimumviewer", Value::Int32(4)}},
+       {"MinimumViewer 4: the --viewer reads format 3, so it will refuse the file; give a viewer "
+        "of that format or later"}},
+      {"--no-resume needs no newer viewer", {{"resume", Value::Boolean(false)}}, {}},
       {"Expires without MinimumViewer",
        {{"expires", Value::FromDate(Date{47849})}},
        {"Expires is set but MinimumViewer is 1: an older viewer would open the document without "

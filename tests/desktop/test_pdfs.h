@@ -4,6 +4,7 @@
 // the right offsets, and pages of coloured cells whose colour at any point is known.
 
 #include <QColor>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -74,6 +75,78 @@ inline std::string CellPdf(const CellPages& pages) {
                       " /Contents 3 0 R >>");
   }
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.pages) + " >>";
+  return PdfOf(objects);
+}
+
+// A reader's document: `pages` letter pages of 28-point Helvetica, page i's first line "This is
+// page i" (1-based) at 72 points from the left and 92 from the top, each further line of
+// `lines[i]` 40 points lower; labels i and ii on the first two pages, then 1, 2, ...; bookmarks
+// "Chapter Three" and "Chapter Seven" (to pages 3 and 7, when there); on page 1 a link to page
+// `linkTarget` over its first line, a web link to `webAddress` over its second and a file: link
+// over its third, and a red square annotation at 430 to 570 points across and 80 to 180 up,
+// drawn by its appearance stream (a red frame), as a viewer that drew it left it.
+struct ReaderPages {
+  int pages = 8;
+  std::vector<std::vector<std::string>> lines;  // more lines, by page (0-based)
+  int linkTarget = 6;
+  std::string webAddress = "https://example.org/reader";
+};
+
+// The rectangle in PDF points (left, bottom, right, top) of line `line` (0 the first).
+inline std::string ReaderLineBox(int line) {
+  const int baseline = 700 - 40 * line;
+  return "[72 " + std::to_string(baseline - 8) + " 400 " + std::to_string(baseline + 26) + "]";
+}
+
+inline std::string ReaderPdf(const ReaderPages& r) {
+  // 1 catalog, 2 pages, 3 font, 4 outlines, 5 and 6 bookmarks, 7 to 9 links, then each page and
+  // its content.
+  const int firstPage = 10;
+  auto pageRef = [&](int page) { return std::to_string(firstPage + 2 * (page - 1)) + " 0 R"; };
+  std::vector<std::string> objects(static_cast<std::size_t>(9 + 2 * r.pages));
+  objects[0] =
+      "<< /Type /Catalog /Pages 2 0 R /Outlines 4 0 R /PageLabels << /Nums [0 << /S /r >> 2 << "
+      "/S /D >>] >> >>";
+  std::string kids;
+  for (int p = 1; p <= r.pages; ++p) kids += pageRef(p) + " ";
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(r.pages) + " >>";
+  objects[2] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+  objects[3] = "<< /Type /Outlines /First 5 0 R /Last 6 0 R /Count 2 >>";
+  objects[4] = "<< /Title (Chapter Three) /Parent 4 0 R /Next 6 0 R /Dest [" +
+               pageRef(std::min(3, r.pages)) + " /XYZ 0 792 0] >>";
+  objects[5] = "<< /Title (Chapter Seven) /Parent 4 0 R /Prev 5 0 R /Dest [" +
+               pageRef(std::min(7, r.pages)) + " /XYZ 0 792 0] >>";
+  objects[6] = "<< /Type /Annot /Subtype /Link /Rect " + ReaderLineBox(0) +
+               " /Border [0 0 0] /Dest [" + pageRef(r.linkTarget) + " /XYZ 0 792 0] >>";
+  objects[7] = "<< /Type /Annot /Subtype /Link /Rect " + ReaderLineBox(1) +
+               " /Border [0 0 0] /A << /S /URI /URI (" + r.webAddress + ") >> >>";
+  objects[8] = "<< /Type /Annot /Subtype /Link /Rect " + ReaderLineBox(2) +
+               " /Border [0 0 0] /A << /S /URI /URI (file:///etc/hostname) >> >>";
+  // The square and its appearance follow the pages.
+  const std::string square = std::to_string(objects.size() + 1);
+  for (int p = 1; p <= r.pages; ++p) {
+    std::string content = "BT /F1 28 Tf 72 740 Td 40 TL (This is page " + std::to_string(p) + ") '";
+    if (static_cast<std::size_t>(p - 1) < r.lines.size()) {
+      for (const std::string& line : r.lines[static_cast<std::size_t>(p - 1)]) {
+        content += " (" + line + ") '";
+      }
+    }
+    content += " ET";
+    const std::size_t at = static_cast<std::size_t>(firstPage - 1 + 2 * (p - 1));
+    objects[at] =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << "
+        "/F1 3 0 R >> >> /Contents " +
+        std::to_string(firstPage + 2 * (p - 1) + 1) + " 0 R" +
+        (p == 1 ? " /Annots [7 0 R 8 0 R 9 0 R " + square + " 0 R]" : std::string()) + " >>";
+    objects[at + 1] = Stream("", content);
+  }
+  const std::string appearance = std::to_string(objects.size() + 2);
+  objects.push_back(
+      "<< /Type /Annot /Subtype /Square /Rect [430 80 570 180] /C [1 0 0] /BS << /W 6 >> /F 4 "
+      "/AP << /N " +
+      appearance + " 0 R >> >>");
+  objects.push_back(
+      Stream("/Type /XObject /Subtype /Form /BBox [0 0 140 100]", "1 0 0 RG 6 w 3 3 134 94 re S"));
   return PdfOf(objects);
 }
 

@@ -30,6 +30,7 @@ import cases_splash  # noqa: E402,F401
 import cases_startup  # noqa: E402,F401
 import cases_files  # noqa: E402,F401
 import cases_installed  # noqa: E402,F401
+import cases_reader  # noqa: E402,F401
 
 PATHS = ("brand", "viewer", "sample", "splash_page", "artifacts", "build_dir")
 

@@ -141,16 +141,26 @@ class Viewer(DesignedWindow):
         return area
 
     def step(self, label, action, timeout=15):
-        """Does action and returns the document area once it has changed and settled."""
+        """Does action and returns the document area once it has changed and settled, and the
+        page overlay a page change shows for a moment has gone."""
         before = self.pdf_area(h.Image.of_window(self.window))
         action()
         # A page still being rendered shows blank: only a changed, printed page counts.
-        return self.settled(label, lambda a: a.difference(before) > 0.005 and shows_page(a),
-                            timeout)
+        return self.settled(label, lambda a: a.difference(before) > 0.005 and shows_page(a) and
+                            not page_overlay_shown(a), timeout)
 
     def close(self):
         log("close the viewer window (WM_DELETE_WINDOW)")
         xlib.close(self.window)
+
+
+def page_overlay_shown(area):
+    """Whether the page overlay (a box of dark grey, its text light) stands in the area's bottom
+    right corner, where it shows for a moment after the page changes."""
+    corner = area.crop(max(0, area.width - 320), max(0, area.height - 64), min(320, area.width),
+                       min(64, area.height))
+    grey = corner.count(lambda r, g, b: 40 <= r <= 75 and max(r, g, b) - min(r, g, b) < 8)
+    return grey > 600
 
 
 def shows_page(area):

@@ -221,6 +221,7 @@ Value SimControl::Invoke(std::int32_t dispid, std::span<const Value> args) {
   invocations.push_back({dispid, std::vector<Value>(args.begin(), args.end())});
   window_.Platform().Note("invoke " + design_.name + " " + std::to_string(dispid));
   if (window_.Platform().onInvoke) window_.Platform().onInvoke(*this, invocations.back());
+  if (auto it = answers.find(dispid); it != answers.end()) return it->second;
   if (design_.kind == ControlKind::PdfControl && dispid == dispid::kLoadFile) {
     return Value::Boolean(true);
   }
@@ -633,6 +634,29 @@ bool SimHost::Click(Form& form, std::string_view control) {
     Note(window->Name() + "." + std::string(control) + ".Click");
     form.Click(control);
   });
+}
+
+bool SimHost::Key(Form& form, std::string_view key) {
+  SimWindow* window = Find(form);
+  if (window == nullptr || !window->shown_ || !window->visible_) return false;
+  const std::vector<std::string>& keys = window->design_.keys;
+  if (std::find(keys.begin(), keys.end(), key) == keys.end()) return false;
+  return Raise([&] {
+    Note(window->Name() + ".KeyDown " + std::string(key));
+    form.KeyDown(key);
+  });
+}
+
+std::optional<ReadingPlace> SimHost::RecallPlace(std::string_view identity) {
+  Note("recall " + std::string(identity));
+  auto it = places.find(std::string(identity));
+  if (it == places.end()) return std::nullopt;
+  return it->second;
+}
+
+void SimHost::KeepPlace(std::string_view identity, const ReadingPlace& place) {
+  Note("keep " + std::string(identity));
+  places[std::string(identity)] = place;
 }
 
 bool SimHost::Close(Form& form) {

@@ -162,6 +162,8 @@ class SimControl : public Object {
   // Calling the hosted component's method fails with the number (the call is not recorded);
   // 0 lets it through again.
   void FailInvoke(std::int32_t dispid, int number);
+  // What calls of the hosted component's method give (nothing but LoadFile's true by default).
+  std::map<std::int32_t, Value> answers;
   // Gives the control a property it does not have by design ("IntegralHeight", say): it reads
   // back what was last written.
   void AddProperty(std::string_view property, Value initial);
@@ -318,8 +320,15 @@ class SimHost : public Host {
   }
   void ShellOpen(std::int64_t ownerWindow, std::string_view verb,
                  std::string_view address) override;
+  std::optional<ReadingPlace> RecallPlace(std::string_view identity) override;
+  void KeepPlace(std::string_view identity, const ReadingPlace& place) override;
+  bool ReaderResumes() override { return readerResumes; }
 
   // ---- The test's side ----
+  // The reading places kept, by identity (logged as "recall <identity>" and "keep <identity>").
+  std::map<std::string, ReadingPlace> places;
+  // The reader's preference on resuming.
+  bool readerResumes = true;
   // What the previous-instance query answers.
   bool previousInstance = false;
   // The local date and time the program is told: 2026-12-22 at noon.
@@ -350,6 +359,9 @@ class SimHost : public Host {
   // The user clicks a control of a shown window (false when the window is not shown and
   // visible, or the run has ended). Fails the test when the control does not exist.
   bool Click(Form& form, std::string_view control);
+  // The user presses one of the design's keys (false when the window is not shown and
+  // visible, the design has no such key, or the run has ended).
+  bool Key(Form& form, std::string_view key);
   // The user closes the window from its title bar (false without a control box).
   bool Close(Form& form);
 

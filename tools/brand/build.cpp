@@ -133,10 +133,13 @@ struct Need {
   const char* option = "a branded file";
 };
 Need NeedOf(const BuildOptions& o) {
+  // The newest format any option asks for.
   if (Encrypts(o)) {
     return {kProtectionFormat, o.passwordFile ? "--password-file" : "--password-stdin"};
   }
   if (o.sign) return {kProtectionFormat, "--sign"};
+  if (o.noPrint) return {kProtectionFormat, "--no-print"};
+  if (o.noCopy) return {kProtectionFormat, "--no-copy"};
   if (o.splashPage) return {kEmbeddedPageFormat, "--splash-page"};
   if (o.expires) return {kExpiresFormat, "--expires"};
   return {};
@@ -268,6 +271,11 @@ std::vector<Setting> SettingsFor(const BuildOptions& o, std::optional<std::strin
     const std::int32_t lastDay = ParseExpires(*o.expires, std::numeric_limits<std::int32_t>::min());
     SetSetting(settings, setting::kExpires, Value::FromDate(ExpiresValue(lastDay)));
   }
+  if (o.noPrint) SetSetting(settings, setting::kAllowPrint, Value::Boolean(false));
+  if (o.noCopy) SetSetting(settings, setting::kAllowCopy, Value::Boolean(false));
+  // An older viewer ignores Resume harmlessly: it never resumes.
+  if (o.noResume) SetSetting(settings, setting::kResume, Value::Boolean(false));
+  if (o.resume) SetSetting(settings, setting::kResume, Value::Boolean(true));
   if (const Need need = NeedOf(o); need.format > 1) {
     SetSetting(settings, setting::kMinimumViewer, Value::Int32(need.format));
   }

@@ -14,6 +14,7 @@
 #include "container/embedded_page.h"
 #include "container/encrypted_document.h"
 #include "container/extraction.h"
+#include "container/publisher_switches.h"
 #include "container/settings_store.h"
 #include "container/signature.h"
 #include "native_platform.h"
@@ -221,6 +222,22 @@ bool IsPasswordName(std::string_view name) {
   return SameSettingName(name, setting::kPassword);
 }
 
+// What the publisher's switches leave the reader, when the file has any of them.
+struct ReaderSwitches {
+  bool print = true;
+  bool copy = true;
+  bool resume = true;  // unless the reader's own preference says otherwise
+};
+std::optional<ReaderSwitches> SwitchesOf(const std::vector<SettingsEntry>& entries) {
+  SettingsStore store;
+  store.Assign(entries);
+  if (store.Read(setting::kAllowPrint).IsEmpty() && store.Read(setting::kAllowCopy).IsEmpty() &&
+      store.Read(setting::kResume).IsEmpty()) {
+    return std::nullopt;
+  }
+  return ReaderSwitches{PrintAllowed(store), CopyAllowed(store), ResumeAllowed(store, true)};
+}
+
 std::string TextListing(const std::vector<SettingsEntry>& entries, const DocumentRegion& region,
                         const std::optional<PageListing>& page,
                         const std::optional<ProtectionListing>& protection) {
@@ -244,6 +261,11 @@ std::string TextListing(const std::vector<SettingsEntry>& entries, const Documen
   }
   if (const Expiry expiry = ExpiryOf(entries); expiry.present) {
     out += "expiry\t" + ExpiryText(expiry) + '\n';
+  }
+  if (const std::optional<ReaderSwitches> reader = SwitchesOf(entries)) {
+    auto yes = [](bool on) { return on ? "yes" : "no"; };
+    out += std::string("reader\tprint=") + yes(reader->print) + "\tcopy=" + yes(reader->copy) +
+           "\tresume=" + yes(reader->resume) + '\n';
   }
   if (protection) {
     const ProtectionListing& p = *protection;
@@ -301,10 +323,15 @@ std::string JsonListing(const std::vector<SettingsEntry>& entries, const Documen
     pageJson = {{"files", std::move(files)},
                 {"problem", page->problem.empty() ? Json(nullptr) : Json(page->problem)}};
   }
+  Json reader = nullptr;
+  if (const std::optional<ReaderSwitches> r = SwitchesOf(entries)) {
+    reader = {{"print", r->print}, {"copy", r->copy}, {"resume", r->resume}};
+  }
   Json all = {{"settings", std::move(settings)},
               {"document", document},
               {"page", std::move(pageJson)},
-              {"expiry", std::move(expires)}};
+              {"expiry", std::move(expires)},
+              {"reader", std::move(reader)}};
   if (protection) {
     const ProtectionListing& p = *protection;
     auto optional32 = [](const std::optional<std::int32_t>& v) -> Json {

@@ -62,7 +62,10 @@ struct ProtectionListing {
 // One line a setting ("name<TAB>type<TAB>value", names and texts as Printable gives them), then
 // the document line, then for a carried splash page one "page<TAB>name<TAB>size=N" line a file
 // or "page<TAB>damaged: why", then, when the file has an Expires setting, "expiry<TAB>at the
-// end of YYYY-MM-DD" (the last day the document may be read) or "expiry<TAB>invalid".
+// end of YYYY-MM-DD" (the last day the document may be read) or "expiry<TAB>invalid", then,
+// when the file has any of the publisher's switches (AllowPrint, AllowCopy, Resume),
+// "reader<TAB>print=yes|no<TAB>copy=yes|no<TAB>resume=yes|no", what they leave the reader
+// (resume as the reader's own preference allows).
 // Then "protection<TAB>none", "protection<TAB>gate (password stored in the file)" or
 // "protection<TAB>encrypted<TAB>scheme=S<TAB>version=V<TAB>operations=N<TAB>memory=N" (with
 // "<TAB>damaged: why" when the viewer would refuse them); "digests<TAB>viewer=S<TAB>document=S"
@@ -73,8 +76,9 @@ std::string TextListing(const std::vector<SettingsEntry>& entries, const Documen
 // {"settings": [{"name", "type", "value"[, "hidden"]}...], "document": {...}, "page": ...,
 // "expiry": ...} and a newline; "page" is null without a carried page, else {"files": [{"name",
 // "size"}...], "problem": null or "why"}; "expiry" is null without an Expires setting, else
-// {"last_day": "YYYY-MM-DD"} or {"last_day": null} for one that gives no day. Display controls
-// in the texts are \u escapes.
+// {"last_day": "YYYY-MM-DD"} or {"last_day": null} for one that gives no day; "reader" is null
+// without the publisher's switches, else {"print", "copy", "resume"} as truth values. Display
+// controls in the texts are \u escapes.
 // With a protection listing: "protection": {"kind", and for "encrypted" "scheme", "version",
 // "operations", "memory", "problem"}, "digests": {"viewer", "document", "page"},
 // "signature": {"state", "fingerprint"}.

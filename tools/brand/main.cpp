@@ -98,6 +98,16 @@ int Main(int argc, char** argv) {
                    "The last day the document may be read, YYYY-MM-DD; it may be read through "
                    "that whole day (needs a viewer of format 2 or later)")
       ->type_name("DAY");
+  build->add_flag("--no-print", b.noPrint,
+                  "The reader may not print the document (needs a viewer of format 4 or later)");
+  build->add_flag("--no-copy", b.noCopy,
+                  "The reader may not select or copy the document's text (needs a viewer of "
+                  "format 4 or later)");
+  build->add_flag("--no-resume", b.noResume,
+                  "The viewer never opens the document where the reader left it");
+  build->add_flag("--resume", b.resume,
+                  "The viewer opens a document behind a password where the reader left it too "
+                  "(it does not otherwise)");
   build->add_flag("--force", b.force, "Replace an existing --output file");
   build->add_flag("--not-pdf", b.notPdf, "Brand a document that does not start with \"%PDF-\"");
   build->add_flag("--rebrand", b.rebrand,

@@ -250,6 +250,9 @@ void CheckBuildOptions(const BuildOptions& options, std::int32_t today) {
         "--legacy-password stores a password; give --password-file or --password-stdin with it");
   }
   if (options.expires) (void)ParseExpires(*options.expires, today);
+  if (options.resume && options.noResume) {
+    throw UsageError("--resume and --no-resume ask for opposite things; give one");
+  }
   for (const std::string& assignment : options.sets) (void)ParseSet(assignment);
 }
 

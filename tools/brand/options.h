@@ -36,6 +36,11 @@ struct BuildOptions {
   std::optional<std::string> workingName;
   std::optional<std::string> expires;
   std::vector<std::string> sets;
+  // The publisher's switches (names.h, AllowPrint, AllowCopy, Resume).
+  bool noPrint = false;
+  bool noCopy = false;
+  bool noResume = false;
+  bool resume = false;   // for a file behind a password, which resumes only when asked
   bool force = false;    // an existing output is replaced
   bool notPdf = false;   // a document that does not start with "%PDF-" is branded
   bool rebrand = false;  // a --viewer that is already branded gives its viewer image alone
@@ -117,7 +122,8 @@ std::optional<std::int32_t> LastDayBefore(Date expires);
 // one carries MinimumViewer too.
 inline constexpr std::int32_t kExpiresFormat = 2;
 inline constexpr std::int32_t kEmbeddedPageFormat = 3;
-// The format version that brought encrypted documents and signatures.
+// The format version that brought encrypted documents, signatures and the publisher's switches
+// an older viewer would ignore: no printing, no copying.
 inline constexpr std::int32_t kProtectionFormat = 4;
 
 // The values --kdf takes: the library's limits of those names.

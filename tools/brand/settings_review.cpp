@@ -9,6 +9,7 @@
 #include "brand/printable.h"
 #include "container/embedded_page.h"
 #include "container/encrypted_document.h"
+#include "container/publisher_switches.h"
 #include "splash/splash_layout.h"
 
 namespace zarqenta::brand {
@@ -109,6 +110,20 @@ void ExpiryWarnings(const SettingsStore& store, const BuildFacts& facts,
   }
 }
 
+void SwitchWarnings(const SettingsStore& store, std::vector<std::string>& out) {
+  if (PrintAllowed(store) && CopyAllowed(store)) return;
+  try {
+    const std::int32_t minimum = store.Read(setting::kMinimumViewer, Value::Int32(1)).ToInt32();
+    if (minimum < kProtectionFormat) {
+      out.push_back("printing or copying is off but MinimumViewer is " + std::to_string(minimum) +
+                    ": an older viewer would let the reader print and copy; give --no-print or "
+                    "--no-copy, which write both");
+    }
+  } catch (const Failure&) {
+    // Told below, with MinimumViewer.
+  }
+}
+
 }  // namespace
 
 SettingsStore ReviewStore(const std::vector<Setting>& settings) {
@@ -201,6 +216,7 @@ std::vector<std::string> SettingsWarnings(const SettingsStore& store, const Buil
   }
 
   if (outcome.expiry.present) ExpiryWarnings(store, facts, out);
+  SwitchWarnings(store, out);
 
   const Value minimum = store.Read(setting::kMinimumViewer);
   if (!minimum.IsEmpty()) {

@@ -11,12 +11,12 @@
 #include "base/failure.h"
 #include "base/files.h"
 #include "container/extraction.h"
+#include "container/protection.h"
 #include "container/settings_block.h"
 #include "container/settings_store.h"
 #include "posix/posix_files.h"
 #include "posix/unique_fd.h"
 #include "region_device.h"
-#include "startup/password_gate.h"
 
 namespace zarqenta::desktop {
 

@@ -11,6 +11,8 @@
 #include "first_paint_report.h"
 #include "late_bound.h"
 #include "pdf_view.h"
+#include "print_document.h"
+#include "reader_tools.h"
 #include "region_source.h"
 
 namespace zarqenta::desktop {
@@ -44,6 +46,7 @@ PdfControl::PdfControl(const ControlDesign& design, QWidget* parent, FirstPaintR
   view_->SetWatchdog(&watchdog_);
   document_ = std::make_unique<QPdfDocument>();
   view_->SetDocument(document_.get());
+  tools_ = std::make_unique<ReaderTools>(*view_);
   report.Watch(*view_);
   // The first page on the screen lets the working copy's writing begin (region_source.h), once
   // the paint that shows it has gone to the display.
@@ -64,6 +67,8 @@ PdfControl::~PdfControl() {
   // The view lets go of the document, the document of the file, and only then the lock. The
   // view itself may go after the host and its watchdog.
   if (Widget() != nullptr) {
+    tools_->DocumentChanged();
+    tools_.reset();
     view_->SetDocument(nullptr);
     view_->SetWatchdog(nullptr);
   }
@@ -85,6 +90,13 @@ int PdfControl::ClampedPage(int current, int step, int count) {
 
 Value PdfControl::Invoke(std::int32_t id, std::span<const Value> args) {
   CheckArguments(MethodById(ControlKind::PdfControl, id), args.size());
+  if (id == dispid::kPrintWithDialog) {
+    // The dialog waits for the reader, not for the engine: only the pages' renders are watched.
+    if (document_->status() == QPdfDocument::Status::Ready) {
+      PrintWithDialog(*document_, view_->window(), &watchdog_);
+    }
+    return Value();
+  }
   // Loading, paging and zooming reach the engine: a load reads the whole page tree, and a new
   // layout every page's size.
   EngineWatchdog::Watch watch(&watchdog_);
@@ -98,6 +110,22 @@ Value PdfControl::Invoke(std::int32_t id, std::span<const Value> args) {
       return Value();
     case dispid::kGotoFirstPage:
       GoTo(ClampedPage(0, 0, document_->pageCount()));
+      return Value();
+    case dispid::kGotoLastPage:
+      GoTo(ClampedPage(document_->pageCount() - 1, 0, document_->pageCount()));
+      return Value();
+    case dispid::kSetCurrentPage: {
+      const double page = args[0].ToNumber();
+      if (std::isnan(page)) return Value();
+      const double held = std::clamp(page, -1e9, 1e9);
+      GoTo(ClampedPage(static_cast<int>(held) - 1, 0, document_->pageCount()));
+      return Value();
+    }
+    case dispid::kCurrentPage:
+      return Value::Int32(
+          document_->status() == QPdfDocument::Status::Ready ? view_->CurrentPage() + 1 : 0);
+    case dispid::kSetTextCopy:
+      tools_->Selection().SetAllowed(args[0].ToBoolean());
       return Value();
     case dispid::kGotoNextPage:
     case dispid::kGotoPreviousPage:
@@ -129,6 +157,7 @@ void PdfControl::Probe() {
 }
 
 void PdfControl::LoadFile(const std::string& path) {
+  tools_->DocumentChanged();
   SetShown(false);
   document_->close();
   region_.reset();

@@ -26,6 +26,7 @@ class EngineProbe;
 class EngineWatchdog;
 class FirstPaintReport;
 class PdfView;
+class ReaderTools;
 class RegionSource;
 
 // A file the region source stands for is read from its region (region_source.h).
@@ -43,6 +44,7 @@ class PdfControl : public QtControl {
 
   Value Invoke(std::int32_t dispid, std::span<const Value> args) override;
   PdfView& View() const { return *view_; }
+  ReaderTools& Tools() const { return *tools_; }
 
   // The zoom shown for a requested percentage: the percentage held within what the view
   // renders well, 10 % to 800 %, as a factor (1 is 100 %); a request that is no number keeps
@@ -60,6 +62,7 @@ class PdfControl : public QtControl {
   EngineWatchdog& watchdog_;
   const RegionSource& regions_;
   PdfView* view_;
+  std::unique_ptr<ReaderTools> tools_;      // on the view
   std::unique_ptr<QIODevice> region_;       // what the document reads, when not a file
   std::unique_ptr<QPdfDocument> document_;  // not the view's child: it must not outlive it
   std::optional<posix::FileLock> lock_;     // shared, on the file shown

@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPdfDocument>
@@ -78,6 +79,7 @@ void PdfView::DocumentStatusChanged() {
   currentPage_ = 0;
   Relayout();
   verticalScrollBar()->setValue(0);
+  SetCurrentPage(0);
   // What the pieces held goes back to the system; nothing to give back at a first document.
   if (held) malloc_trim(0);
   // The worker starts on what the view will show while the window is still being put up.
@@ -125,7 +127,7 @@ void PdfView::MeasureMore(std::uint64_t generation) {
       verticalScrollBar()->setValue(layout_.PageRect(anchor).top() + offset);
     }
     goingToPage_ = false;
-    currentPage_ = current;
+    SetCurrentPage(current);
     Schedule();
   }
   if (measured_ < count) {
@@ -137,14 +139,105 @@ void PdfView::SetZoom(double zoom) {
   if (zoom == zoom_) return;
   zoom_ = zoom;
   Relayout();
+  if (onGeometryChanged) onGeometryChanged();
+}
+
+void PdfView::SetCurrentPage(int page) {
+  const bool changed = page != currentPage_;
+  currentPage_ = page;
+  if (changed && onPageChanged) onPageChanged(page);
 }
 
 void PdfView::GoToPage(int page) {
   if (page < 0 || page >= layout_.PageCount()) return;
-  currentPage_ = page;
   goingToPage_ = true;
   verticalScrollBar()->setValue(layout_.PageRect(page).top());
   goingToPage_ = false;
+  SetCurrentPage(page);
+}
+
+void PdfView::GoToPlace(int page, QPointF location) {
+  if (page < 0 || page >= layout_.PageCount()) return;
+  const QRect rect = layout_.PageRect(page);
+  const double y = location.y() * Scale();
+  goingToPage_ = true;
+  verticalScrollBar()->setValue(rect.top() + (y > 0 && y < rect.height() ? qRound(y) : 0));
+  const double x = location.x() * Scale();
+  if (x > 0 && x < rect.width() && rect.left() + x > viewport()->width()) {
+    horizontalScrollBar()->setValue(rect.left() + qRound(x));
+  }
+  goingToPage_ = false;
+  SetCurrentPage(page);
+}
+
+void PdfView::ShowArea(int page, const QRectF& area) {
+  if (page < 0 || page >= layout_.PageCount()) return;
+  const QRect rect = layout_.PageRect(page);
+  const QRectF shown(rect.left() + area.left() * Scale(), rect.top() + area.top() * Scale(),
+                     area.width() * Scale(), area.height() * Scale());
+  // The view less what its containers clip.
+  const QRect seen = ShownArea().translated(-viewport()->pos()) & viewport()->rect();
+  const int margin = 24;
+  QScrollBar* bars[] = {horizontalScrollBar(), verticalScrollBar()};
+  const double lows[] = {shown.left(), shown.top()};
+  const double highs[] = {shown.right(), shown.bottom()};
+  const int starts[] = {seen.left(), seen.top()};
+  const int extents[] = {seen.width(), seen.height()};
+  for (int i = 0; i < 2; ++i) {
+    const int value = bars[i]->value();
+    const double low = lows[i] - margin, high = highs[i] + margin;
+    if (low < value + starts[i] || high - low > extents[i]) {
+      bars[i]->setValue(qRound(low) - starts[i]);
+    } else if (high > value + starts[i] + extents[i]) {
+      bars[i]->setValue(qRound(high) - starts[i] - extents[i]);
+    }
+  }
+  SetCurrentPage(page);
+}
+
+void PdfView::ScrollBy(int dx, int dy) {
+  horizontalScrollBar()->setValue(horizontalScrollBar()->value() + dx);
+  verticalScrollBar()->setValue(verticalScrollBar()->value() + dy);
+}
+
+std::optional<PagePoint> PdfView::PlaceAt(QPoint viewportPoint, bool nearest) const {
+  const QPoint at = viewportPoint + ViewRect().topLeft();
+  const int count = layout_.PageCount();
+  if (count == 0) return std::nullopt;
+  const auto [first, last] = layout_.PagesIn(QRect(at, QSize(1, 1)));
+  int page = -1;
+  for (int p = first; p <= last; ++p) {
+    if (layout_.PageRect(p).contains(at)) page = p;
+  }
+  if (page < 0) {
+    if (!nearest) return std::nullopt;
+    // Beside a page: that page; above, below or between pages: the page before the point.
+    page = first <= last ? first : layout_.PageAt(QRect(at.x(), at.y(), 1, 1));
+    if (page < 0) return std::nullopt;
+  }
+  const QRect rect = layout_.PageRect(page);
+  QPointF point = QPointF(at - rect.topLeft()) / Scale();
+  if (nearest) {
+    const QSizeF size = QSizeF(rect.size()) / Scale();
+    point = QPointF(std::clamp(point.x(), 0.0, size.width()),
+                    std::clamp(point.y(), 0.0, size.height()));
+  }
+  return PagePoint{page, point};
+}
+
+QRectF PdfView::ViewportRect(int page, const QRectF& points) const {
+  if (page < 0 || page >= layout_.PageCount()) return {};
+  const QPointF origin = layout_.PageRect(page).topLeft() - ViewRect().topLeft();
+  return QRectF(origin + points.topLeft() * Scale(), points.size() * Scale());
+}
+
+QRect PdfView::ShownArea() const {
+  QRect area = viewport()->geometry();
+  for (const QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
+    area &= QRect(mapFrom(w, QPoint(0, 0)), w->size());
+    if (w->isWindow()) break;
+  }
+  return area;
 }
 
 void PdfView::Relayout() {
@@ -161,7 +254,7 @@ void PdfView::Relayout() {
 void PdfView::FollowScroll() {
   if (goingToPage_) return;
   const int page = layout_.PageAt(ViewRect());
-  if (page >= 0) currentPage_ = page;
+  if (page >= 0) SetCurrentPage(page);
 }
 
 QRect PdfView::ViewRect() const {
@@ -228,6 +321,11 @@ void PdfView::paintEvent(QPaintEvent* event) {
         drawn = true;
       }
     }
+    if (onDecoratePage) {
+      painter.save();
+      onDecoratePage(painter, page, rect);
+      painter.restore();
+    }
   }
   painter.end();
   shownComplete_ = drawn && !lacking;
@@ -284,6 +382,28 @@ void PdfView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   Relayout();
   FollowScroll();
+  if (onGeometryChanged) onGeometryChanged();
+}
+
+void PdfView::Mouse(QMouseEvent* event) {
+  if (onMouse && onMouse(event)) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void PdfView::mousePressEvent(QMouseEvent* event) {
+  Mouse(event);
+}
+void PdfView::mouseMoveEvent(QMouseEvent* event) {
+  Mouse(event);
+}
+void PdfView::mouseReleaseEvent(QMouseEvent* event) {
+  Mouse(event);
+}
+void PdfView::mouseDoubleClickEvent(QMouseEvent* event) {
+  Mouse(event);
 }
 
 void PdfView::scrollContentsBy(int, int) {

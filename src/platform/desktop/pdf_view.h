@@ -18,9 +18,12 @@
 // place.
 
 #include <QAbstractScrollArea>
+#include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "page_layout.h"
@@ -32,6 +35,13 @@ class QPdfDocument;
 namespace zarqenta::desktop {
 
 class EngineWatchdog;
+
+// A place on a page: the page and a point on it in points from its top left corner, as QtPdf
+// gives places on pages.
+struct PagePoint {
+  int page = -1;
+  QPointF point;
+};
 
 class PdfView : public QAbstractScrollArea {
   Q_OBJECT
@@ -52,6 +62,7 @@ class PdfView : public QAbstractScrollArea {
   // The watchdog over the view's calls into the engine; none by default. It must outlive the
   // view, or be taken from it first (a null watchdog): the view's end waits for its worker.
   void SetWatchdog(EngineWatchdog* watchdog);
+  EngineWatchdog* Watchdog() const { return watchdog_; }
 
   // The document shown, not owned; null for none. Setting another waits for the piece being
   // rendered from the one before.
@@ -69,6 +80,24 @@ class PdfView : public QAbstractScrollArea {
   int CurrentPage() const { return currentPage_; }
   // Scrolls the page's top edge to the top of the view, as far as the document reaches.
   void GoToPage(int page);
+  // Goes to the page with its point `location` (in points) at the top of the view, as a link's
+  // destination is shown; a location outside the page is its top.
+  void GoToPlace(int page, QPointF location);
+  // Scrolls as little as it takes to show the area of the page (in points), a margin around it.
+  void ShowArea(int page, const QRectF& area);
+  // Scrolls by this many pixels down (up when negative), and sideways.
+  void ScrollBy(int dx, int dy);
+
+  // The place under a point of the viewport; none off the pages. With `nearest`, a point off
+  // the pages gives the nearest place on the page of that row, or the nearest page.
+  std::optional<PagePoint> PlaceAt(QPoint viewportPoint, bool nearest = false) const;
+  // Logical pixels of the view to a point of a page at the zoom shown.
+  double Scale() const { return pixelsPerPoint_ * zoom_; }
+  // Where the page's rectangle of points is in the viewport.
+  QRectF ViewportRect(int page, const QRectF& points) const;
+  // The part of the view the reader sees, in the view's coordinates: what its containers do not
+  // clip, less its scroll bars.
+  QRect ShownArea() const;
 
   const PageLayout& Layout() const { return layout_; }
   const TileCache& Cache() const { return cache_; }
@@ -80,12 +109,26 @@ class PdfView : public QAbstractScrollArea {
   std::function<bool(int)> onCtrlWheel;
   // Called after every paint of the view's pages.
   std::function<void()> onPainted;
+  // Called whenever the page the reader is on changes, with the new one.
+  std::function<void(int)> onPageChanged;
+  // Called once a page is drawn, to draw over it: the painter in the document's pixels, the
+  // page's rectangle there; Scale() pixels to a point.
+  std::function<void(QPainter&, int page, const QRect& pageRect)> onDecoratePage;
+  // Called with the mouse's presses, moves, releases and double-clicks on the pages; gives true
+  // when it took the event.
+  std::function<bool(QMouseEvent*)> onMouse;
+  // Called after the view's size changed, and after its zoom did.
+  std::function<void()> onGeometryChanged;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   void DocumentStatusChanged();
@@ -95,6 +138,8 @@ class PdfView : public QAbstractScrollArea {
   void MeasureMore(std::uint64_t generation);
   void Relayout();
   void FollowScroll();
+  void SetCurrentPage(int page);
+  void Mouse(QMouseEvent* event);
   QRect ViewRect() const;
   double DevicePixelsPerPoint() const;
   std::int64_t ScaleKey() const;

@@ -4,21 +4,21 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
-#include <QUrl>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
 
 #include "base/exit_status.h"
+#include "base/names.h"
 #include "base/reader_messages.h"
-#include "base/web_address.h"
+#include "desktop_open.h"
 #include "dialogs.h"
 #include "instance_raise.h"
 #include "posix/abnormal_end.h"
+#include "posix/reader_preferences.h"
 #include "posix/runtime_folders.h"
 #include "posix/working_folders.h"
 #include "qt_window.h"
@@ -46,6 +46,7 @@ QtHost::QtHost(HostOptions options)
       fonts_(options.fonts),
       ownFile_(options.ownFile.empty() ? posix::OwnFilePath() : std::move(options.ownFile)),
       firstPaint_(options.firstPaintSetting),
+      places_(posix::ReadingPlaces::DefaultFolder()),
       context_(std::make_unique<QObject>()) {
   web_->WhenEngineLost([this] { EndForLostWebEngine(); });
 }
@@ -248,13 +249,20 @@ void QtHost::EndForLostWebEngine() {
 }
 
 void QtHost::ShellOpen(std::int64_t, std::string_view, std::string_view address) {
-  // Only web addresses go to the desktop's default handler, as one argument and never through
-  // a shell; anything else is ignored.
-  if (!IsWebAddress(address)) return;
-  QUrl url(QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())),
-           QUrl::StrictMode);
-  if (!url.isValid()) return;
-  QDesktopServices::openUrl(url);
+  OpenWebAddress(address);
+}
+
+std::optional<ReadingPlace> QtHost::RecallPlace(std::string_view identity) {
+  return places_.Recall(identity);
+}
+
+void QtHost::KeepPlace(std::string_view identity, const ReadingPlace& place) {
+  places_.Keep(identity, place);
+}
+
+bool QtHost::ReaderResumes() {
+  return posix::ReaderPreferences(posix::ReaderPreferences::DefaultPath())
+      .Truth(preference::kResume, true);
 }
 
 }  // namespace zarqenta::desktop

@@ -18,6 +18,7 @@
 #include "posix/file_lock.h"
 #include "posix/own_file.h"
 #include "posix/posix_files.h"
+#include "posix/reading_places.h"
 #include "posix/sodium_cryptography.h"
 #include "region_source.h"
 #include "web_module.h"
@@ -98,6 +99,9 @@ class QtHost : public Host {
   }
   void ShellOpen(std::int64_t ownerWindow, std::string_view verb,
                  std::string_view address) override;
+  std::optional<ReadingPlace> RecallPlace(std::string_view identity) override;
+  void KeepPlace(std::string_view identity, const ReadingPlace& place) override;
+  bool ReaderResumes() override;
 
   // Loaded windows.
   std::size_t WindowCount() const { return windows_.size(); }
@@ -117,6 +121,7 @@ class QtHost : public Host {
   FontWarmUp* fonts_;
   std::string ownFile_;
   FirstPaintReport firstPaint_;
+  posix::ReadingPlaces places_;
   KnownFrames frames_;
   std::vector<std::unique_ptr<QtWindow>> windows_;  // loaded, in load order
   std::vector<std::unique_ptr<QtWindow>> leaving_;  // unloaded; their widgets go soon

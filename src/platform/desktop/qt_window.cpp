@@ -127,6 +127,27 @@ void QtWindow::BindKeys() {
       }
     }
   }
+  for (const std::string& key : design_.keys) {
+    QKeySequence sequence(QString::fromStdString(key), QKeySequence::PortableText);
+    if (sequence.isEmpty()) continue;
+    auto* shortcut = new QShortcut(sequence, widget_);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, widget_, [this, key] {
+      if (!retired_) Dispatch([this, &key] { form_.KeyDown(key); });
+    });
+  }
+  // Full screen, as a window that may be maximized is, and laid out at that size as on any
+  // maximize.
+  if (design_.controlBox && design_.maxButton) {
+    auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F11), widget_);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, widget_, [this] { ToggleFullScreen(); });
+  }
+}
+
+void QtWindow::ToggleFullScreen() {
+  if (retired_ || !shown_) return;
+  widget_->setWindowState(widget_->windowState() ^ Qt::WindowFullScreen);
 }
 
 void QtWindow::ClickFromUser(const std::string& control) {

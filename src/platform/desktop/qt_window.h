@@ -78,6 +78,7 @@ class QtWindow : public Window, private FormWidgetEvents {
 
   void BuildControls(WindowServices services);
   void BindKeys();
+  void ToggleFullScreen();
   void ClickFromUser(const std::string& control);
   void ClickFromKey(const std::string& control);
 

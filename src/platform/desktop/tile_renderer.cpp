@@ -12,10 +12,12 @@ namespace zarqenta::desktop {
 QImage RenderTile(QPdfDocument& document, const TileJob& job) {
   const QRect& area = job.tile.area;
   QImage drawn;
+  // Annotations are drawn as other viewers draw them (QtPdf 6.4 draws no form fields' widgets).
+  QPdfDocumentRenderOptions options;
+  options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
   if (area.size() == job.pageSize) {
-    drawn = document.render(job.tile.key.page, job.pageSize);
+    drawn = document.render(job.tile.key.page, job.pageSize, options);
   } else {
-    QPdfDocumentRenderOptions options;
     options.setScaledSize(job.pageSize);
     // QtPdf 6.4 scales the page by the clip's right edge less its left one (a QRect's right is
     // its left plus its width less one) over the image's width: a clip one pixel wider than the

@@ -1,0 +1,57 @@
+#pragma once
+
+// Where the reader is: a small label over the bottom right corner of the PDF view's shown area
+// with the page and the count ("12 / 311", or the document's own label first: "xii (12 / 311)"),
+// shown as the page changes and faded out after a second and a half; and the field to go to a
+// page by its number, in the same place, opened by Ctrl+G or a digit. Neither is there at rest.
+
+#include <QFrame>
+#include <QString>
+
+class QGraphicsOpacityEffect;
+class QLabel;
+class QLineEdit;
+class QPdfDocument;
+class QPropertyAnimation;
+class QTimer;
+
+namespace zarqenta::desktop {
+
+class PdfView;
+
+class PageOverlay : public QFrame {
+ public:
+  // How long the page stays shown before it fades, and how long the fade takes.
+  static constexpr int kShownMs = 1500;
+  static constexpr int kFadeMs = 300;
+
+  explicit PageOverlay(PdfView& view);
+
+  // "n / count", with the document's label of the page before it when it has one of its own.
+  static QString PageText(QPdfDocument& document, int page);
+
+  // Shows the page the reader is on now, for a while.
+  void ShowPage(int page);
+  // Opens the field to go to a page with `typed` in it; Enter goes there, Escape closes it.
+  // Only numbers of the document's pages are taken.
+  void OpenGoTo(const QString& typed);
+  bool GoToOpen() const;
+  // Follows the view's shown area.
+  void Place();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CloseGoTo();
+  void Fade();
+
+  PdfView& view_;
+  QLabel* label_;
+  QLineEdit* field_;
+  QGraphicsOpacityEffect* opacity_;
+  QPropertyAnimation* fade_;
+  QTimer* hold_;
+};
+
+}  // namespace zarqenta::desktop

@@ -1,0 +1,94 @@
+#include "reader_tools.h"
+
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QShortcut>
+
+#include "pdf_view.h"
+
+namespace zarqenta::desktop {
+
+namespace {
+
+// How much of a screen Space keeps in view: a few lines of the one before.
+constexpr int kSpaceOverlap = 40;
+
+}  // namespace
+
+ReaderTools::ReaderTools(PdfView& view)
+    : view_(view),
+      viewAlive_(&view),
+      overlay_(new PageOverlay(view)),
+      find_(new FindBar(view)),
+      outline_(new OutlinePanel(view)),
+      selection_(view),
+      links_(view) {
+  view_.viewport()->setMouseTracking(true);
+  view_.onPageChanged = [this](int page) { overlay_->ShowPage(page); };
+  view_.onGeometryChanged = [this] { PlaceAll(); };
+  view_.onDecoratePage = [this](QPainter& painter, int page, const QRect& rect) {
+    find_->Decorate(painter, page, rect);
+    selection_.Decorate(painter, page, rect);
+  };
+  view_.onMouse = [this](QMouseEvent* event) {
+    // A link takes its click before the text under it.
+    if (links_.Mouse(event)) return true;
+    return selection_.Mouse(event);
+  };
+  BindKeys();
+}
+
+ReaderTools::~ReaderTools() {
+  if (!viewAlive_) return;
+  view_.onPageChanged = nullptr;
+  view_.onGeometryChanged = nullptr;
+  view_.onDecoratePage = nullptr;
+  view_.onMouse = nullptr;
+}
+
+void ReaderTools::DocumentChanged() {
+  links_.Reset();
+  selection_.Clear();
+  find_->Reset();
+  outline_->Reset();
+  overlay_->hide();
+}
+
+void ReaderTools::PlaceAll() {
+  overlay_->Place();
+  find_->Place();
+  outline_->Place();
+}
+
+void ReaderTools::BindKeys() {
+  auto bind = [this](const QKeySequence& sequence, auto action) {
+    auto* shortcut = new QShortcut(sequence, &view_);
+    // Anywhere in the window; a field being typed in keeps the keys it takes.
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, &view_, action);
+  };
+  bind(QKeySequence(Qt::CTRL | Qt::Key_G), [this] { overlay_->OpenGoTo(QString()); });
+  for (int digit = 0; digit <= 9; ++digit) {
+    bind(QKeySequence(Qt::Key_0 + digit),
+         [this, digit] { overlay_->OpenGoTo(QString::number(digit)); });
+  }
+  bind(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { find_->Open(); });
+  bind(QKeySequence(Qt::Key_F3), [this] { find_->Step(true); });
+  bind(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { find_->Step(false); });
+  bind(QKeySequence(Qt::CTRL | Qt::Key_C), [this] { selection_.Copy(); });
+  bind(QKeySequence(Qt::Key_F9), [this] { outline_->Toggle(); });
+  bind(QKeySequence(Qt::CTRL | Qt::Key_B), [this] { outline_->Toggle(); });
+  const auto screen = [this] {
+    return std::max(view_.viewport()->height() - kSpaceOverlap, view_.viewport()->height() / 2);
+  };
+  bind(QKeySequence(Qt::Key_Space), [this, screen] { view_.ScrollBy(0, screen()); });
+  bind(QKeySequence(Qt::SHIFT | Qt::Key_Space), [this, screen] { view_.ScrollBy(0, -screen()); });
+  const auto step = [this] { return view_.verticalScrollBar()->singleStep(); };
+  bind(QKeySequence(Qt::Key_Down), [this, step] { view_.ScrollBy(0, step()); });
+  bind(QKeySequence(Qt::Key_Up), [this, step] { view_.ScrollBy(0, -step()); });
+  bind(QKeySequence(Qt::Key_Right), [this, step] { view_.ScrollBy(step(), 0); });
+  bind(QKeySequence(Qt::Key_Left), [this, step] { view_.ScrollBy(-step(), 0); });
+}
+
+}  // namespace zarqenta::desktop

@@ -1,0 +1,51 @@
+#pragma once
+
+// What the PDF view offers a reader beyond the window's buttons, none of it there until used:
+// where the reader is and the field to go to a page (page_overlay.h), find (find_bar.h),
+// selecting and copying text (text_selection.h), links (link_handling.h), the outline
+// (outline_panel.h), and the keys that reach them: Ctrl+G or a digit, Ctrl+F, F3 and Shift+F3,
+// Ctrl+C, F9 and Ctrl+B, Space and Shift+Space (a screen down and up) and the arrows (a step).
+
+#include <QPointer>
+#include <memory>
+
+#include "find_bar.h"
+#include "link_handling.h"
+#include "outline_panel.h"
+#include "page_overlay.h"
+#include "text_selection.h"
+
+namespace zarqenta::desktop {
+
+class PdfView;
+
+class ReaderTools {
+ public:
+  explicit ReaderTools(PdfView& view);
+  ~ReaderTools();
+  ReaderTools(const ReaderTools&) = delete;
+  ReaderTools& operator=(const ReaderTools&) = delete;
+
+  // A new document (or none): every tool starts afresh.
+  void DocumentChanged();
+
+  PageOverlay& Overlay() { return *overlay_; }
+  FindBar& Find() { return *find_; }
+  TextSelection& Selection() { return selection_; }
+  LinkHandling& Links() { return links_; }
+  OutlinePanel& Outline() { return *outline_; }
+
+ private:
+  void BindKeys();
+  void PlaceAll();
+
+  PdfView& view_;
+  QPointer<PdfView> viewAlive_;  // the view may go first, its children with it
+  PageOverlay* overlay_;         // children of the view
+  FindBar* find_;
+  OutlinePanel* outline_;
+  TextSelection selection_;
+  LinkHandling links_;
+};
+
+}  // namespace zarqenta::desktop
