@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "container/encrypted_document.h"
+
 namespace zarqenta::brand {
 namespace {
 
@@ -120,7 +122,8 @@ TEST(BrandInspectForms, ListingsShowEachEntryAndTheRegion) {
                               })},
                  {"document", {{"position", 1001}, {"size", 42}, {"inside", true}, {"pdf", false}}},
                  {"page", nullptr},
-                 {"expiry", nullptr}}));
+                 {"expiry", nullptr},
+                 {"reader", nullptr}}));
 }
 
 TEST(BrandInspectForms, ARegionThatIsNoNumberShowsAsInvalidOrNull) {
@@ -132,7 +135,53 @@ TEST(BrandInspectForms, ARegionThatIsNoNumberShowsAsInvalidOrNull) {
                   {"document",
                    {{"position", nullptr}, {"size", nullptr}, {"inside", false}, {"pdf", false}}},
                   {"page", nullptr},
-                  {"expiry", nullptr}}));
+                  {"expiry", nullptr},
+                  {"reader", nullptr}}));
+}
+
+TEST(BrandInspectForms, ThePublishersSwitchesShowWhatTheyLeaveTheReader) {
+  const DocumentRegion region{1001, 42, true, true};
+  struct Case {
+    const char* what;
+    std::vector<SettingsEntry> entries;
+    const char* line;  // empty: no line
+    json reader;
+  };
+  const Case cases[] = {
+      {"none: no line", {}, "", nullptr},
+      {"--no-print",
+       {{"allowprint", Value::Boolean(false)}},
+       "reader\tprint=no\tcopy=yes\tresume=yes\n",
+       {{"print", false}, {"copy", true}, {"resume", true}}},
+      {"--no-copy --no-resume",
+       {{"allowcopy", Value::Boolean(false)}, {"resume", Value::Boolean(false)}},
+       "reader\tprint=yes\tcopy=no\tresume=no\n",
+       {{"print", true}, {"copy", false}, {"resume", false}}},
+      {"a file behind a password resumes only with --resume",
+       {{"protected", Value::Int16(1)}, {"allowprint", Value::Boolean(true)}},
+       "reader\tprint=yes\tcopy=yes\tresume=no\n",
+       {{"print", true}, {"copy", true}, {"resume", false}}},
+      {"an encrypted document resumes only with --resume too",
+       {{"encryption", Value::Text(std::string(kEncryptionScheme))},
+        {"allowcopy", Value::Boolean(false)}},
+       "reader\tprint=yes\tcopy=no\tresume=no\n",
+       {{"print", true}, {"copy", false}, {"resume", false}}},
+      {"--resume",
+       {{"protected", Value::Int16(1)}, {"resume", Value::Boolean(true)}},
+       "reader\tprint=yes\tcopy=yes\tresume=yes\n",
+       {{"print", true}, {"copy", true}, {"resume", true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = TextListing(c.entries, region);
+    const std::string line = c.line;
+    if (line.empty()) {
+      EXPECT_EQ(text.find("reader\t"), std::string::npos) << text;
+    } else {
+      EXPECT_TRUE(text.ends_with(line)) << text;
+    }
+    EXPECT_EQ(json::parse(JsonListing(c.entries, region))["reader"], c.reader);
+  }
 }
 
 TEST(BrandInspectForms, ListingsShowTheCarriedPagesFilesOrWhyItIsRefused) {

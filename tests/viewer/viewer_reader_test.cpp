@@ -174,8 +174,8 @@ TEST(ViewerResume, OpensWhereTheReaderLeftTheFileWhenItResumes) {
        true,
        false,
        {}},
-      {"an encrypted document, the publisher silent", Protected(), seventh, true, false, {}},
-      {"an encrypted document with --resume", Protected({{"resume", Value::Boolean(true)}}),
+      {"behind the password gate, the publisher silent", Protected(), seventh, true, false, {}},
+      {"behind the password gate with --resume", Protected({{"resume", Value::Boolean(true)}}),
        seventh, true, true, toSeventh},
       {"--resume does not overrule the reader",
        Protected({{"resume", Value::Boolean(true)}}),
@@ -219,7 +219,7 @@ TEST(ViewerResume, NothingIsKeptWithoutAPageOrWhereTheFileDoesNotResume) {
       {"the control fails the call: the close goes on", sim::Settings(), true, std::nullopt},
       {"the reader's resume=false", sim::Settings(), false, Value::Int32(3)},
       {"--no-resume", With({{"resume", Value::Boolean(false)}}), true, Value::Int32(3)},
-      {"an encrypted document", Protected(), true, Value::Int32(3)},
+      {"behind the password gate", Protected(), true, Value::Int32(3)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
