@@ -102,7 +102,7 @@ cases=(
   "password file|--password-file|@PATH@|$in/password|--legacy-password"
   "password on stdin|--password-stdin|--legacy-password"
   "the reader's switches|--no-print|--no-copy|--no-resume"
-  "resumed behind a password|--password-file|@PATH@|$in/password|--legacy-password|--resume"
+  "password file, resumed|--password-file|@PATH@|$in/password|--legacy-password|--resume"
 )
 n=0
 for c in "${cases[@]}"; do
