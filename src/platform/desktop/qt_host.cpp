@@ -90,7 +90,19 @@ void QtHost::RaisePreviousInstance() {
 }
 
 void QtHost::MessageBox(std::string_view text, int style, std::optional<std::string_view> title) {
+  ++messagesShown_;
   ShowMessageBox(text, style, title.value_or(kApplicationTitle));
+  --messagesShown_;
+  if (messagesShown_ == 0 && fillFailureHeld_) {
+    // After the program has gone on from the message: a run that ends after it has stopped the
+    // fill by then, and the failure is moot; one that goes on is told now.
+    const int failureNumber = *fillFailureHeld_;
+    fillFailureHeld_.reset();
+    const posix::BackgroundFill* fill = fill_.get();
+    QMetaObject::invokeMethod(
+        context_.get(), [this, fill, failureNumber] { FillFailed(fill, failureNumber); },
+        Qt::QueuedConnection);
+  }
 }
 
 std::string QtHost::InputPrompt(std::string_view prompt, std::string_view title, Echo echo) {
@@ -212,7 +224,7 @@ void QtHost::FillWorkingCopy(const std::string& path, std::int64_t position, std
         if (failureNumber == 0) return;
         // On the fill's thread: the message and the end belong to the user-interface thread.
         QMetaObject::invokeMethod(
-            context_.get(), [this, failureNumber] { EndForFailedFill(failureNumber); },
+            context_.get(), [this, failureNumber] { FillFailed(fill_.get(), failureNumber); },
             Qt::QueuedConnection);
       },
       true, std::move(check));
@@ -228,6 +240,18 @@ void QtHost::FillWorkingCopy(const std::string& path, std::int64_t position, std
 void QtHost::StopFillingWorkingCopy() {
   fill_.reset();
   regions_.Clear();
+}
+
+void QtHost::FillFailed(const posix::BackgroundFill* fill, int failureNumber) {
+  // A fill stopped since (its copy deleted, a run that ends) has nothing left to tell.
+  if (fill == nullptr || fill != fill_.get()) return;
+  // A message the program shows, of a failure of its own perhaps, is answered first: one
+  // message at a time, and none about a copy the run is about to delete.
+  if (messagesShown_ > 0) {
+    fillFailureHeld_ = failureNumber;
+    return;
+  }
+  EndForFailedFill(failureNumber);
 }
 
 void QtHost::EndForFailedFill(int failureNumber) {

@@ -108,6 +108,8 @@ class QtHost : public Host {
   QtWindow* Find(const Form& form) const;
 
  private:
+  // A failure of the working copy's fill, on the user-interface thread.
+  void FillFailed(const posix::BackgroundFill* fill, int failureNumber);
   void EndForFailedFill(int failureNumber);
   void EndForLostWebEngine();
 
@@ -128,6 +130,9 @@ class QtHost : public Host {
   RegionSource regions_;  // the working copy being filled, for the PDF controls
   // The context of the host's queued calls: they go with the host.
   std::unique_ptr<QObject> context_;
+  // Message boxes up: a fill's failure waits until the program goes on after them.
+  int messagesShown_ = 0;
+  std::optional<int> fillFailureHeld_;
   // Last: it stops before anything it calls on goes.
   std::unique_ptr<posix::BackgroundFill> fill_;
 };
