@@ -17,18 +17,12 @@ constexpr int kSpaceOverlap = 40;
 }  // namespace
 
 ReaderTools::ReaderTools(PdfView& view)
-    : view_(view),
-      viewAlive_(&view),
-      overlay_(new PageOverlay(view)),
-      find_(new FindBar(view)),
-      outline_(new OutlinePanel(view)),
-      selection_(view),
-      links_(view) {
+    : view_(view), viewAlive_(&view), selection_(view), links_(view) {
   view_.viewport()->setMouseTracking(true);
-  view_.onPageChanged = [this](int page) { overlay_->ShowPage(page); };
+  view_.onPageChanged = [this](int page) { Overlay().ShowPage(page); };
   view_.onGeometryChanged = [this] { PlaceAll(); };
   view_.onDecoratePage = [this](QPainter& painter, int page, const QRect& rect) {
-    find_->Decorate(painter, page, rect);
+    if (find_ != nullptr) find_->Decorate(painter, page, rect);
     selection_.Decorate(painter, page, rect);
   };
   view_.onMouse = [this](QMouseEvent* event) {
@@ -50,15 +44,39 @@ ReaderTools::~ReaderTools() {
 void ReaderTools::DocumentChanged() {
   links_.Reset();
   selection_.Clear();
-  find_->Reset();
-  outline_->Reset();
-  overlay_->hide();
+  if (find_ != nullptr) find_->Reset();
+  if (outline_ != nullptr) outline_->Reset();
+  if (overlay_ != nullptr) overlay_->hide();
+}
+
+PageOverlay& ReaderTools::Overlay() {
+  if (overlay_ == nullptr) {
+    overlay_ = new PageOverlay(view_);
+    overlay_->Place();
+  }
+  return *overlay_;
+}
+
+FindBar& ReaderTools::Find() {
+  if (find_ == nullptr) {
+    find_ = new FindBar(view_);
+    find_->Place();
+  }
+  return *find_;
+}
+
+OutlinePanel& ReaderTools::Outline() {
+  if (outline_ == nullptr) {
+    outline_ = new OutlinePanel(view_);
+    outline_->Place();
+  }
+  return *outline_;
 }
 
 void ReaderTools::PlaceAll() {
-  overlay_->Place();
-  find_->Place();
-  outline_->Place();
+  if (overlay_ != nullptr) overlay_->Place();
+  if (find_ != nullptr) find_->Place();
+  if (outline_ != nullptr) outline_->Place();
 }
 
 void ReaderTools::BindKeys() {
@@ -68,17 +86,17 @@ void ReaderTools::BindKeys() {
     shortcut->setContext(Qt::WindowShortcut);
     QObject::connect(shortcut, &QShortcut::activated, &view_, action);
   };
-  bind(QKeySequence(Qt::CTRL | Qt::Key_G), [this] { overlay_->OpenGoTo(QString()); });
+  bind(QKeySequence(Qt::CTRL | Qt::Key_G), [this] { Overlay().OpenGoTo(QString()); });
   for (int digit = 0; digit <= 9; ++digit) {
     bind(QKeySequence(Qt::Key_0 + digit),
-         [this, digit] { overlay_->OpenGoTo(QString::number(digit)); });
+         [this, digit] { Overlay().OpenGoTo(QString::number(digit)); });
   }
-  bind(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { find_->Open(); });
-  bind(QKeySequence(Qt::Key_F3), [this] { find_->Step(true); });
-  bind(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { find_->Step(false); });
+  bind(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { Find().Open(); });
+  bind(QKeySequence(Qt::Key_F3), [this] { Find().Step(true); });
+  bind(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { Find().Step(false); });
   bind(QKeySequence(Qt::CTRL | Qt::Key_C), [this] { selection_.Copy(); });
-  bind(QKeySequence(Qt::Key_F9), [this] { outline_->Toggle(); });
-  bind(QKeySequence(Qt::CTRL | Qt::Key_B), [this] { outline_->Toggle(); });
+  bind(QKeySequence(Qt::Key_F9), [this] { Outline().Toggle(); });
+  bind(QKeySequence(Qt::CTRL | Qt::Key_B), [this] { Outline().Toggle(); });
   const auto screen = [this] {
     return std::max(view_.viewport()->height() - kSpaceOverlap, view_.viewport()->height() / 2);
   };

@@ -29,21 +29,23 @@ class ReaderTools {
   // A new document (or none): every tool starts afresh.
   void DocumentChanged();
 
-  PageOverlay& Overlay() { return *overlay_; }
-  FindBar& Find() { return *find_; }
+  // The overlay, the find bar and the outline are made when first used, not on the way to the
+  // first page.
+  PageOverlay& Overlay();
+  FindBar& Find();
   TextSelection& Selection() { return selection_; }
   LinkHandling& Links() { return links_; }
-  OutlinePanel& Outline() { return *outline_; }
+  OutlinePanel& Outline();
 
  private:
   void BindKeys();
   void PlaceAll();
 
   PdfView& view_;
-  QPointer<PdfView> viewAlive_;  // the view may go first, its children with it
-  PageOverlay* overlay_;         // children of the view
-  FindBar* find_;
-  OutlinePanel* outline_;
+  QPointer<PdfView> viewAlive_;     // the view may go first, its children with it
+  PageOverlay* overlay_ = nullptr;  // children of the view, once made
+  FindBar* find_ = nullptr;
+  OutlinePanel* outline_ = nullptr;
   TextSelection selection_;
   LinkHandling links_;
 };
