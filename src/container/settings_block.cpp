@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/failure.h"
+#include "base/little_endian.h"
 #include "container/settings_store.h"
 
 namespace zarqenta {
@@ -22,9 +23,7 @@ std::uint16_t U16(std::span<const std::uint8_t> b, std::int64_t at) {
 }
 
 std::uint32_t U32(std::span<const std::uint8_t> b, std::int64_t at) {
-  const auto i = static_cast<std::size_t>(at);
-  return static_cast<std::uint32_t>(b[i]) | static_cast<std::uint32_t>(b[i + 1]) << 8 |
-         static_cast<std::uint32_t>(b[i + 2]) << 16 | static_cast<std::uint32_t>(b[i + 3]) << 24;
+  return LittleEndianU32(b, static_cast<std::size_t>(at));
 }
 
 void AppendUtf8(std::string& out, char32_t c) {

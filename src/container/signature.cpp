@@ -5,6 +5,7 @@
 
 #include "base/base64.h"
 #include "base/failure.h"
+#include "base/little_endian.h"
 #include "base/names.h"
 #include "container/content_digests.h"
 #include "container/embedded_page.h"
@@ -21,17 +22,6 @@ constexpr std::size_t kHeaderLength = 8;
 
 [[noreturn]] void Damaged(const char* what) {
   throw Failure(err::kInvalidFormat, std::string("Invalid file format: ") + what);
-}
-
-std::int32_t I32(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-      static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
-void PutI32(std::vector<std::uint8_t>& b, std::size_t at, std::int32_t v) {
-  const auto u = static_cast<std::uint32_t>(v);
-  for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(u >> (8 * i));
 }
 
 bool Matches(Files& files, int number, Cryptography& crypto, const SettingsStore& settings,
@@ -64,16 +54,19 @@ std::vector<std::uint8_t> BlockWithoutLastEntry(std::span<const std::uint8_t> bl
   std::vector<std::size_t> starts{kHeaderLength};
   for (std::size_t i = 1; i < entries.size(); ++i) {
     const std::size_t at = starts.back();
-    const std::int64_t next = static_cast<std::int64_t>(at) + I32(block, at + 8);
+    const std::int64_t next =
+        static_cast<std::int64_t>(at) + static_cast<std::int32_t>(LittleEndianU32(block, at + 8));
     if (next <= static_cast<std::int64_t>(at)) Damaged("the settings entries are out of order");
     starts.push_back(static_cast<std::size_t>(next));
   }
   const std::size_t last = starts.back();
   std::vector<std::uint8_t> out(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(last));
-  PutI32(out, 4, static_cast<std::int32_t>(last));
+  PutLittleEndianU32(out, 4, static_cast<std::uint32_t>(last));
   if (starts.size() > 1) {
     const std::size_t before = starts[starts.size() - 2];
-    PutI32(out, before + 8, -static_cast<std::int32_t>(before - kHeaderLength));
+    PutLittleEndianU32(
+        out, before + 8,
+        static_cast<std::uint32_t>(-static_cast<std::int32_t>(before - kHeaderLength)));
   }
   return out;
 }

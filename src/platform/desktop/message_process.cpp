@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "posix/unique_fd.h"
+#include "spawn_setup.h"
 
 extern char** environ;
 
@@ -34,37 +35,6 @@ void FillPipe(int fd, std::string_view text) {
   }
 }
 
-// The spawn's attributes and descriptor actions, let go of however the spawn ends.
-struct SpawnSetup {
-  posix_spawnattr_t attributes;
-  posix_spawn_file_actions_t actions;
-  bool ready = false;
-
-  explicit SpawnSetup(int messageFd) {
-    if (posix_spawnattr_init(&attributes) != 0) return;
-    if (posix_spawn_file_actions_init(&actions) != 0) {
-      posix_spawnattr_destroy(&attributes);
-      return;
-    }
-    // Signals as a new program finds them: none blocked, each with its default action.
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    ready = posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
-            posix_spawnattr_setsigdefault(&attributes, &all) == 0 &&
-            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) ==
-                0 &&
-            posix_spawn_file_actions_adddup2(&actions, messageFd, kMessageDescriptor) == 0 &&
-            posix_spawn_file_actions_addclosefrom_np(&actions, kFirstClosed) == 0;
-  }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
-
 }  // namespace
 
 bool IsMessageProcess(int argc, const char* const* argv) {
@@ -84,11 +54,11 @@ pid_t StartMessageProcess(const char* program, const char* name, std::string_vie
   if (!source.Valid()) return -1;
   readEnd.Reset();
 
-  SpawnSetup setup(source.Get());
-  if (!setup.ready) return -1;
+  const SpawnSetup setup({{source.Get(), kMessageDescriptor}}, kFirstClosed);
+  if (!setup.Ready()) return -1;
   char* argv[] = {const_cast<char*>(name), const_cast<char*>(kShowMessageArgument.data()), nullptr};
   pid_t pid = -1;
-  if (posix_spawn(&pid, program, &setup.actions, &setup.attributes, argv, environ) != 0) {
+  if (posix_spawn(&pid, program, setup.Actions(), setup.Attributes(), argv, environ) != 0) {
     return -1;
   }
   return pid;

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "spawn_setup.h"
+
 extern char** environ;
 
 namespace zarqenta::desktop::web_process {
@@ -44,38 +46,6 @@ posix::UniqueFd AboveKept(int fd) {
   return posix::UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, kFirstClosed));
 }
 
-// The spawn's attributes and descriptor actions, let go of however the spawn ends.
-struct SpawnSetup {
-  posix_spawnattr_t attributes;
-  posix_spawn_file_actions_t actions;
-  bool ready = false;
-
-  SpawnSetup(int socket, int ownFile) {
-    if (posix_spawnattr_init(&attributes) != 0) return;
-    if (posix_spawn_file_actions_init(&actions) != 0) {
-      posix_spawnattr_destroy(&attributes);
-      return;
-    }
-    // Signals as a new program finds them: none blocked, each with its default action.
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    ready = posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
-            posix_spawnattr_setsigdefault(&attributes, &all) == 0 &&
-            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) ==
-                0 &&
-            posix_spawn_file_actions_adddup2(&actions, socket, kSocketDescriptor) == 0 &&
-            posix_spawn_file_actions_adddup2(&actions, ownFile, kOwnFileDescriptor) == 0 &&
-            posix_spawn_file_actions_addclosefrom_np(&actions, kFirstClosed) == 0;
-  }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
-
 }  // namespace
 
 std::unique_ptr<Process> Process::Start(const char* program, const char* name,
@@ -91,15 +61,17 @@ std::unique_ptr<Process> Process::Start(const char* program, const char* name,
   theirs.Reset();
   file.Reset();
 
-  SpawnSetup setup(socketSource.Get(), fileSource.Get());
-  if (!setup.ready) return nullptr;
+  const SpawnSetup setup(
+      {{socketSource.Get(), kSocketDescriptor}, {fileSource.Get(), kOwnFileDescriptor}},
+      kFirstClosed);
+  if (!setup.Ready()) return nullptr;
   std::vector<std::string> environment = WebProcessEnvironment();
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   char* argv[] = {const_cast<char*>(name), nullptr};
   pid_t pid = -1;
-  if (posix_spawn(&pid, program, &setup.actions, &setup.attributes, argv, envp.data()) != 0) {
+  if (posix_spawn(&pid, program, setup.Actions(), setup.Attributes(), argv, envp.data()) != 0) {
     return nullptr;
   }
   socket = std::move(mine);

@@ -12,6 +12,8 @@
 #include <memory>
 
 #include "base/failure.h"
+#include "base/file_ranges.h"
+#include "base/little_endian.h"
 #include "posix/copy_range.h"
 #include "posix/descriptor_io.h"
 #include "posix/errno_failure.h"
@@ -35,10 +37,6 @@ int OpenFailureNumber(int error, const std::string& path) {
     return err::kFileNotFound;
   }
   return FailureNumberForErrno(error);
-}
-
-void CheckPosition(std::int64_t position) {
-  if (position < 1) throw Failure(err::kBadRecordNumber);
 }
 
 }  // namespace
@@ -123,25 +121,17 @@ std::int64_t PosixFiles::Position(int number) {
 
 void PosixFiles::Seek(int number, std::int64_t position) {
   Open_& file = Find(open_, number);
-  CheckPosition(position);
+  CheckFilePosition(position);
   file.offset = position - 1;
 }
 
 std::int32_t PosixFiles::ReadInt32(int number) {
-  const std::vector<std::uint8_t> b = ReadBytes(number, 4);
-  const std::uint32_t u = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-                          static_cast<std::uint32_t>(b[2]) << 16 |
-                          static_cast<std::uint32_t>(b[3]) << 24;
-  return static_cast<std::int32_t>(u);
+  return static_cast<std::int32_t>(LittleEndianU32(ReadBytes(number, 4), 0));
 }
 
 std::vector<std::uint8_t> PosixFiles::ReadBytes(int number, std::size_t count) {
   Open_& file = Find(open_, number);
-  const std::int64_t length = LengthOf(file.fd.Get());
-  // Checked before anything is allocated, so a count from damaged data costs nothing.
-  if (file.offset > length || count > static_cast<std::uint64_t>(length - file.offset)) {
-    throw Failure(err::kInputPastEnd);
-  }
+  CheckReadInside(file.offset, count, LengthOf(file.fd.Get()));
   std::vector<std::uint8_t> bytes(count);
   ReadAll(file.fd.Get(), bytes.data(), count, file.offset);
   file.offset += static_cast<std::int64_t>(count);
@@ -151,11 +141,8 @@ std::vector<std::uint8_t> PosixFiles::ReadBytes(int number, std::size_t count) {
 void PosixFiles::WriteBytes(int number, std::int64_t position,
                             std::span<const std::uint8_t> bytes) {
   Open_& file = Find(open_, number);
-  CheckPosition(position);
-  if (bytes.size() >
-      static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max() - (position - 1))) {
-    throw Failure(err::kPathFileAccess);
-  }
+  CheckFilePosition(position);
+  CheckWriteEnd(position, bytes.size());
   WriteAll(file.fd.Get(), bytes.data(), bytes.size(), position - 1);
   file.offset = position - 1 + static_cast<std::int64_t>(bytes.size());
 }
@@ -164,16 +151,11 @@ void PosixFiles::CopyBytes(int from, std::int64_t fromPosition, std::int64_t cou
                            std::int64_t toPosition) {
   Open_& source = Find(open_, from);
   Open_& target = Find(open_, to);
-  CheckPosition(fromPosition);
-  CheckPosition(toPosition);
+  CheckFilePosition(fromPosition);
+  CheckFilePosition(toPosition);
   if (count < 0) throw Failure(err::kInvalidCall);
-  const std::int64_t length = LengthOf(source.fd.Get());
-  if (fromPosition - 1 > length || count > length - (fromPosition - 1)) {
-    throw Failure(err::kInputPastEnd);
-  }
-  if (count > std::numeric_limits<std::int64_t>::max() - (toPosition - 1)) {
-    throw Failure(err::kPathFileAccess);
-  }
+  CheckReadInside(fromPosition - 1, static_cast<std::uint64_t>(count), LengthOf(source.fd.Get()));
+  CheckWriteEnd(toPosition, static_cast<std::uint64_t>(count));
   CopyRange(source.fd.Get(), fromPosition - 1, target.fd.Get(), toPosition - 1, count);
   source.offset = fromPosition - 1 + count;
   target.offset = toPosition - 1 + count;

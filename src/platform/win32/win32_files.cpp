@@ -8,6 +8,8 @@
 #include <limits>
 
 #include "base/failure.h"
+#include "base/file_ranges.h"
+#include "base/little_endian.h"
 #include "win32/error_failure.h"
 #include "win32/paths.h"
 #include "win32/unique_handle.h"
@@ -22,10 +24,6 @@ inline constexpr int kHighestNumber = 255;
 // The most bytes one ReadFile or WriteFile moves, and the copy's buffer.
 constexpr std::size_t kMostPerCall = std::size_t{1} << 30;
 constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
-
-void CheckPosition(std::int64_t position) {
-  if (position < 1) throw Failure(err::kBadRecordNumber);
-}
 
 bool IsFolder(const std::wstring& path) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
@@ -161,25 +159,17 @@ std::int64_t Win32Files::Position(int number) {
 
 void Win32Files::Seek(int number, std::int64_t position) {
   Open_& file = Find(open_, number);
-  CheckPosition(position);
+  CheckFilePosition(position);
   file.offset = position - 1;
 }
 
 std::int32_t Win32Files::ReadInt32(int number) {
-  const std::vector<std::uint8_t> b = ReadBytes(number, 4);
-  const std::uint32_t u = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-                          static_cast<std::uint32_t>(b[2]) << 16 |
-                          static_cast<std::uint32_t>(b[3]) << 24;
-  return static_cast<std::int32_t>(u);
+  return static_cast<std::int32_t>(LittleEndianU32(ReadBytes(number, 4), 0));
 }
 
 std::vector<std::uint8_t> Win32Files::ReadBytes(int number, std::size_t count) {
   Open_& file = Find(open_, number);
-  const std::int64_t length = LengthOf(file.handle.Get());
-  // Checked before anything is allocated, so a count from damaged data costs nothing.
-  if (file.offset > length || count > static_cast<std::uint64_t>(length - file.offset)) {
-    throw Failure(err::kInputPastEnd);
-  }
+  CheckReadInside(file.offset, count, LengthOf(file.handle.Get()));
   std::vector<std::uint8_t> bytes(count);
   ReadAll(file.handle.Get(), bytes.data(), count, file.offset);
   file.offset += static_cast<std::int64_t>(count);
@@ -189,11 +179,8 @@ std::vector<std::uint8_t> Win32Files::ReadBytes(int number, std::size_t count) {
 void Win32Files::WriteBytes(int number, std::int64_t position,
                             std::span<const std::uint8_t> bytes) {
   Open_& file = Find(open_, number);
-  CheckPosition(position);
-  if (bytes.size() >
-      static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max() - (position - 1))) {
-    throw Failure(err::kPathFileAccess);
-  }
+  CheckFilePosition(position);
+  CheckWriteEnd(position, bytes.size());
   WriteAll(file.handle.Get(), bytes.data(), bytes.size(), position - 1);
   file.offset = position - 1 + static_cast<std::int64_t>(bytes.size());
 }
@@ -202,16 +189,12 @@ void Win32Files::CopyBytes(int from, std::int64_t fromPosition, std::int64_t cou
                            std::int64_t toPosition) {
   Open_& source = Find(open_, from);
   Open_& target = Find(open_, to);
-  CheckPosition(fromPosition);
-  CheckPosition(toPosition);
+  CheckFilePosition(fromPosition);
+  CheckFilePosition(toPosition);
   if (count < 0) throw Failure(err::kInvalidCall);
-  const std::int64_t length = LengthOf(source.handle.Get());
-  if (fromPosition - 1 > length || count > length - (fromPosition - 1)) {
-    throw Failure(err::kInputPastEnd);
-  }
-  if (count > std::numeric_limits<std::int64_t>::max() - (toPosition - 1)) {
-    throw Failure(err::kPathFileAccess);
-  }
+  CheckReadInside(fromPosition - 1, static_cast<std::uint64_t>(count),
+                  LengthOf(source.handle.Get()));
+  CheckWriteEnd(toPosition, static_cast<std::uint64_t>(count));
   std::vector<std::uint8_t> buffer(
       static_cast<std::size_t>(std::min<std::int64_t>(count, kCopyChunk)));
   for (std::int64_t done = 0; done < count;) {
