@@ -127,16 +127,6 @@ std::size_t InputFile::ReadSome(std::span<std::uint8_t> out) const {
   return ReadSomeOf(Handle(handle_), out);
 }
 
-std::vector<std::uint8_t> ReadWhole(const InputFile& in, const std::string& path) {
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.Size()));
-  try {
-    in.ReadAt(0, bytes);
-  } catch (const Failure& f) {
-    throw ToolError(path + ": read failed: " + f.Description());
-  }
-  return bytes;
-}
-
 OutputPlace PlaceOf(const std::string& path) {
   OutputPlace place;
   const std::wstring wide = WideOrRefuse(path);
