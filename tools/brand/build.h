@@ -5,11 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "brand/input_file.h"
 #include "brand/options.h"
 #include "brand/writer.h"
 #include "native_platform.h"
@@ -36,6 +38,38 @@ struct EmbeddedPagePlace {
 std::vector<Setting> SettingsFor(const BuildOptions& options, std::optional<std::string> password,
                                  std::int64_t documentStart, std::int64_t documentSize,
                                  const std::optional<EmbeddedPagePlace>& page = std::nullopt);
+
+// Why `path` can't be branded as a PDF document (it can't be read, or it does not start with
+// "%PDF-"), without the hint that names the fix; none when it can.
+std::optional<std::string> DocumentProblem(const std::string& path);
+
+// What a program that builds supplies beyond the options: the tool reads the password from a
+// file or standard input and prints to the terminal, the publisher's window hands over what was
+// typed and shows the rest.
+struct BuildHooks {
+  // The password of a build that has one (options.passwordFile, passwordStdin or
+  // passwordGiven), asked for once nothing else can refuse the build. The build wipes it.
+  std::function<std::string()> password;
+  // Files the output must not be, besides the viewer and the document, each with the option
+  // that named it.
+  std::vector<std::pair<std::string, FileKey>> otherInputs;
+  // Each warning as it is found.
+  std::function<void(const std::string&)> warn;
+  // How many of the bytes to write are written, as the writing goes; returning false stops the
+  // build, which then fails with BuildCancelled and leaves nothing at the output.
+  std::function<bool(std::int64_t written, std::int64_t total)> progress;
+};
+
+// What a build wrote.
+struct BuildResult {
+  std::int64_t total = 0;  // the branded file's bytes
+  std::string summary;     // "wrote OUTPUT: N bytes, ..." as the tool prints it
+};
+
+// Checks the options, the inputs and the output path, then writes the output whole or not at
+// all (the mode 0777 less the umask). Fails with UsageError or ToolError naming the fix.
+BuildResult Build(const BuildOptions& options, native::PlatformCryptography& crypto,
+                  const BuildHooks& hooks);
 
 // Checks the options, the inputs and the output path, warns about what --set wrote that an
 // option would have been refused for, then writes the output whole or not at all, with the

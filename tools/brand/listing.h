@@ -90,6 +90,17 @@ std::string JsonListing(const std::vector<SettingsEntry>& entries, const Documen
 ProtectionListing FindProtection(const std::string& path, const SettingsStore& store,
                                  std::span<const std::uint8_t> block);
 
+// Everything inspect reads of a branded file.
+struct Inspection {
+  std::vector<SettingsEntry> entries;
+  DocumentRegion region;
+  std::optional<PageListing> page;
+  ProtectionListing protection;
+};
+// Reads the file at `path` as the viewer would; fails with Failure for a file the viewer
+// refuses, with the viewer's reason and number.
+Inspection InspectFile(const std::string& path);
+
 // Prints the listing of the file on standard output; a file the reader refuses is reported on
 // standard error with the reader's reason and number. With `verifyKey` (a public key file),
 // exits with 1 unless the file's signature holds, its digests are sound and it names that key.

@@ -234,7 +234,7 @@ void CheckBuildOptions(const BuildOptions& options, std::int32_t today) {
         "with it");
   }
   if (options.exitUrl) CheckWebAddress("--exit-url", *options.exitUrl);
-  const bool password = options.passwordFile || options.passwordStdin;
+  const bool password = HasPassword(options);
   if (options.kdf) {
     if (std::find(kKdfChoices.begin(), kKdfChoices.end(), *options.kdf) == kKdfChoices.end()) {
       throw UsageError("--kdf " + *options.kdf + ": expected interactive, moderate or sensitive");

@@ -24,6 +24,7 @@ struct BuildOptions {
   std::optional<std::string> caption;
   std::optional<std::string> passwordFile;
   bool passwordStdin = false;
+  bool passwordGiven = false;       // the program that builds hands the password over (BuildHooks)
   bool legacyPassword = false;      // the password stored in the file, as the first viewers read it
   std::optional<std::string> kdf;   // the key derivation's limits, one of kKdfChoices
   std::optional<std::string> sign;  // the publisher's secret key file
@@ -130,9 +131,13 @@ inline constexpr std::int32_t kProtectionFormat = 4;
 inline constexpr std::array<std::string_view, 3> kKdfChoices = {"interactive", "moderate",
                                                                 "sensitive"};
 
+// Whether the build has a password, from a file, standard input or the program that builds.
+inline bool HasPassword(const BuildOptions& options) {
+  return options.passwordFile || options.passwordStdin || options.passwordGiven;
+}
 // Whether the build encrypts the document: a password is given, and not --legacy-password.
 inline bool Encrypts(const BuildOptions& options) {
-  return (options.passwordFile || options.passwordStdin) && !options.legacyPassword;
+  return HasPassword(options) && !options.legacyPassword;
 }
 static_assert(kProtectionFormat <= kViewerFormatVersion,
               "a viewer of this format reads what the tool writes");

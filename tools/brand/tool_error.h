@@ -20,4 +20,9 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A build stopped by its caller (BuildHooks::progress); nothing was left at the output.
+struct BuildCancelled : std::runtime_error {
+  BuildCancelled() : std::runtime_error("the build was cancelled; nothing was written") {}
+};
+
 }  // namespace zarqenta::brand
