@@ -43,6 +43,15 @@ bool StartsWithPdfMagic(const InputFile& file) {
   return std::string_view(reinterpret_cast<const char*>(head), sizeof head) == kPdfMagic;
 }
 
+std::string NotPdfText(const std::string& path) {
+  return Printable(path) + ": not a PDF document (it does not start with \"" +
+         std::string(kPdfMagic) + "\")";
+}
+
+void Warn(const BuildHooks& hooks, const std::string& warning) {
+  if (hooks.warn) hooks.warn(warning);
+}
+
 // The password file's or standard input's whole content, one trailing newline (LF or CR LF)
 // removed; at most kMostPasswordBytes are read, and one more tells a longer one.
 template <typename Read>
@@ -78,7 +87,7 @@ std::string ReadPassword(const Read& read, const std::string& name) {
 // The output path as it stands: refused when it is one of the inputs under any name, when it is
 // no regular file, and when it is one and --force was not given.
 void CheckOutput(const BuildOptions& o,
-                 const std::vector<std::pair<const char*, FileKey>>& inputs) {
+                 const std::vector<std::pair<std::string, FileKey>>& inputs) {
   const OutputPlace place = PlaceOf(o.output);
   if (place.target) {
     for (const auto& [option, input] : inputs) {
@@ -135,7 +144,9 @@ struct Need {
 Need NeedOf(const BuildOptions& o) {
   // The newest format any option asks for.
   if (Encrypts(o)) {
-    return {kProtectionFormat, o.passwordFile ? "--password-file" : "--password-stdin"};
+    return {kProtectionFormat, o.passwordFile    ? "--password-file"
+                               : o.passwordStdin ? "--password-stdin"
+                                                 : "a password"};
   }
   if (o.sign) return {kProtectionFormat, "--sign"};
   if (o.noPrint) return {kProtectionFormat, "--no-print"};
@@ -182,12 +193,32 @@ std::string Base64Of(std::span<const std::uint8_t> bytes) {
   return native::PlatformCryptography::Base64(bytes);
 }
 
+// The bytes written so far told to the caller, who may stop the build.
+class Progress {
+ public:
+  Progress(const BuildHooks& hooks, std::int64_t total) : hooks_(hooks), total_(total) {}
+  void Advance(std::int64_t bytes) {
+    written_ += bytes;
+    if (hooks_.progress && !hooks_.progress(written_, total_)) throw BuildCancelled();
+  }
+
+ private:
+  const BuildHooks& hooks_;
+  std::int64_t total_;
+  std::int64_t written_ = 0;
+};
+
 // Writes the document as a secret stream of kEncryptedChunkBytes chunks read from `document`,
 // each sealed as it is read and fed to `hash` as written.
 void WriteEncrypted(OutputFile& out, const InputFile& document, const std::string& path,
                     std::int64_t size, native::PlatformCryptography::StreamEncryption& stream,
-                    Cryptography::ContentHash& hash) {
+                    Cryptography::ContentHash& hash, Progress& progress) {
   std::vector<std::uint8_t> plain(static_cast<std::size_t>(kEncryptedChunkBytes));
+  // The document's plain bytes are wiped however the writing ends.
+  struct Wiped {
+    std::vector<std::uint8_t>& bytes;
+    ~Wiped() { WipeBytes(bytes); }
+  } wiped{plain};
   std::int64_t done = 0;
   do {
     const std::int64_t n = std::min(kEncryptedChunkBytes, size - done);
@@ -201,8 +232,8 @@ void WriteEncrypted(OutputFile& out, const InputFile& document, const std::strin
         stream.Seal({plain.data(), static_cast<std::size_t>(n)}, done == size);
     hash.Update(sealed);
     out.Write(sealed);
+    progress.Advance(static_cast<std::int64_t>(sealed.size()));
   } while (done < size);
-  WipeBytes(plain);
 }
 
 std::string Summary(const BuildOptions& o, std::int64_t total, std::int64_t documentSize,
@@ -222,6 +253,16 @@ std::string Summary(const BuildOptions& o, std::int64_t total, std::int64_t docu
 }
 
 }  // namespace
+
+std::optional<std::string> DocumentProblem(const std::string& path) {
+  try {
+    const InputFile document = InputFile::Open(path, "--document");
+    if (!StartsWithPdfMagic(document)) return NotPdfText(path);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return std::nullopt;
+}
 
 std::vector<Setting> SettingsFor(const BuildOptions& o, std::optional<std::string> password,
                                  std::int64_t documentStart, std::int64_t documentSize,
@@ -286,41 +327,19 @@ std::vector<Setting> SettingsFor(const BuildOptions& o, std::optional<std::strin
   return settings;
 }
 
-int RunBuild(const BuildOptions& o) {
-  native::PlatformCryptography crypto;
-  return RunBuild(o, crypto);
-}
-
-int RunBuild(const BuildOptions& o, native::PlatformCryptography& crypto) {
+BuildResult Build(const BuildOptions& o, native::PlatformCryptography& crypto,
+                  const BuildHooks& hooks) {
   // Everything that can be wrong with the arguments is found before any file is touched, and
   // everything that can be wrong with the files before a byte is written.
   const std::int32_t today = Today();
   CheckBuildOptions(o, today);
   RefuseWhatNeedsLibsodium(o);
-  if (o.passwordStdin && StandardInputIsTerminal()) {
-    throw ToolError(
-        "--password-stdin reads the password from a pipe or a file, and standard input is a "
-        "terminal, where it would show as typed; pipe it in (... | zarqenta-brand build ... "
-        "--password-stdin) or give --password-file FILE");
-  }
 
   const InputFile viewer = InputFile::Open(o.viewer, "--viewer");
   const InputFile document = InputFile::Open(o.document, "--document");
-  std::vector<std::pair<const char*, FileKey>> inputs = {{"--viewer", viewer.Key()},
+  std::vector<std::pair<std::string, FileKey>> inputs = {{"--viewer", viewer.Key()},
                                                          {"--document", document.Key()}};
-  std::optional<InputFile> passwordFile;
-  if (o.passwordFile) {
-    try {
-      passwordFile = InputFile::Open(*o.passwordFile, "--password-file");
-    } catch (const ToolError&) {
-      throw;
-    } catch (const std::exception& e) {
-      throw ToolError(std::string(e.what()) +
-                      "; give --password-file a file that holds the password, or pipe the "
-                      "password in with --password-stdin");
-    }
-    inputs.emplace_back("--password-file", passwordFile->Key());
-  }
+  inputs.insert(inputs.end(), hooks.otherInputs.begin(), hooks.otherInputs.end());
   CheckOutput(o, inputs);
   SecretKey secretKey;
   if (o.sign) secretKey.bytes = ReadSecretKey(*o.sign);
@@ -333,8 +352,7 @@ int RunBuild(const BuildOptions& o, native::PlatformCryptography& crypto) {
                     " or later; give a newer --viewer");
   }
   if (!o.notPdf && !StartsWithPdfMagic(document)) {
-    throw ToolError(o.document + ": not a PDF document (it does not start with \"" +
-                    std::string(kPdfMagic) + "\"); use --not-pdf to brand it anyway");
+    throw ToolError(NotPdfText(o.document) + "; use --not-pdf to brand it anyway");
   }
 
   std::vector<std::uint8_t> pageRegion;
@@ -373,11 +391,12 @@ int RunBuild(const BuildOptions& o, native::PlatformCryptography& crypto) {
 
   // Read last, once nothing else can refuse the build.
   std::optional<std::string> password;
-  if (passwordFile) {
-    password = ReadPassword(
-        [&](std::span<std::uint8_t> out) { return passwordFile->ReadSome(out); }, *o.passwordFile);
+  if (HasPassword(o)) {
+    if (!hooks.password) throw std::logic_error("a build with a password is given none");
+    password = hooks.password();
+    // An empty password would let anyone in by cancelling the prompt.
+    if (password->empty()) throw ToolError("the password is empty; give one");
   }
-  if (o.passwordStdin) password = ReadPassword(ReadStandardInput, "standard input");
   std::unique_ptr<native::PlatformCryptography::StreamEncryption> stream;
   std::array<std::uint8_t, Cryptography::kSaltBytes> salt{};
   const Cryptography::KeyLimits limits = encrypts ? LimitsOf(o) : Cryptography::KeyLimits{};
@@ -387,9 +406,10 @@ int RunBuild(const BuildOptions& o, native::PlatformCryptography& crypto) {
     WipeText(*password);
     password.reset();
   } else if (password) {
-    std::cerr << "zarqenta-brand: warning: --legacy-password stores the password in the file, "
-                 "where anyone can read it, and the document as it is: it hides the document "
-                 "from nobody; leave --legacy-password out to encrypt the document\n";
+    Warn(hooks,
+         "--legacy-password stores the password in the file, where anyone can read it, and the "
+         "document as it is: it hides the document from nobody; leave --legacy-password out to "
+         "encrypt the document");
   }
   std::vector<Setting> settings =
       SettingsFor(o, std::move(password), documentStart, documentSize, page);
@@ -417,19 +437,20 @@ int RunBuild(const BuildOptions& o, native::PlatformCryptography& crypto) {
   const SettingsStore review = ReviewStore(settings);
   for (const std::string& warning :
        SettingsWarnings(review, {*image.formatVersion, documentStart, documentSize, today})) {
-    std::cerr << "zarqenta-brand: warning: " << warning << "\n";
+    Warn(hooks, warning);
   }
   if constexpr (!native::kHasLibsodium) {
-    std::cerr << "zarqenta-brand: warning: this Windows build has no libsodium, so the file "
-                 "carries no digests of its parts: viewers read it as a file from before "
-                 "digests, and nothing tells them whether it was changed; brand on Linux for "
-                 "digests\n";
+    Warn(hooks,
+         "this Windows build has no libsodium, so the file carries no digests of its parts: "
+         "viewers read it as a file from before digests, and nothing tells them whether it was "
+         "changed; brand on Linux for digests");
   }
 
   std::vector<std::uint8_t> tail;
   std::string fingerprint;
   {
     OutputFile out(o.output);
+    Progress progress(hooks, documentStart + documentSize + pageSize);
     // Each part is hashed in the pass that writes it, where this build can hash it.
     std::unique_ptr<Cryptography::ContentHash> viewerHash;
     std::unique_ptr<Cryptography::ContentHash> documentHash;
@@ -437,9 +458,11 @@ int RunBuild(const BuildOptions& o, native::PlatformCryptography& crypto) {
       viewerHash = crypto.StartContentHash();
       documentHash = crypto.StartContentHash();
     }
-    const auto hashInto = [](const std::unique_ptr<Cryptography::ContentHash>& hash) {
-      return [&hash](std::span<const std::uint8_t> bytes) {
+    // Each chunk is hashed, where this build can hash, and counted as it is written.
+    const auto hashInto = [&progress](const std::unique_ptr<Cryptography::ContentHash>& hash) {
+      return [&hash, &progress](std::span<const std::uint8_t> bytes) {
         if (hash) hash->Update(bytes);
+        progress.Advance(static_cast<std::int64_t>(bytes.size()));
       };
     };
     out.CopyFrom(viewer, o.viewer, imageSize, hashInto(viewerHash));
@@ -447,7 +470,7 @@ int RunBuild(const BuildOptions& o, native::PlatformCryptography& crypto) {
     hashInto(viewerHash)(padding);
     out.Write(padding);
     if (encrypts) {
-      WriteEncrypted(out, document, o.document, plainSize, *stream, *documentHash);
+      WriteEncrypted(out, document, o.document, plainSize, *stream, *documentHash, progress);
       stream.reset();
     } else {
       out.CopyFrom(document, o.document, plainSize, hashInto(documentHash));
@@ -462,6 +485,7 @@ int RunBuild(const BuildOptions& o, native::PlatformCryptography& crypto) {
       SetSetting(settings, setting::kEmbeddedPageDigest, Value::Text(Base64Of(pageHash->Final())));
     }
     out.Write(pageRegion);
+    progress.Advance(pageSize);
     if (o.sign) {
       // The signature is the block's last entry, over the block without it.
       settings.erase(std::remove_if(settings.begin(), settings.end(),
@@ -490,8 +514,50 @@ int RunBuild(const BuildOptions& o, native::PlatformCryptography& crypto) {
   const auto total =
       documentStart + documentSize + pageSize + static_cast<std::int64_t>(tail.size());
   WipeBytes(tail);  // it may hold a legacy password
+  return {total, Summary(o, total, plainSize, OutcomeOf(review), pageSummary, fingerprint)};
+}
+
+int RunBuild(const BuildOptions& o) {
+  native::PlatformCryptography crypto;
+  return RunBuild(o, crypto);
+}
+
+int RunBuild(const BuildOptions& o, native::PlatformCryptography& crypto) {
+  // Wrong usage is told before the password file is opened.
+  CheckBuildOptions(o);
+  RefuseWhatNeedsLibsodium(o);
+  if (o.passwordStdin && StandardInputIsTerminal()) {
+    throw ToolError(
+        "--password-stdin reads the password from a pipe or a file, and standard input is a "
+        "terminal, where it would show as typed; pipe it in (... | zarqenta-brand build ... "
+        "--password-stdin) or give --password-file FILE");
+  }
+  BuildHooks hooks;
+  std::optional<InputFile> passwordFile;
+  if (o.passwordFile) {
+    try {
+      passwordFile = InputFile::Open(*o.passwordFile, "--password-file");
+    } catch (const ToolError&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw ToolError(std::string(e.what()) +
+                      "; give --password-file a file that holds the password, or pipe the "
+                      "password in with --password-stdin");
+    }
+    hooks.otherInputs.emplace_back("--password-file", passwordFile->Key());
+    hooks.password = [&] {
+      return ReadPassword([&](std::span<std::uint8_t> out) { return passwordFile->ReadSome(out); },
+                          *o.passwordFile);
+    };
+  } else if (o.passwordStdin) {
+    hooks.password = [] { return ReadPassword(ReadStandardInput, "standard input"); };
+  }
+  hooks.warn = [](const std::string& warning) {
+    std::cerr << "zarqenta-brand: warning: " << warning << "\n";
+  };
+  const BuildResult result = Build(o, crypto, hooks);
   if (!o.quiet) {
-    std::cout << Summary(o, total, plainSize, OutcomeOf(review), pageSummary, fingerprint) << "\n";
+    std::cout << result.summary << "\n";
     std::cout.flush();
   }
   return 0;

@@ -356,29 +356,35 @@ std::string JsonListing(const std::vector<SettingsEntry>& entries, const Documen
   return EscapeDisplayControls(all.dump(2, ' ', false, Json::error_handler_t::replace)) + "\n";
 }
 
+Inspection InspectFile(const std::string& path) {
+  native::PlatformFiles files;
+  SettingsStore store;
+  Inspection inspection;
+  const std::vector<std::uint8_t> block = ReadSettingsBlock(files, path);
+  store.Replace(block);
+  if (store.Entries().empty()) (void)DecodeSettingsBlock(block);  // a damaged block fails here
+  inspection.region = FindDocument(files, path, store);
+  inspection.page = FindPage(files, path, store);
+  inspection.protection = FindProtection(path, store, block);
+  inspection.entries = store.Entries();
+  return inspection;
+}
+
 int RunInspect(const std::string& path, bool json, const std::optional<std::string>& verifyKey) {
   // A key file that can't be read is the publisher's mistake, told before anything else.
   std::optional<std::array<std::uint8_t, Cryptography::kPublicKeyBytes>> wanted;
   if (verifyKey) wanted = ReadPublicKey(*verifyKey);
-  native::PlatformFiles files;
-  SettingsStore store;
-  DocumentRegion region;
-  std::optional<PageListing> page;
-  ProtectionListing protection;
+  Inspection inspection;
   try {
-    const std::vector<std::uint8_t> block = ReadSettingsBlock(files, path);
-    store.Replace(block);
-    if (store.Entries().empty()) (void)DecodeSettingsBlock(block);  // a damaged block fails here
-    region = FindDocument(files, path, store);
-    page = FindPage(files, path, store);
-    protection = FindProtection(path, store, block);
+    inspection = InspectFile(path);
   } catch (const Failure& f) {
     std::cerr << "zarqenta-brand: " << path << ": " << f.Description() << " (error " << f.Number()
               << ")\n";
     return kExitFailure;
   }
-  std::cout << (json ? JsonListing(store.Entries(), region, page, protection)
-                     : TextListing(store.Entries(), region, page, protection));
+  const auto& [entries, region, page, protection] = inspection;
+  std::cout << (json ? JsonListing(entries, region, page, protection)
+                     : TextListing(entries, region, page, protection));
   std::cout.flush();
   if (!std::cout) {
     std::cerr << "zarqenta-brand: cannot write the output\n";
