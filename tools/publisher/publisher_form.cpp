@@ -12,6 +12,7 @@
 #include "brand/keys.h"
 #include "brand/page_files.h"
 #include "brand/tool_error.h"
+#include "brand/writer.h"
 #include "container/settings_store.h"
 #include "native_platform.h"
 
@@ -117,6 +118,14 @@ std::optional<std::string> KdfOf(const SettingsStore& store) {
   } catch (const Failure&) {
   }
   return std::nullopt;
+}
+
+// The caption the tool gives a document of that file name.
+std::string DefaultCaption(const std::string& documentFileName) {
+  for (const brand::Setting& s : brand::DefaultSettings(documentFileName)) {
+    if (SameSettingName(s.name, setting::kCaption)) return s.value.AsText();
+  }
+  return {};
 }
 
 constexpr std::string_view kSplashNames[] = {"none", "address", "embedded"};
@@ -234,7 +243,8 @@ FilledForm FormFrom(const brand::Inspection& inspection) {
   // The tool gives the caption and the working name the document's name when none is asked
   // for: a caption that is that name was not chosen.
   const std::optional<std::string> caption = TextOf(store, setting::kCaption);
-  if (caption && caption != TextOf(store, setting::kWorkingName)) form.caption = *caption;
+  const std::optional<std::string> working = TextOf(store, setting::kWorkingName);
+  if (caption && (!working || *caption != DefaultCaption(*working))) form.caption = *caption;
 
   if (store.Read(setting::kSplash).EqualsTrue()) {
     if (!store.Read(setting::kEmbeddedPagePosition).IsEmpty()) {

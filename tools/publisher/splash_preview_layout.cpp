@@ -1,5 +1,6 @@
 #include "publisher/splash_preview_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <map>
@@ -21,7 +22,7 @@ namespace {
 
 // Geometry reads back in whole pixels, as a window on the screen gives it.
 float WholePixels(float twips) {
-  return std::round(twips / kTwipsPerPixel) * kTwipsPerPixel;
+  return std::nearbyint(twips / kTwipsPerPixel) * kTwipsPerPixel;  // half to even, as the host
 }
 
 // A control that keeps what is set on it.
@@ -141,6 +142,13 @@ std::optional<SplashPreview> PreviewOf(const PublisherForm& form, int screenWidt
   preview.browser = RectOf(window.Recorded(names::kSplashBrowser));
   preview.browser.left += preview.picture.left;  // the browser's place is the picture's
   preview.browser.top += preview.picture.top;
+  const PixelRect& p = preview.picture;
+  const PixelRect& b = preview.browser;
+  const int right = std::min(p.left + p.width, b.left + b.width);
+  const int bottom = std::min(p.top + p.height, b.top + b.height);
+  const int left = std::max(p.left, b.left);
+  const int top = std::max(p.top, b.top);
+  preview.visiblePage = {left, top, std::max(0, right - left), std::max(0, bottom - top)};
   preview.button = RectOf(window.Recorded(names::kContinueButton));
   for (const ControlDesign& c : StartupDesign().controls) {
     if (SameSettingName(c.name, names::kContinueButton)) preview.buttonCaption = c.caption;

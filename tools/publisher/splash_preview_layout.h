@@ -22,9 +22,10 @@ struct PixelRect {
 struct SplashPreview {
   int clientWidth = 0;  // the window's client area
   int clientHeight = 0;
-  PixelRect picture;  // the frame the page is shown in
-  PixelRect browser;  // the page itself, scroll bars included
-  PixelRect button;   // the Continue button
+  PixelRect picture;      // the frame the page is shown in
+  PixelRect browser;      // the page itself, scroll bars included, partly hidden by the frame
+  PixelRect visiblePage;  // what shows of the browser: where it and the picture box overlap
+  PixelRect button;       // the Continue button
   std::string buttonCaption;
   std::string caption;  // the window's title
   bool rightScrollBar = false;
