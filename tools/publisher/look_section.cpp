@@ -12,21 +12,11 @@
 
 #include "brand/options.h"
 #include "publisher/field_problem.h"
+#include "publisher/form_rows.h"
 
 namespace zarqenta::publisher {
 
 namespace {
-
-// A field with its problem under it, as one cell of the form.
-QWidget* WithProblem(QWidget* field, FieldProblem* problem, QWidget* parent) {
-  auto* cell = new QWidget(parent);
-  auto* column = new QVBoxLayout(cell);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(field);
-  column->addWidget(problem);
-  cell->setFocusProxy(field);  // the row's mnemonic reaches the field
-  return cell;
-}
 
 // A path field with a Choose... button that asks for a file (or, with `folder`, a folder).
 QWidget* PathRow(QLineEdit* path, bool folder, const QString& title, const QString& filter,
@@ -38,7 +28,6 @@ QWidget* PathRow(QLineEdit* path, bool folder, const QString& title, const QStri
   auto* choose = new QPushButton("Choose...", row);
   choose->setObjectName(path->objectName() + "Choose");
   layout->addWidget(choose);
-  row->setFocusProxy(path);
   QObject::connect(choose, &QPushButton::clicked, row, [=] {
     const QString chosen =
         folder ? QFileDialog::getExistingDirectory(row, title, path->text())
@@ -74,7 +63,7 @@ LookSection::LookSection(QWidget* parent) : QGroupBox("Look", parent) {
   caption_ = NewLine("caption", "caption", this);
   caption_->setPlaceholderText("the document's file name");
   captionProblem_ = new FieldProblem(Field::kCaption, "captionProblem", this);
-  layout_->addRow("&Caption:", WithProblem(caption_, captionProblem_, this));
+  AddRow(layout_, "&Caption:", Stacked(this, {caption_, captionProblem_}), caption_);
 
   splash_ = new QComboBox(this);
   splash_->setObjectName("splashKind");
@@ -87,23 +76,23 @@ LookSection::LookSection(QWidget* parent) : QGroupBox("Look", parent) {
   address_ = NewLine("splashAddress", "splash address", this);
   address_->setPlaceholderText("https://");
   addressProblem_ = new FieldProblem(Field::kSplashAddress, "splashAddressProblem", this);
-  addressRow_ = WithProblem(address_, addressProblem_, this);
-  layout_->addRow("Web &address:", addressRow_);
+  addressRow_ = Stacked(this, {address_, addressProblem_});
+  AddRow(layout_, "Web &address:", addressRow_, address_);
 
   page_ = NewLine("splashPage", "splash page", this);
   pageProblem_ = new FieldProblem(Field::kSplashPage, "splashPageProblem", this);
-  pageRow_ = WithProblem(
-      PathRow(page_, false, "Choose the splash page", "Web pages (*.html *.htm)", this),
-      pageProblem_, this);
-  layout_->addRow("&HTML page:", pageRow_);
+  pageRow_ = Stacked(
+      this, {PathRow(page_, false, "Choose the splash page", "Web pages (*.html *.htm)", this),
+             pageProblem_});
+  AddRow(layout_, "&HTML page:", pageRow_, page_);
 
   assets_ = NewLine("splashAssets", "splash assets folder", this);
   assets_->setPlaceholderText("none: the page uses no other file");
   assetsProblem_ = new FieldProblem(Field::kSplashAssets, "splashAssetsProblem", this);
-  assetsRow_ =
-      WithProblem(PathRow(assets_, true, "Choose the folder of the page's files", {}, this),
-                  assetsProblem_, this);
-  layout_->addRow("Assets fo&lder:", assetsRow_);
+  assetsRow_ = Stacked(
+      this, {PathRow(assets_, true, "Choose the folder of the page's files", {}, this),
+             assetsProblem_});
+  AddRow(layout_, "Assets fo&lder:", assetsRow_, assets_);
 
   width_ = NewPixels("splashWidth", "splash width", this);
   height_ = NewPixels("splashHeight", "splash height", this);
@@ -134,12 +123,7 @@ LookSection::LookSection(QWidget* parent) : QGroupBox("Look", parent) {
   sizeNote_->setObjectName("splashSizeNote");
   sizeNote_->setWordWrap(true);
   sizeNote_->hide();
-  sizeRow_ = new QWidget(this);
-  auto* sizeColumn = new QVBoxLayout(sizeRow_);
-  sizeColumn->setContentsMargins(0, 0, 0, 0);
-  sizeColumn->addWidget(sizes);
-  sizeColumn->addWidget(sizeProblem_);
-  sizeColumn->addWidget(sizeNote_);
+  sizeRow_ = Stacked(this, {sizes, sizeProblem_, sizeNote_});
   auto* sizeLabel = new QLabel("Si&ze:", this);
   sizeLabel->setBuddy(width_);
   layout_->addRow(sizeLabel, sizeRow_);
@@ -147,7 +131,7 @@ LookSection::LookSection(QWidget* parent) : QGroupBox("Look", parent) {
   exit_ = NewLine("exitAddress", "exit address", this);
   exit_->setPlaceholderText("none; or an https:// page opened when the reader closes it");
   exitProblem_ = new FieldProblem(Field::kExitAddress, "exitAddressProblem", this);
-  layout_->addRow("E&xit address:", WithProblem(exit_, exitProblem_, this));
+  AddRow(layout_, "E&xit address:", Stacked(this, {exit_, exitProblem_}), exit_);
 
   for (QLineEdit* line : {caption_, address_, page_, assets_, exit_}) {
     connect(line, &QLineEdit::textChanged, this, &LookSection::changed);

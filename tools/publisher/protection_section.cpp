@@ -17,6 +17,7 @@
 #include "base/secret_text.h"
 #include "brand/options.h"
 #include "publisher/field_problem.h"
+#include "publisher/form_rows.h"
 #include "publisher/key_pair.h"
 #include "publisher/password_strength.h"
 
@@ -46,15 +47,6 @@ QLineEdit* NewPassword(const QString& name, const QString& accessible, QWidget* 
   return line;
 }
 
-QWidget* Column(QWidget* parent, std::initializer_list<QWidget*> widgets) {
-  auto* cell = new QWidget(parent);
-  auto* layout = new QVBoxLayout(cell);
-  layout->setContentsMargins(0, 0, 0, 0);
-  for (QWidget* w : widgets) layout->addWidget(w);
-  cell->setFocusProxy(*widgets.begin());
-  return cell;
-}
-
 std::string Utf8Of(const QLineEdit* line) {
   QByteArray bytes = line->text().toUtf8();
   std::string text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
@@ -79,6 +71,7 @@ ProtectionSection::ProtectionSection(QWidget* parent) : QGroupBox("Protection", 
   strength_->setObjectName("passwordStrength");
   strength_->setAccessibleName("password strength");
   strength_->setWordWrap(true);
+  strength_->hide();
   passwordProblem_ = new FieldProblem(Field::kPassword, "passwordProblem", this);
   againProblem_ = new FieldProblem(Field::kPasswordAgain, "passwordAgainProblem", this);
   kdf_ = new QComboBox(this);
@@ -89,9 +82,10 @@ ProtectionSection::ProtectionSection(QWidget* parent) : QGroupBox("Protection", 
   passwordRows_ = new QWidget(this);
   auto* passwordForm = new QFormLayout(passwordRows_);
   passwordForm->setContentsMargins(0, 0, 0, 0);
-  passwordForm->addRow("&Type the password:",
-                       Column(passwordRows_, {password_, strength_, passwordProblem_}));
-  passwordForm->addRow("Type it once &more:", Column(passwordRows_, {again_, againProblem_}));
+  AddRow(passwordForm, "&Type the password:",
+         Stacked(passwordRows_, {password_, strength_, passwordProblem_}), password_);
+  AddRow(passwordForm, "Type it once &more:", Stacked(passwordRows_, {again_, againProblem_}),
+         again_);
   passwordForm->addRow("&Key derivation:", kdf_);
   layout->addRow(passwordRows_);
 
@@ -115,8 +109,8 @@ ProtectionSection::ProtectionSection(QWidget* parent) : QGroupBox("Protection", 
   keyLayout->addWidget(signKey_, 1);
   keyLayout->addWidget(chooseKey);
   keyLayout->addWidget(makeKey);
-  keyRow->setFocusProxy(signKey_);
-  layout->addRow("Sig&n with the key file:", Column(this, {keyRow, signKeyProblem_, keyMade_}));
+  AddRow(layout, "Sig&n with the key file:", Stacked(this, {keyRow, signKeyProblem_, keyMade_}),
+         signKey_);
 
   expires_ = new QCheckBox("&Expires after", this);
   expires_->setObjectName("expires");
@@ -133,7 +127,7 @@ ProtectionSection::ProtectionSection(QWidget* parent) : QGroupBox("Protection", 
   dayLayout->addWidget(lastDay_);
   dayLayout->addWidget(new QLabel("(the last day it may be read)", dayRow));
   dayLayout->addStretch(1);
-  layout->addRow(Column(this, {dayRow, expiresProblem_}));
+  layout->addRow(Stacked(this, {dayRow, expiresProblem_}));
 
   noPrint_ = new QCheckBox("No printin&g", this);
   noPrint_->setObjectName("noPrint");
@@ -204,10 +198,8 @@ std::string ProtectionSection::PasswordAgain() const { return Utf8Of(again_); }
 
 void ProtectionSection::ShowStrength() {
   std::string password = Password();
-  if (password.empty()) {
-    strength_->clear();
-    return;
-  }
+  strength_->setVisible(!password.empty());
+  if (password.empty()) return;
   const PasswordStrength strength = StrengthOf(password);
   WipeText(password);
   if (strength.weak) {
