@@ -386,6 +386,12 @@ def case_publisher_use_settings(session):
                            timeout=20)[0]
         time.sleep(0.5)
         text = h.read_text(session.shot(shown, "inspect"))
+        # The listing's end, where its protection is, after a click in it: Ctrl+End.
+        g = h.geometry(shown)
+        h.click(shown, g["WIDTH"] // 2, g["HEIGHT"] // 2)
+        h.key(shown, "ctrl+End")
+        time.sleep(1)
+        text += " " + h.read_text(session.shot(shown, "inspect-end"))
         for wanted in ("protection", "encrypted", "formcaption", "Earlier issue"):
             check(h.text_contains(text, wanted), f"the listing does not show {wanted!r}: {text!r}")
         check(PASSWORD.lower() not in text.lower(), "the listing shows the password")
@@ -393,7 +399,8 @@ def case_publisher_use_settings(session):
         h.wait_for("the inspect window to go", lambda: not h.is_viewable(shown), timeout=10)
         time.sleep(0.5)
         text = window.text("filled-from-file")
-        check(h.text_contains(text, "Earlier issue"), f"the caption was not filled: {text!r}")
+        for wanted in ("Earlier issue", "https://example.org/thanks", "2099-12-31"):
+            check(h.text_contains(text, wanted), f"the form does not show {wanted!r}: {text!r}")
         check(h.text_contains(text, "type the password a reader will need"),
               f"the form does not ask for a password: {text!r}")
     # What the form held when it closed, as it remembers it.

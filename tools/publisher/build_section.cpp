@@ -109,14 +109,15 @@ BuildSection::BuildSection(QWidget* parent)
     report_->show();
     Ended("Built.", true);
   });
-  connect(worker_, &BuildWorker::failed, this, [this](const QString& message) {
-    Ended("Not built: " + message, false);
-  });
+  connect(worker_, &BuildWorker::failed, this,
+          [this](const QString& message) { Ended("Not built: " + message, false); });
   connect(worker_, &BuildWorker::cancelled, this,
           [this] { Ended("Cancelled: nothing was written.", false); });
 }
 
-std::string BuildSection::Output() const { return output_->text().toStdString(); }
+std::string BuildSection::Output() const {
+  return output_->text().toStdString();
+}
 
 void BuildSection::SetOutput(const std::string& path) {
   output_->setText(QString::fromStdString(path));
@@ -133,7 +134,9 @@ void BuildSection::SetBuildable(bool buildable, const QString& why) {
   build_->setEnabled(buildable_ && !building_);
 }
 
-bool BuildSection::Building() const { return building_; }
+bool BuildSection::Building() const {
+  return building_;
+}
 
 void BuildSection::Start(const brand::BuildOptions& options, std::string password) {
   const QString output = QString::fromStdString(options.output);

@@ -19,9 +19,13 @@ BuildWorker::~BuildWorker() {
   }
 }
 
-bool BuildWorker::Running() const { return thread_ != nullptr && thread_->isRunning(); }
+bool BuildWorker::Running() const {
+  return thread_ != nullptr && thread_->isRunning();
+}
 
-void BuildWorker::Cancel() { cancel_ = true; }
+void BuildWorker::Cancel() {
+  cancel_ = true;
+}
 
 void BuildWorker::Start(const brand::BuildOptions& options, std::string password) {
   if (thread_ != nullptr) {
@@ -57,9 +61,8 @@ void BuildWorker::Start(const brand::BuildOptions& options, std::string password
     } catch (const brand::BuildCancelled&) {
       emit cancelled();
     } catch (const Failure& f) {
-      emit failed(QString("%1 (error %2)")
-                      .arg(QString::fromStdString(f.Description()))
-                      .arg(f.Number()));
+      emit failed(
+          QString("%1 (error %2)").arg(QString::fromStdString(f.Description())).arg(f.Number()));
     } catch (const std::exception& e) {
       emit failed(QString::fromStdString(e.what()));
     }

@@ -82,7 +82,9 @@ DocumentSection::DocumentSection(QWidget* parent)
   connect(path_, &QLineEdit::textChanged, this, &DocumentSection::changed);
 }
 
-std::string DocumentSection::Document() const { return path_->text().toStdString(); }
+std::string DocumentSection::Document() const {
+  return path_->text().toStdString();
+}
 
 void DocumentSection::SetDocument(const std::string& path) {
   path_->setText(QString::fromStdString(path));

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -32,6 +33,8 @@ InspectDialog::InspectDialog(const QString& path, const brand::Inspection& inspe
   listing->setReadOnly(true);
   listing->setLineWrapMode(QPlainTextEdit::NoWrap);
   listing->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  // The listing's columns are tab-separated; the longest setting names take 16 letters.
+  listing->setTabStopDistance(17 * QFontMetricsF(listing->font()).horizontalAdvance(' '));
   listing->setPlainText(QString::fromStdString(brand::TextListing(
       inspection.entries, inspection.region, inspection.page, inspection.protection)));
 
@@ -58,7 +61,7 @@ InspectDialog::InspectDialog(const QString& path, const brand::Inspection& inspe
   layout->addWidget(listing, 1);
   layout->addWidget(notesLabel);
   layout->addWidget(buttons);
-  resize(760, 520);
+  resize(860, 900);
 }
 
 InspectDialog* OpenBrandedFile(QWidget* parent) {

@@ -29,9 +29,8 @@ QWidget* PathRow(QLineEdit* path, bool folder, const QString& title, const QStri
   choose->setObjectName(path->objectName() + "Choose");
   layout->addWidget(choose);
   QObject::connect(choose, &QPushButton::clicked, row, [=] {
-    const QString chosen =
-        folder ? QFileDialog::getExistingDirectory(row, title, path->text())
-               : QFileDialog::getOpenFileName(row, title, path->text(), filter);
+    const QString chosen = folder ? QFileDialog::getExistingDirectory(row, title, path->text())
+                                  : QFileDialog::getOpenFileName(row, title, path->text(), filter);
     if (!chosen.isEmpty()) path->setText(chosen);
   });
   return row;
@@ -90,8 +89,8 @@ LookSection::LookSection(QWidget* parent) : QGroupBox("Look", parent) {
   assets_->setPlaceholderText("none: the page uses no other file");
   assetsProblem_ = new FieldProblem(Field::kSplashAssets, "splashAssetsProblem", this);
   assetsRow_ = Stacked(
-      this, {PathRow(assets_, true, "Choose the folder of the page's files", {}, this),
-             assetsProblem_});
+      this,
+      {PathRow(assets_, true, "Choose the folder of the page's files", {}, this), assetsProblem_});
   AddRow(layout_, "Assets fo&lder:", assetsRow_, assets_);
 
   width_ = NewPixels("splashWidth", "splash width", this);
@@ -175,9 +174,8 @@ void LookSection::ReadFrom(const PublisherForm& form) {
 }
 
 void LookSection::ShowProblems(const std::map<Field, std::string>& problems) {
-  for (FieldProblem* problem :
-       {captionProblem_, addressProblem_, pageProblem_, assetsProblem_, sizeProblem_,
-        exitProblem_}) {
+  for (FieldProblem* problem : {captionProblem_, addressProblem_, pageProblem_, assetsProblem_,
+                                sizeProblem_, exitProblem_}) {
     problem->ShowFrom(problems);
   }
 }

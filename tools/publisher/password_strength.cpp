@@ -18,8 +18,7 @@ struct SettingsFree {
 
 PasswordStrength StrengthOf(std::string_view password) {
   PasswordStrength strength;
-  const std::unique_ptr<pwquality_settings_t, SettingsFree> settings(
-      pwquality_default_settings());
+  const std::unique_ptr<pwquality_settings_t, SettingsFree> settings(pwquality_default_settings());
   if (!settings) {
     strength.weak = true;
     strength.reason = "its strength could not be judged";

@@ -82,8 +82,9 @@ ProtectionSection::ProtectionSection(QWidget* parent) : QGroupBox("Protection", 
   passwordRows_ = new QWidget(this);
   auto* passwordForm = new QFormLayout(passwordRows_);
   passwordForm->setContentsMargins(0, 0, 0, 0);
-  AddRow(passwordForm, "&Type the password:",
-         Stacked(passwordRows_, {password_, strength_, passwordProblem_}), password_);
+  AddRow(passwordForm,
+         "&Type the password:", Stacked(passwordRows_, {password_, strength_, passwordProblem_}),
+         password_);
   AddRow(passwordForm, "Type it once &more:", Stacked(passwordRows_, {again_, againProblem_}),
          again_);
   passwordForm->addRow("&Key derivation:", kdf_);
@@ -154,8 +155,8 @@ ProtectionSection::ProtectionSection(QWidget* parent) : QGroupBox("Protection", 
   connect(kdf_, &QComboBox::currentIndexChanged, this, &ProtectionSection::changed);
   connect(lastDay_, &QDateEdit::dateChanged, this, &ProtectionSection::changed);
   connect(chooseKey, &QPushButton::clicked, this, [this] {
-    const QString file = QFileDialog::getOpenFileName(this, "Choose your secret key file",
-                                                      signKey_->text());
+    const QString file =
+        QFileDialog::getOpenFileName(this, "Choose your secret key file", signKey_->text());
     if (!file.isEmpty()) signKey_->setText(file);
   });
   connect(makeKey, &QPushButton::clicked, this, &ProtectionSection::MakeKeyPair);
@@ -188,13 +189,18 @@ void ProtectionSection::ReadFrom(const PublisherForm& form) {
 }
 
 void ProtectionSection::ShowProblems(const std::map<Field, std::string>& problems) {
-  for (FieldProblem* problem : {passwordProblem_, againProblem_, signKeyProblem_, expiresProblem_}) {
+  for (FieldProblem* problem :
+       {passwordProblem_, againProblem_, signKeyProblem_, expiresProblem_}) {
     problem->ShowFrom(problems);
   }
 }
 
-std::string ProtectionSection::Password() const { return Utf8Of(password_); }
-std::string ProtectionSection::PasswordAgain() const { return Utf8Of(again_); }
+std::string ProtectionSection::Password() const {
+  return Utf8Of(password_);
+}
+std::string ProtectionSection::PasswordAgain() const {
+  return Utf8Of(again_);
+}
 
 void ProtectionSection::ShowStrength() {
   std::string password = Password();
@@ -203,9 +209,9 @@ void ProtectionSection::ShowStrength() {
   const PasswordStrength strength = StrengthOf(password);
   WipeText(password);
   if (strength.weak) {
-    strength_->setText(QString("Weak: %1").arg(QString::fromStdString(strength.reason.empty()
-                                                                          ? "easy to guess"
-                                                                          : strength.reason)));
+    strength_->setText(QString("Weak: %1")
+                           .arg(QString::fromStdString(strength.reason.empty() ? "easy to guess"
+                                                                               : strength.reason)));
     strength_->setStyleSheet("color: #9a5b00;");
   } else {
     strength_->setText(QString("Strength: %1 of 100").arg(strength.score));

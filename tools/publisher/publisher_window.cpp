@@ -34,8 +34,7 @@ PublisherWindow::PublisherWindow(const QString& viewer, QWidget* parent)
   look_ = new LookSection(page);
   protection_ = new ProtectionSection(page);
   build_ = new BuildSection(page);
-  for (QWidget* section :
-       std::initializer_list<QWidget*>{document_, look_, protection_, build_}) {
+  for (QWidget* section : std::initializer_list<QWidget*>{document_, look_, protection_, build_}) {
     layout->addWidget(section);
   }
   layout->addStretch(1);
@@ -46,8 +45,8 @@ PublisherWindow::PublisherWindow(const QString& viewer, QWidget* parent)
   setCentralWidget(scroll);
 
   QMenu* file = menuBar()->addMenu("&File");
-  QAction* open = file->addAction("&Open a branded file...", this,
-                                  &PublisherWindow::OpenBrandedFile);
+  QAction* open =
+      file->addAction("&Open a branded file...", this, &PublisherWindow::OpenBrandedFile);
   open->setObjectName("openBrandedFile");
   open->setShortcut(QKeySequence::Open);
   file->addSeparator();
@@ -69,7 +68,9 @@ PublisherWindow::PublisherWindow(const QString& viewer, QWidget* parent)
   });
 
   Fill(RememberedForm());
-  resize(760, 900);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize room = screen ? screen->availableGeometry().size() : QSize(800, 960);
+  resize(std::min(800, room.width()), std::min(960, room.height() - 40));
 }
 
 void PublisherWindow::closeEvent(QCloseEvent* event) {
@@ -106,8 +107,9 @@ void PublisherWindow::Fill(const PublisherForm& form) {
 QString PublisherWindow::ViewerProblem() const {
   const QFileInfo viewer(viewer_);
   if (viewer.isFile() && viewer.isExecutable()) return {};
-  return QString("The viewer the files are made of is missing (%1 is not there): reinstall "
-                 "Zarqenta.")
+  return QString(
+             "The viewer the files are made of is missing (%1 is not there): reinstall "
+             "Zarqenta.")
       .arg(viewer_);
 }
 
@@ -127,9 +129,9 @@ void PublisherWindow::Check() {
   const QString viewer = ViewerProblem();
   QString why = viewer;
   if (why.isEmpty() && !problems.empty()) {
-    why = problems.size() == 1 ? "Build waits for the field marked above."
-                               : QString("Build waits for the %1 fields marked above.")
-                                     .arg(problems.size());
+    why = problems.size() == 1
+              ? "Build waits for the field marked above."
+              : QString("Build waits for the %1 fields marked above.").arg(problems.size());
   }
   build_->SetBuildable(problems.empty() && viewer.isEmpty(), why);
   UpdatePreview(form);
@@ -171,10 +173,11 @@ void PublisherWindow::UpdatePreview(const PublisherForm& form) {
     preview_->hide();
     return;
   }
-  const QString page = form.splash == SplashKind::kAddress
-                           ? QString("The web page %1").arg(QString::fromStdString(form.splashAddress))
-                           : QString("The page %1, carried in the file")
-                                 .arg(QFileInfo(QString::fromStdString(form.splashPage)).fileName());
+  const QString page =
+      form.splash == SplashKind::kAddress
+          ? QString("The web page %1").arg(QString::fromStdString(form.splashAddress))
+          : QString("The page %1, carried in the file")
+                .arg(QFileInfo(QString::fromStdString(form.splashPage)).fileName());
   preview_->Show(*preview, page);
 }
 

@@ -1,19 +1,18 @@
 #include "publisher/remembered_form.h"
 
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace zarqenta::publisher {
 
 namespace {
 
 constexpr const char* kGroup = "form";
-constexpr const char* kOrganisation = "zarqenta";
-constexpr const char* kApplication = "publisher";
 
 }  // namespace
 
 PublisherForm RememberedForm() {
-  QSettings store(QSettings::IniFormat, QSettings::UserScope, kOrganisation, kApplication);
+  QSettings store(RememberedFormFile(), QSettings::IniFormat);
   store.beginGroup(kGroup);
   std::map<std::string, std::string> keys;
   for (const QString& key : store.childKeys()) {
@@ -23,7 +22,7 @@ PublisherForm RememberedForm() {
 }
 
 void Remember(const PublisherForm& form) {
-  QSettings store(QSettings::IniFormat, QSettings::UserScope, kOrganisation, kApplication);
+  QSettings store(RememberedFormFile(), QSettings::IniFormat);
   store.beginGroup(kGroup);
   store.remove("");  // keys the form no longer has go
   for (const auto& [key, value] : RememberedKeys(form)) {
@@ -34,8 +33,10 @@ void Remember(const PublisherForm& form) {
 }
 
 QString RememberedFormFile() {
-  return QSettings(QSettings::IniFormat, QSettings::UserScope, kOrganisation, kApplication)
-      .fileName();
+  // $XDG_CONFIG_HOME, or ~/.config without it. QSettings' own user-scope INI file would be
+  // zarqenta/publisher.ini.
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         "/zarqenta/publisher.conf";
 }
 
 }  // namespace zarqenta::publisher

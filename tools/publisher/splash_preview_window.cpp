@@ -8,7 +8,9 @@ namespace zarqenta::publisher {
 
 namespace {
 
-QRect RectOf(const PixelRect& r) { return QRect(r.left, r.top, r.width, r.height); }
+QRect RectOf(const PixelRect& r) {
+  return QRect(r.left, r.top, r.width, r.height);
+}
 
 }  // namespace
 
