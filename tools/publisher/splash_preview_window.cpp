@@ -12,6 +12,21 @@ QRect RectOf(const PixelRect& r) {
   return QRect(r.left, r.top, r.width, r.height);
 }
 
+// As the viewer fits a button's caption: the normal font, made smaller in half points until
+// the caption fits.
+constexpr qreal kFloorPoints = 6.0;
+constexpr int kCaptionPadding = 12;  // pixels beside the caption, left and right together
+QFont FittingFont(QFont font, const QString& caption, int width) {
+  qreal points = font.pointSizeF();
+  if (points <= 0) return font;
+  while (points > kFloorPoints &&
+         QFontMetrics(font).horizontalAdvance(caption) + kCaptionPadding > width) {
+    points -= 0.5;
+    font.setPointSizeF(points);
+  }
+  return font;
+}
+
 }  // namespace
 
 SplashPreviewWindow::SplashPreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -66,6 +81,8 @@ void SplashPreviewWindow::paintEvent(QPaintEvent*) {
   button.rect = RectOf(preview_.button);
   button.text = QString::fromStdString(preview_.buttonCaption);
   button.state |= QStyle::State_Raised;
+  painter.setFont(FittingFont(font(), button.text, button.rect.width()));
+  button.fontMetrics = painter.fontMetrics();
   style()->drawControl(QStyle::CE_PushButton, &button, &painter, this);
 }
 
