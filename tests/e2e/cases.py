@@ -8,7 +8,8 @@ one that cannot run here says why and ends with status 77 (ctest's skip). Screen
 step are kept under DIR/CASE/. The cases are in cases_viewer.py (the viewer window),
 cases_splash.py (the splash window), cases_startup.py (what comes before the viewer: prompts,
 refusals, damaged files and documents) and cases_files.py (the working copy: where it goes,
-whose it is, and how it goes when the program is ended from outside); each registers itself
+whose it is, and how it goes when the program is ended from outside), cases_publisher.py (the
+publisher's window, zarqenta-publisher); each registers itself
 with @case. --list prints "NAME TIMEOUT" a line, which CMakeLists.txt turns into the ctest
 cases e2e.NAME.
 """
@@ -31,6 +32,7 @@ import cases_startup  # noqa: E402,F401
 import cases_files  # noqa: E402,F401
 import cases_installed  # noqa: E402,F401
 import cases_reader  # noqa: E402,F401
+import cases_publisher  # noqa: E402,F401
 
 PATHS = ("brand", "viewer", "sample", "splash_page", "artifacts", "build_dir")
 

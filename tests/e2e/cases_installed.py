@@ -24,7 +24,8 @@ def case_installed_viewer(session):
     for part in ("share/applications/zarqenta.desktop", "share/mime/packages/zarqenta.xml",
                  "share/icons/hicolor/scalable/apps/zarqenta.svg", "share/man/man1/zarqenta.1",
                  "share/man/man1/zarqenta-brand.1", "bin/zarqenta-brand",
-                 "share/thumbnailers/zarqenta.thumbnailer", "bin/zarqenta-thumbnail"):
+                 "share/thumbnailers/zarqenta.thumbnailer", "bin/zarqenta-thumbnail",
+                 "bin/zarqenta-publisher", "share/applications/zarqenta-publisher.desktop"):
         check(os.path.isfile(os.path.join(prefix, part)), f"the install has no {part}")
 
     def received(exe):

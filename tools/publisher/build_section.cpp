@@ -1,0 +1,188 @@
+#include "publisher/build_section.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "publisher/build_worker.h"
+#include "publisher/field_problem.h"
+
+namespace zarqenta::publisher {
+
+BuildSection::BuildSection(QWidget* parent)
+    : QGroupBox("Build", parent), worker_(new BuildWorker(this)) {
+  setObjectName("buildSection");
+  auto* label = new QLabel("Sa&ve as:", this);
+  output_ = new QLineEdit(this);
+  output_->setObjectName("output");
+  output_->setAccessibleName("save as");
+  output_->setPlaceholderText("the branded file to write");
+  label->setBuddy(output_);
+  auto* choose = new QPushButton("Choose...", this);
+  choose->setObjectName("chooseOutput");
+  outputProblem_ = new FieldProblem(Field::kOutput, "outputProblem", this);
+  blocked_ = new QLabel(this);
+  blocked_->setObjectName("buildBlocked");
+  blocked_->setAccessibleName("problem");
+  blocked_->setWordWrap(true);
+  blocked_->setStyleSheet("color: #b00020;");
+  blocked_->hide();
+
+  build_ = new QPushButton("&Build", this);
+  build_->setObjectName("build");
+  build_->setEnabled(false);
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName("buildProgress");
+  progress_->setAccessibleName("build progress");
+  progress_->setRange(0, 100);
+  progress_->setValue(0);
+  cancel_ = new QPushButton("Cancel", this);
+  cancel_->setObjectName("cancelBuild");
+  cancel_->setToolTip("Stops the build and leaves nothing behind (Esc)");
+  cancel_->setShortcut(Qt::Key_Escape);
+  cancel_->setEnabled(false);
+  status_ = new QLabel(this);
+  status_->setObjectName("buildStatus");
+  status_->setWordWrap(true);
+  report_ = new QPlainTextEdit(this);
+  report_->setObjectName("buildReport");
+  report_->setAccessibleName("build report");
+  report_->setReadOnly(true);
+  report_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  report_->setMaximumHeight(90);
+  report_->hide();
+  open_ = new QPushButton("&Open it", this);
+  open_->setObjectName("openIt");
+  open_->setToolTip("Starts the new file as a reader would");
+  open_->hide();
+
+  auto* outputRow = new QHBoxLayout;
+  outputRow->addWidget(label);
+  outputRow->addWidget(output_, 1);
+  outputRow->addWidget(choose);
+  auto* buildRow = new QHBoxLayout;
+  buildRow->addWidget(build_);
+  buildRow->addWidget(progress_, 1);
+  buildRow->addWidget(cancel_);
+  auto* endRow = new QHBoxLayout;
+  endRow->addWidget(status_, 1);
+  endRow->addWidget(open_, 0, Qt::AlignTop);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(outputRow);
+  layout->addWidget(outputProblem_);
+  layout->addWidget(blocked_);
+  layout->addLayout(buildRow);
+  layout->addLayout(endRow);
+  layout->addWidget(report_);
+
+  connect(output_, &QLineEdit::textChanged, this, &BuildSection::changed);
+  connect(choose, &QPushButton::clicked, this, &BuildSection::ChooseOutput);
+  connect(build_, &QPushButton::clicked, this, &BuildSection::buildWanted);
+  connect(cancel_, &QPushButton::clicked, this, [this] {
+    worker_->Cancel();
+    cancel_->setEnabled(false);
+    status_->setText("Cancelling...");
+  });
+  connect(open_, &QPushButton::clicked, this, [this] {
+    // As a reader starts it: the file itself, with no argument.
+    if (!QProcess::startDetached(written_, {})) {
+      QMessageBox::warning(this, "Could not open it",
+                           QString("%1 could not be started.").arg(written_));
+    }
+  });
+  connect(worker_, &BuildWorker::progressed, progress_, &QProgressBar::setValue);
+  connect(worker_, &BuildWorker::warned, this, [this](const QString& warning) {
+    report_->appendPlainText("warning: " + warning);
+    report_->show();
+  });
+  connect(worker_, &BuildWorker::succeeded, this, [this](const QString& summary) {
+    report_->appendPlainText(summary);
+    report_->show();
+    Ended("Built.", true);
+  });
+  connect(worker_, &BuildWorker::failed, this,
+          [this](const QString& message) { Ended("Not built: " + message, false); });
+  connect(worker_, &BuildWorker::cancelled, this,
+          [this] { Ended("Cancelled: nothing was written.", false); });
+}
+
+std::string BuildSection::Output() const {
+  return output_->text().toStdString();
+}
+
+void BuildSection::SetOutput(const std::string& path) {
+  output_->setText(QString::fromStdString(path));
+}
+
+void BuildSection::ShowProblems(const std::map<Field, std::string>& problems) {
+  outputProblem_->ShowFrom(problems);
+}
+
+void BuildSection::SetBuildable(bool buildable, const QString& why) {
+  buildable_ = buildable;
+  blocked_->setText(why);
+  blocked_->setVisible(!why.isEmpty());
+  build_->setEnabled(buildable_ && !building_);
+}
+
+bool BuildSection::Building() const {
+  return building_;
+}
+
+void BuildSection::Start(const brand::BuildOptions& options, std::string password) {
+  const QString output = QString::fromStdString(options.output);
+  if (QFileInfo::exists(output) &&
+      QMessageBox::question(this, "Replace the file?",
+                            QString("%1 exists already. Replace it?").arg(output)) !=
+          QMessageBox::Yes) {
+    return;
+  }
+  building_ = true;
+  written_.clear();
+  build_->setEnabled(false);
+  cancel_->setEnabled(true);
+  open_->hide();
+  report_->clear();
+  report_->hide();
+  progress_->setValue(0);
+  status_->setText("Building...");
+  emit buildingChanged(true);
+  worker_->Start(options, std::move(password));
+  written_ = output;
+}
+
+void BuildSection::ChooseOutput() {
+  // Replacing a file is asked when Build is pressed.
+  const QString file =
+      QFileDialog::getSaveFileName(this, "Save the branded file as", output_->text(), {}, nullptr,
+                                   QFileDialog::DontConfirmOverwrite);
+  if (!file.isEmpty()) output_->setText(file);
+}
+
+void BuildSection::Ended(const QString& status, bool written) {
+  building_ = false;
+  cancel_->setEnabled(false);
+  status_->setText(status);
+  if (!written) {
+    written_.clear();
+    progress_->setValue(0);
+  }
+  open_->setVisible(written);
+  build_->setEnabled(buildable_);
+  emit buildingChanged(false);
+  if (written) {
+    open_->setFocus();
+    emit built();
+  }
+}
+
+}  // namespace zarqenta::publisher

@@ -1,0 +1,66 @@
+#pragma once
+
+// Where the branded file goes and its build: Build while nothing is refused, the progress of a
+// large document with Cancel, then the tool's summary line and its warnings, and "Open it",
+// which starts the new file as a reader would.
+
+#include <QGroupBox>
+#include <map>
+#include <string>
+
+#include "brand/options.h"
+#include "publisher/publisher_form.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace zarqenta::publisher {
+
+class BuildWorker;
+class FieldProblem;
+
+class BuildSection : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  explicit BuildSection(QWidget* parent = nullptr);
+
+  std::string Output() const;
+  void SetOutput(const std::string& path);
+  void ShowProblems(const std::map<Field, std::string>& problems);
+  // Whether Build may be pressed: nothing refused and the viewer there; `why` is shown when
+  // not and the form itself does not say it.
+  void SetBuildable(bool buildable, const QString& why);
+  bool Building() const;
+  void Start(const brand::BuildOptions& options, std::string password);
+
+ signals:
+  void changed();
+  void buildWanted();
+  // A build ended with the file written (the window remembers its settings then) or not.
+  void built();
+  void buildingChanged(bool building);
+
+ private:
+  void ChooseOutput();
+  void Ended(const QString& status, bool written);
+
+  QLineEdit* output_;
+  FieldProblem* outputProblem_;
+  QLabel* blocked_;
+  QPushButton* build_;
+  QProgressBar* progress_;
+  QPushButton* cancel_;
+  QLabel* status_;
+  QPlainTextEdit* report_;
+  QPushButton* open_;
+  BuildWorker* worker_;
+  bool buildable_ = false;
+  bool building_ = false;
+  QString written_;  // the file the last build wrote
+};
+
+}  // namespace zarqenta::publisher

@@ -1,0 +1,84 @@
+#include "publisher/inspect_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "base/failure.h"
+#include "brand/listing.h"
+
+namespace zarqenta::publisher {
+
+InspectDialog::InspectDialog(const QString& path, const brand::Inspection& inspection,
+                             QWidget* parent)
+    : QDialog(parent), filled_(FormFrom(inspection)) {
+  setObjectName("inspectDialog");
+  setWindowTitle(QString("Inspect %1").arg(QFileInfo(path).fileName()));
+  setAttribute(Qt::WA_DeleteOnClose);
+
+  auto* heading = new QLabel(QString("What %1 holds, as the viewer reads it:").arg(path), this);
+  heading->setWordWrap(true);
+  heading->setTextFormat(Qt::PlainText);
+  auto* listing = new QPlainTextEdit(this);
+  listing->setObjectName("inspectListing");
+  listing->setAccessibleName("listing");
+  listing->setReadOnly(true);
+  listing->setLineWrapMode(QPlainTextEdit::NoWrap);
+  listing->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  // The listing's columns are tab-separated; the longest setting names take 16 letters.
+  listing->setTabStopDistance(17 * QFontMetricsF(listing->font()).horizontalAdvance(' '));
+  listing->setPlainText(QString::fromStdString(brand::TextListing(
+      inspection.entries, inspection.region, inspection.page, inspection.protection)));
+
+  QStringList notes;
+  notes << "\"Use these settings\" fills the form for a new build, without this file's password "
+           "or its document.";
+  for (const std::string& note : filled_.notes) notes << QString::fromStdString(note);
+  auto* notesLabel = new QLabel(notes.join("\n"), this);
+  notesLabel->setObjectName("inspectNotes");
+  notesLabel->setWordWrap(true);
+  notesLabel->setTextFormat(Qt::PlainText);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  QPushButton* use = buttons->addButton("&Use these settings", QDialogButtonBox::AcceptRole);
+  use->setObjectName("useTheseSettings");
+  connect(use, &QPushButton::clicked, this, [this] {
+    emit useSettings(filled_);
+    accept();
+  });
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(heading);
+  layout->addWidget(listing, 1);
+  layout->addWidget(notesLabel);
+  layout->addWidget(buttons);
+  resize(860, 900);
+}
+
+InspectDialog* OpenBrandedFile(QWidget* parent) {
+  const QString path = QFileDialog::getOpenFileName(parent, "Open a branded file");
+  if (path.isEmpty()) return nullptr;
+  try {
+    return new InspectDialog(path, brand::InspectFile(path.toStdString()), parent);
+  } catch (const Failure& f) {
+    QMessageBox::warning(parent, "Not a file the viewer reads",
+                         QString("%1: %2 (error %3)")
+                             .arg(path, QString::fromStdString(f.Description()))
+                             .arg(f.Number()));
+  } catch (const std::exception& e) {
+    QMessageBox::warning(parent, "Not a file the viewer reads",
+                         QString("%1: %2").arg(path, QString::fromStdString(e.what())));
+  }
+  return nullptr;
+}
+
+}  // namespace zarqenta::publisher

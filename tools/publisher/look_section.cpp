@@ -1,0 +1,197 @@
+#include "publisher/look_section.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "brand/options.h"
+#include "publisher/field_problem.h"
+#include "publisher/form_rows.h"
+
+namespace zarqenta::publisher {
+
+namespace {
+
+// A path field with a Choose... button that asks for a file (or, with `folder`, a folder).
+QWidget* PathRow(QLineEdit* path, bool folder, const QString& title, const QString& filter,
+                 QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(path, 1);
+  auto* choose = new QPushButton("Choose...", row);
+  choose->setObjectName(path->objectName() + "Choose");
+  layout->addWidget(choose);
+  QObject::connect(choose, &QPushButton::clicked, row, [=] {
+    const QString chosen = folder ? QFileDialog::getExistingDirectory(row, title, path->text())
+                                  : QFileDialog::getOpenFileName(row, title, path->text(), filter);
+    if (!chosen.isEmpty()) path->setText(chosen);
+  });
+  return row;
+}
+
+QLineEdit* NewLine(const QString& name, const QString& accessible, QWidget* parent) {
+  auto* line = new QLineEdit(parent);
+  line->setObjectName(name);
+  line->setAccessibleName(accessible);
+  return line;
+}
+
+QSpinBox* NewPixels(const QString& name, const QString& accessible, QWidget* parent) {
+  auto* box = new QSpinBox(parent);
+  box->setObjectName(name);
+  box->setAccessibleName(accessible);
+  box->setRange(1, brand::kLargestScreenPixels);
+  box->setSuffix(" px");
+  return box;
+}
+
+}  // namespace
+
+LookSection::LookSection(QWidget* parent) : QGroupBox("Look", parent) {
+  setObjectName("lookSection");
+  layout_ = new QFormLayout(this);
+  layout_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+
+  caption_ = NewLine("caption", "caption", this);
+  caption_->setPlaceholderText("the document's file name");
+  captionProblem_ = new FieldProblem(Field::kCaption, "captionProblem", this);
+  AddRow(layout_, "&Caption:", Stacked(this, {caption_, captionProblem_}), caption_);
+
+  splash_ = new QComboBox(this);
+  splash_->setObjectName("splashKind");
+  splash_->setAccessibleName("splash window");
+  splash_->addItem("None", static_cast<int>(SplashKind::kNone));
+  splash_->addItem("A web address", static_cast<int>(SplashKind::kAddress));
+  splash_->addItem("A page carried in the file", static_cast<int>(SplashKind::kEmbedded));
+  layout_->addRow("&Splash window:", splash_);
+
+  address_ = NewLine("splashAddress", "splash address", this);
+  address_->setPlaceholderText("https://");
+  addressProblem_ = new FieldProblem(Field::kSplashAddress, "splashAddressProblem", this);
+  addressRow_ = Stacked(this, {address_, addressProblem_});
+  AddRow(layout_, "Web &address:", addressRow_, address_);
+
+  page_ = NewLine("splashPage", "splash page", this);
+  pageProblem_ = new FieldProblem(Field::kSplashPage, "splashPageProblem", this);
+  pageRow_ = Stacked(
+      this, {PathRow(page_, false, "Choose the splash page", "Web pages (*.html *.htm)", this),
+             pageProblem_});
+  AddRow(layout_, "&HTML page:", pageRow_, page_);
+
+  assets_ = NewLine("splashAssets", "splash assets folder", this);
+  assets_->setPlaceholderText("none: the page uses no other file");
+  assetsProblem_ = new FieldProblem(Field::kSplashAssets, "splashAssetsProblem", this);
+  assetsRow_ = Stacked(
+      this,
+      {PathRow(assets_, true, "Choose the folder of the page's files", {}, this), assetsProblem_});
+  AddRow(layout_, "Assets fo&lder:", assetsRow_, assets_);
+
+  width_ = NewPixels("splashWidth", "splash width", this);
+  height_ = NewPixels("splashHeight", "splash height", this);
+  scrollbars_ = new QComboBox(this);
+  scrollbars_->setObjectName("scrollbars");
+  scrollbars_->setAccessibleName("scroll bars");
+  for (const std::string_view choice : brand::kScrollBarChoices) {
+    scrollbars_->addItem(QString::fromUtf8(choice.data(), static_cast<int>(choice.size())));
+  }
+  auto* previewButton = new QPushButton("&Preview...", this);
+  previewButton->setObjectName("preview");
+  previewButton->setToolTip("Shows the splash window at its real size, as a reader will see it");
+  auto* sizes = new QWidget(this);
+  auto* sizeLayout = new QHBoxLayout(sizes);
+  sizeLayout->setContentsMargins(0, 0, 0, 0);
+  sizeLayout->addWidget(width_);
+  sizeLayout->addWidget(new QLabel("x", sizes));
+  sizeLayout->addWidget(height_);
+  auto* barsLabel = new QLabel("Sc&roll bars:", sizes);
+  barsLabel->setBuddy(scrollbars_);
+  sizeLayout->addSpacing(12);
+  sizeLayout->addWidget(barsLabel);
+  sizeLayout->addWidget(scrollbars_);
+  sizeLayout->addStretch(1);
+  sizeLayout->addWidget(previewButton);
+  sizeProblem_ = new FieldProblem(Field::kSplashSize, "splashSizeProblem", this);
+  sizeNote_ = new QLabel(this);
+  sizeNote_->setObjectName("splashSizeNote");
+  sizeNote_->setWordWrap(true);
+  sizeNote_->hide();
+  sizeRow_ = Stacked(this, {sizes, sizeProblem_, sizeNote_});
+  auto* sizeLabel = new QLabel("Si&ze:", this);
+  sizeLabel->setBuddy(width_);
+  layout_->addRow(sizeLabel, sizeRow_);
+
+  exit_ = NewLine("exitAddress", "exit address", this);
+  exit_->setPlaceholderText("none; or an https:// page opened when the reader closes it");
+  exitProblem_ = new FieldProblem(Field::kExitAddress, "exitAddressProblem", this);
+  AddRow(layout_, "E&xit address:", Stacked(this, {exit_, exitProblem_}), exit_);
+
+  for (QLineEdit* line : {caption_, address_, page_, assets_, exit_}) {
+    connect(line, &QLineEdit::textChanged, this, &LookSection::changed);
+  }
+  for (QSpinBox* box : {width_, height_}) {
+    connect(box, &QSpinBox::valueChanged, this, &LookSection::changed);
+  }
+  connect(scrollbars_, &QComboBox::currentIndexChanged, this, &LookSection::changed);
+  connect(splash_, &QComboBox::currentIndexChanged, this, [this] {
+    ShowSplashRows();
+    emit changed();
+  });
+  connect(previewButton, &QPushButton::clicked, this, &LookSection::previewWanted);
+  ReadFrom(PublisherForm{});
+}
+
+void LookSection::WriteInto(PublisherForm& form) const {
+  form.caption = caption_->text().toStdString();
+  form.splash = static_cast<SplashKind>(splash_->currentData().toInt());
+  form.splashAddress = address_->text().toStdString();
+  form.splashPage = page_->text().toStdString();
+  form.splashAssets = assets_->text().toStdString();
+  form.splashWidth = width_->value();
+  form.splashHeight = height_->value();
+  form.scrollbars = scrollbars_->currentText().toStdString();
+  form.exitAddress = exit_->text().toStdString();
+}
+
+void LookSection::ReadFrom(const PublisherForm& form) {
+  caption_->setText(QString::fromStdString(form.caption));
+  splash_->setCurrentIndex(std::max(0, splash_->findData(static_cast<int>(form.splash))));
+  address_->setText(QString::fromStdString(form.splashAddress));
+  page_->setText(QString::fromStdString(form.splashPage));
+  assets_->setText(QString::fromStdString(form.splashAssets));
+  width_->setValue(form.splashWidth);
+  height_->setValue(form.splashHeight);
+  scrollbars_->setCurrentIndex(
+      std::max(0, scrollbars_->findText(QString::fromStdString(form.scrollbars))));
+  exit_->setText(QString::fromStdString(form.exitAddress));
+  ShowSplashRows();
+}
+
+void LookSection::ShowProblems(const std::map<Field, std::string>& problems) {
+  for (FieldProblem* problem : {captionProblem_, addressProblem_, pageProblem_, assetsProblem_,
+                                sizeProblem_, exitProblem_}) {
+    problem->ShowFrom(problems);
+  }
+}
+
+void LookSection::ShowSizeNote(const std::string& note) {
+  sizeNote_->setText(QString::fromStdString(note));
+  sizeNote_->setVisible(!note.empty());
+}
+
+// Only the rows of the splash window asked for are shown.
+void LookSection::ShowSplashRows() {
+  const auto kind = static_cast<SplashKind>(splash_->currentData().toInt());
+  layout_->setRowVisible(addressRow_, kind == SplashKind::kAddress);
+  layout_->setRowVisible(pageRow_, kind == SplashKind::kEmbedded);
+  layout_->setRowVisible(assetsRow_, kind == SplashKind::kEmbedded);
+  layout_->setRowVisible(sizeRow_, kind != SplashKind::kNone);
+}
+
+}  // namespace zarqenta::publisher

@@ -1,0 +1,66 @@
+#pragma once
+
+// How the branded file looks to a reader: the window's caption, the splash window (none, a web
+// address, or a page carried in the file with its folder of assets), its size and scroll bars,
+// a preview of it at its real size, and the page opened when the reader closes the document.
+
+#include <QGroupBox>
+#include <map>
+#include <string>
+
+#include "publisher/publisher_form.h"
+
+class QComboBox;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace zarqenta::publisher {
+
+class FieldProblem;
+
+class LookSection : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  explicit LookSection(QWidget* parent = nullptr);
+
+  void WriteInto(PublisherForm& form) const;
+  void ReadFrom(const PublisherForm& form);
+  void ShowProblems(const std::map<Field, std::string>& problems);
+  // What the viewer makes of the size asked for, when it holds it within its bounds.
+  void ShowSizeNote(const std::string& note);
+
+ signals:
+  void changed();
+  void previewWanted();
+
+ private:
+  void ShowSplashRows();
+
+  QFormLayout* layout_;
+  QLineEdit* caption_;
+  QComboBox* splash_;
+  QLineEdit* address_;
+  QWidget* addressRow_;
+  QLineEdit* page_;
+  QWidget* pageRow_;
+  QLineEdit* assets_;
+  QWidget* assetsRow_;
+  QSpinBox* width_;
+  QSpinBox* height_;
+  QWidget* sizeRow_;
+  QComboBox* scrollbars_;
+  QLabel* sizeNote_;
+  QLineEdit* exit_;
+  FieldProblem* addressProblem_;
+  FieldProblem* pageProblem_;
+  FieldProblem* assetsProblem_;
+  FieldProblem* sizeProblem_;
+  FieldProblem* exitProblem_;
+  FieldProblem* captionProblem_;
+};
+
+}  // namespace zarqenta::publisher

@@ -1,0 +1,199 @@
+#include "publisher/publisher_window.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "base/secret_text.h"
+#include "brand/options.h"
+#include "publisher/build_section.h"
+#include "publisher/document_section.h"
+#include "publisher/inspect_dialog.h"
+#include "publisher/look_section.h"
+#include "publisher/protection_section.h"
+#include "publisher/remembered_form.h"
+#include "publisher/splash_preview_layout.h"
+#include "publisher/splash_preview_window.h"
+
+namespace zarqenta::publisher {
+
+PublisherWindow::PublisherWindow(const QString& viewer, QWidget* parent)
+    : QMainWindow(parent), viewer_(viewer) {
+  setObjectName("publisherWindow");
+  setWindowTitle("Zarqenta Publisher");
+
+  auto* page = new QWidget(this);
+  auto* layout = new QVBoxLayout(page);
+  document_ = new DocumentSection(page);
+  look_ = new LookSection(page);
+  protection_ = new ProtectionSection(page);
+  build_ = new BuildSection(page);
+  for (QWidget* section : std::initializer_list<QWidget*>{document_, look_, protection_, build_}) {
+    layout->addWidget(section);
+  }
+  layout->addStretch(1);
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidget(page);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  setCentralWidget(scroll);
+
+  QMenu* file = menuBar()->addMenu("&File");
+  QAction* open =
+      file->addAction("&Open a branded file...", this, &PublisherWindow::OpenBrandedFile);
+  open->setObjectName("openBrandedFile");
+  open->setShortcut(QKeySequence::Open);
+  file->addSeparator();
+  QAction* quit = file->addAction("&Quit", this, &QWidget::close);
+  quit->setShortcut(QKeySequence::Quit);
+
+  connect(document_, &DocumentSection::changed, this, &PublisherWindow::Check);
+  connect(look_, &LookSection::changed, this, &PublisherWindow::Check);
+  connect(look_, &LookSection::previewWanted, this, &PublisherWindow::ShowPreview);
+  connect(protection_, &ProtectionSection::changed, this, &PublisherWindow::Check);
+  connect(build_, &BuildSection::changed, this, &PublisherWindow::Check);
+  connect(build_, &BuildSection::buildWanted, this, &PublisherWindow::Build);
+  connect(build_, &BuildSection::built, this, [this] { Remember(Form()); });
+  connect(build_, &BuildSection::buildingChanged, this, [this](bool building) {
+    for (QWidget* section : std::initializer_list<QWidget*>{document_, look_, protection_}) {
+      section->setEnabled(!building);
+    }
+    if (!building) Check();
+  });
+
+  Fill(RememberedForm());
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize room = screen ? screen->availableGeometry().size() : QSize(800, 960);
+  resize(std::min(800, room.width()), std::min(960, room.height() - 40));
+}
+
+void PublisherWindow::closeEvent(QCloseEvent* event) {
+  if (build_->Building()) {
+    QMessageBox::information(this, "A build is running",
+                             "Cancel the build (or wait for it to end) before closing.");
+    event->ignore();
+    return;
+  }
+  Remember(Form());
+  if (preview_) preview_->close();
+  event->accept();
+}
+
+PublisherForm PublisherWindow::Form() const {
+  PublisherForm form;
+  form.document = document_->Document();
+  form.output = build_->Output();
+  look_->WriteInto(form);
+  protection_->WriteInto(form);
+  return form;
+}
+
+void PublisherWindow::Fill(const PublisherForm& form) {
+  filling_ = true;
+  document_->SetDocument(form.document);
+  build_->SetOutput(form.output);
+  look_->ReadFrom(form);
+  protection_->ReadFrom(form);
+  filling_ = false;
+  Check();
+}
+
+QString PublisherWindow::ViewerProblem() const {
+  const QFileInfo viewer(viewer_);
+  if (viewer.isFile() && viewer.isExecutable()) return {};
+  return QString(
+             "The viewer the files are made of is missing (%1 is not there): reinstall "
+             "Zarqenta.")
+      .arg(viewer_);
+}
+
+// Every field as the tool checks it; Build only while nothing is refused.
+void PublisherWindow::Check() {
+  if (filling_ || build_->Building()) return;
+  const PublisherForm form = Form();
+  std::string password = protection_->Password();
+  std::string again = protection_->PasswordAgain();
+  const std::map<Field, std::string> problems = ProblemsOf(form, password, again, brand::Today());
+  WipeText(password);
+  WipeText(again);
+  document_->ShowProblems(problems);
+  look_->ShowProblems(problems);
+  protection_->ShowProblems(problems);
+  build_->ShowProblems(problems);
+  const QString viewer = ViewerProblem();
+  QString why = viewer;
+  if (why.isEmpty() && !problems.empty()) {
+    why = problems.size() == 1
+              ? "Build waits for the field marked above."
+              : QString("Build waits for the %1 fields marked above.").arg(problems.size());
+  }
+  build_->SetBuildable(problems.empty() && viewer.isEmpty(), why);
+  UpdatePreview(form);
+}
+
+void PublisherWindow::Build() {
+  const PublisherForm form = Form();
+  std::string password = protection_->Password();
+  std::string again = protection_->PasswordAgain();
+  const bool refused = !ProblemsOf(form, password, again, brand::Today()).empty();
+  WipeText(again);
+  if (refused || !ViewerProblem().isEmpty()) {
+    WipeText(password);
+    Check();
+    return;
+  }
+  if (!form.password) WipeText(password);
+  build_->Start(OptionsOf(form, viewer_.toStdString()), std::move(password));
+}
+
+void PublisherWindow::ShowPreview() {
+  if (!preview_) preview_ = new SplashPreviewWindow(this);
+  UpdatePreview(Form());
+  if (preview_->isVisible()) {
+    preview_->raise();
+    preview_->activateWindow();
+  }
+}
+
+// The preview, once opened, follows every edit; it goes with the splash window.
+void PublisherWindow::UpdatePreview(const PublisherForm& form) {
+  if (!preview_) return;
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  const QRect available = screen->availableGeometry();
+  const std::optional<SplashPreview> preview =
+      PreviewOf(form, available.width(), available.height());
+  look_->ShowSizeNote(preview && preview->sizeNote ? *preview->sizeNote : std::string());
+  if (!preview) {
+    preview_->hide();
+    return;
+  }
+  const QString page =
+      form.splash == SplashKind::kAddress
+          ? QString("The web page %1").arg(QString::fromStdString(form.splashAddress))
+          : QString("The page %1, carried in the file")
+                .arg(QFileInfo(QString::fromStdString(form.splashPage)).fileName());
+  preview_->Show(*preview, page);
+}
+
+void PublisherWindow::OpenBrandedFile() {
+  InspectDialog* dialog = publisher::OpenBrandedFile(this);
+  if (dialog == nullptr) return;
+  connect(dialog, &InspectDialog::useSettings, this, &PublisherWindow::UseSettings);
+  dialog->show();
+}
+
+// A new build from another file's settings: the document and the output chosen here stay.
+void PublisherWindow::UseSettings(const FilledForm& filled) {
+  PublisherForm form = filled.form;
+  form.document = document_->Document();
+  form.output = build_->Output();
+  Fill(form);
+}
+
+}  // namespace zarqenta::publisher

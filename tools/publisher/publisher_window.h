@@ -1,0 +1,50 @@
+#pragma once
+
+// The publisher's window: the document, its look, its protection and its build, each a section;
+// every edit checks the whole form as the tool would and keeps Build off while anything is
+// refused. The settings used last come back at the next start.
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include "publisher/publisher_form.h"
+
+namespace zarqenta::publisher {
+
+class BuildSection;
+class DocumentSection;
+class LookSection;
+class ProtectionSection;
+class SplashPreviewWindow;
+
+class PublisherWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // `viewer`: the viewer the files are made of.
+  explicit PublisherWindow(const QString& viewer, QWidget* parent = nullptr);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  PublisherForm Form() const;
+  void Fill(const PublisherForm& form);
+  void Check();
+  void Build();
+  void ShowPreview();
+  void UpdatePreview(const PublisherForm& form);
+  void OpenBrandedFile();
+  void UseSettings(const FilledForm& filled);
+  QString ViewerProblem() const;
+
+  QString viewer_;
+  DocumentSection* document_;
+  LookSection* look_;
+  ProtectionSection* protection_;
+  BuildSection* build_;
+  QPointer<SplashPreviewWindow> preview_;
+  bool filling_ = false;  // the form is being filled: one check at the end
+};
+
+}  // namespace zarqenta::publisher
