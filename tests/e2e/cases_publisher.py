@@ -143,7 +143,7 @@ def case_publisher_builds(session):
         window.keys("alt+w")  # protect with a password
         window.fill("t", PASSWORD)
         text = window.text("password-once")
-        check(h.text_contains(text, "the two passwords differ"),
+        check(h.text_contains(text, "type the password once more"),
               f"a password typed once is not refused: {text!r}")
         window.fill("m", PASSWORD)
         text = window.text("filled")

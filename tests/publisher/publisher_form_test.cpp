@@ -297,6 +297,7 @@ TEST_F(PublisherFormTest, EachRefusedFieldIsNamedWithTheToolsMessage) {
     std::function<void(PublisherForm&)> change;
     std::string password, again;
     std::map<Field, std::string> expected;  // each field's message holds this
+    std::string absent = {};                // and not this
   };
   const std::string pdf = "not a PDF document (it does not start with \"%PDF-\"); choose a PDF";
   const std::vector<Case> cases = {
@@ -335,7 +336,8 @@ TEST_F(PublisherFormTest, EachRefusedFieldIsNamedWithTheToolsMessage) {
        [](PublisherForm& f) { f.exitAddress = "example.org"; },
        "",
        "",
-       {{Field::kExitAddress, "example.org: not an http or https address; give one"}}},
+       {{Field::kExitAddress, "example.org: not an http or https address; give one"}},
+       "--exit-url"},
       {"a splash address of another scheme",
        [](PublisherForm& f) {
          f.splash = SplashKind::kAddress;
@@ -377,6 +379,11 @@ TEST_F(PublisherFormTest, EachRefusedFieldIsNamedWithTheToolsMessage) {
        "secret",
        "secreT",
        {{Field::kPasswordAgain, "the two passwords differ"}}},
+      {"typed once",
+       [](PublisherForm& f) { f.password = true; },
+       "secret",
+       "",
+       {{Field::kPasswordAgain, "type the password once more"}}},
       {"a password too long",
        [](PublisherForm& f) { f.password = true; },
        std::string(brand::kMostPasswordBytes + 1, 'x'),
@@ -437,6 +444,9 @@ TEST_F(PublisherFormTest, EachRefusedFieldIsNamedWithTheToolsMessage) {
     for (const auto& [field, part] : c.expected) {
       ASSERT_TRUE(problems.count(field)) << static_cast<int>(field);
       EXPECT_NE(problems.at(field).find(part), std::string::npos) << problems.at(field);
+      if (!c.absent.empty()) {
+        EXPECT_EQ(problems.at(field).find(c.absent), std::string::npos) << problems.at(field);
+      }
     }
   }
 }

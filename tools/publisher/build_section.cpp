@@ -50,6 +50,9 @@ BuildSection::BuildSection(QWidget* parent)
   cancel_->setToolTip("Stops the build and leaves nothing behind (Esc)");
   cancel_->setShortcut(Qt::Key_Escape);
   cancel_->setEnabled(false);
+  // Both show while a build runs.
+  progress_->hide();
+  cancel_->hide();
   status_ = new QLabel(this);
   status_->setObjectName("buildStatus");
   status_->setWordWrap(true);
@@ -87,11 +90,7 @@ BuildSection::BuildSection(QWidget* parent)
   connect(output_, &QLineEdit::textChanged, this, &BuildSection::changed);
   connect(choose, &QPushButton::clicked, this, &BuildSection::ChooseOutput);
   connect(build_, &QPushButton::clicked, this, &BuildSection::buildWanted);
-  connect(cancel_, &QPushButton::clicked, this, [this] {
-    worker_->Cancel();
-    cancel_->setEnabled(false);
-    status_->setText("Cancelling...");
-  });
+  connect(cancel_, &QPushButton::clicked, this, &BuildSection::Cancel);
   connect(open_, &QPushButton::clicked, this, [this] {
     // As a reader starts it: the file itself, with no argument.
     if (!QProcess::startDetached(written_, {})) {
@@ -154,10 +153,19 @@ void BuildSection::Start(const brand::BuildOptions& options, std::string passwor
   report_->clear();
   report_->hide();
   progress_->setValue(0);
+  progress_->show();
+  cancel_->show();
   status_->setText("Building...");
   emit buildingChanged(true);
   worker_->Start(options, std::move(password));
   written_ = output;
+}
+
+void BuildSection::Cancel() {
+  if (!building_) return;
+  worker_->Cancel();
+  cancel_->setEnabled(false);
+  status_->setText("Cancelling...");
 }
 
 void BuildSection::ChooseOutput() {
@@ -171,6 +179,8 @@ void BuildSection::ChooseOutput() {
 void BuildSection::Ended(const QString& status, bool written) {
   building_ = false;
   cancel_->setEnabled(false);
+  cancel_->hide();
+  progress_->hide();
   status_->setText(status);
   if (!written) {
     written_.clear();

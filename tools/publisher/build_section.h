@@ -36,6 +36,8 @@ class BuildSection : public QGroupBox {
   void SetBuildable(bool buildable, const QString& why);
   bool Building() const;
   void Start(const brand::BuildOptions& options, std::string password);
+  // Stops the build that runs at its next chunk; it ends as cancelled.
+  void Cancel();
 
  signals:
   void changed();

@@ -32,7 +32,14 @@ std::optional<std::string> CheckOnly(const std::function<void(brand::BuildOption
   try {
     brand::CheckBuildOptions(options, today);
   } catch (const std::exception& e) {
-    return e.what();
+    // The message names the option first ("--exit-url X: ..."); beside its field it need not.
+    std::string message = e.what();
+    if (message.starts_with("--")) {
+      if (const std::size_t space = message.find(' '); space != std::string::npos) {
+        message.erase(0, space + 1);
+      }
+    }
+    return message;
   }
   return std::nullopt;
 }
@@ -221,6 +228,8 @@ std::map<Field, std::string> ProblemsOf(const PublisherForm& form, std::string_v
       problems.emplace(Field::kPassword, "the password is longer than " +
                                              std::to_string(brand::kMostPasswordBytes) +
                                              " bytes; give a shorter one");
+    } else if (passwordAgain.empty()) {
+      problems.emplace(Field::kPasswordAgain, "type the password once more, to be sure of it");
     } else if (password != passwordAgain) {
       problems.emplace(Field::kPasswordAgain,
                        "the two passwords differ; type the same password in both fields");

@@ -60,7 +60,8 @@ enum class Field {
 // (passwordGiven); the output is replaced when it exists (the window asked).
 brand::BuildOptions OptionsOf(const PublisherForm& form, const std::string& viewer);
 
-// Every field the build would refuse, with the tool's message and the fix. `today` is the
+// Every field the build would refuse, with the tool's message and the fix (without the option
+// the tool names first: the field names it). `today` is the
 // calendar's day number (brand::Today). Empty when the form can be built. Reads the document's
 // first bytes and the key file.
 std::map<Field, std::string> ProblemsOf(const PublisherForm& form, std::string_view password,
@@ -75,8 +76,8 @@ struct FilledForm {
 };
 FilledForm FormFrom(const brand::Inspection& inspection);
 
-// The form as the keys it is remembered by and back; a key that is missing or does not parse
-// keeps the default.
+// The form as the keys it is remembered by and back, all but its document, its output and its
+// last day (which passes); a key that is missing or does not parse keeps the default.
 std::map<std::string, std::string> RememberedKeys(const PublisherForm& form);
 PublisherForm FormFromKeys(const std::map<std::string, std::string>& keys);
 

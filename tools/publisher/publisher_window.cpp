@@ -65,6 +65,7 @@ PublisherWindow::PublisherWindow(const QString& viewer, QWidget* parent)
       section->setEnabled(!building);
     }
     if (!building) Check();
+    if (!building && closeWhenBuilt_) close();
   });
 
   Fill(RememberedForm());
@@ -74,9 +75,18 @@ PublisherWindow::PublisherWindow(const QString& viewer, QWidget* parent)
 }
 
 void PublisherWindow::closeEvent(QCloseEvent* event) {
+  if (build_->Building() && !closeWhenBuilt_) {
+    if (QMessageBox::question(this, "A build is running",
+                              "Stop the build and close? Nothing of it is kept.") !=
+        QMessageBox::Yes) {
+      event->ignore();
+      return;
+    }
+  }
   if (build_->Building()) {
-    QMessageBox::information(this, "A build is running",
-                             "Cancel the build (or wait for it to end) before closing.");
+    // The window closes once the cancelled build has removed what it wrote.
+    closeWhenBuilt_ = true;
+    build_->Cancel();
     event->ignore();
     return;
   }

@@ -44,7 +44,8 @@ class PublisherWindow : public QMainWindow {
   ProtectionSection* protection_;
   BuildSection* build_;
   QPointer<SplashPreviewWindow> preview_;
-  bool filling_ = false;  // the form is being filled: one check at the end
+  bool filling_ = false;         // the form is being filled: one check at the end
+  bool closeWhenBuilt_ = false;  // closed while a build ran: closes once it is cancelled
 };
 
 }  // namespace zarqenta::publisher

@@ -29,7 +29,10 @@ QFont FittingFont(QFont font, const QString& caption, int width) {
 
 }  // namespace
 
-SplashPreviewWindow::SplashPreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+// The splash window has no buttons in its frame; the preview keeps one to close it.
+SplashPreviewWindow::SplashPreviewWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
   setObjectName("splashPreview");
   setAccessibleName("splash window preview");
   setAttribute(Qt::WA_DeleteOnClose, false);
