@@ -25,7 +25,8 @@ def case_installed_viewer(session):
                  "share/icons/hicolor/scalable/apps/zarqenta.svg", "share/man/man1/zarqenta.1",
                  "share/man/man1/zarqenta-brand.1", "bin/zarqenta-brand",
                  "share/thumbnailers/zarqenta.thumbnailer", "bin/zarqenta-thumbnail",
-                 "bin/zarqenta-publisher", "share/applications/zarqenta-publisher.desktop"):
+                 "bin/zarqenta-publisher", "share/applications/zarqenta-publisher.desktop",
+                 "share/man/man1/zarqenta-publisher.1"):
         check(os.path.isfile(os.path.join(prefix, part)), f"the install has no {part}")
 
     def received(exe):
