@@ -417,3 +417,50 @@ def case_publisher_use_settings(session):
     wrong = {k: (form.get(k), v) for k, v in wanted.items() if form.get(k) != v}
     check(not wrong, f"the form was not filled from the file (found, wanted): {wrong}")
     check(all(PASSWORD not in v for v in form.values()), "the form holds the password")
+
+
+def open_in_window(session, window, branded):
+    """Opens a branded file from File > Open a branded file...; returns its inspect window."""
+    window.keys("ctrl+o")
+    dialog = h.wait_for("the file dialog", lambda: windows_named("Open a branded file"),
+                        timeout=20)[0]
+    time.sleep(0.5)
+    h.type_text(dialog, branded)
+    h.key(dialog, "Return")
+    shown = h.wait_for("the inspect window",
+                       lambda: windows_named("Inspect " + os.path.basename(branded)),
+                       timeout=20)[0]
+    time.sleep(0.5)
+    return shown
+
+
+def check_signature(session, shown, key, label):
+    """Checks the file's signature against the public key file key; returns what it says."""
+    h.key(shown, "alt+s")
+    dialog = h.wait_for("the key dialog", lambda: windows_named("Your public key"), timeout=20)[0]
+    time.sleep(0.5)
+    h.type_text(dialog, key)
+    h.key(dialog, "Return")
+    h.wait_for("the key dialog to go", lambda: not windows_named("Your public key"), timeout=10)
+    time.sleep(0.5)
+    return h.read_text(session.shot(shown, label))
+
+
+@case(timeout=240)
+def case_publisher_checks_signature(session):
+    """A signed file opened in the window is checked against the publisher's public key: it is
+    verified with the key it was signed with, and not with another publisher's key."""
+    key = session.path("mine.key")
+    other = session.path("other.key")
+    brand_tool("keygen", "--output", key, "--quiet")
+    brand_tool("keygen", "--output", other, "--quiet")
+    branded = session.brand("Signed.zq", "--caption", "Signed issue", "--sign", key)
+    with publisher(session) as window:
+        shown = open_in_window(session, window, branded)
+        text = check_signature(session, shown, key + ".pub", "verified")
+        check(h.text_contains(text, "Verified: signed with your key"),
+              f"the file is not verified with its own key: {text!r}")
+        text = check_signature(session, shown, other + ".pub", "other-key")
+        check(h.text_contains(text, "Not verified: it is signed by another key"),
+              f"another publisher's key verifies the file: {text!r}")
+        h.key(shown, "Escape")

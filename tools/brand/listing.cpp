@@ -356,6 +356,19 @@ std::string JsonListing(const std::vector<SettingsEntry>& entries, const Documen
   return EscapeDisplayControls(all.dump(2, ' ', false, Json::error_handler_t::replace)) + "\n";
 }
 
+std::optional<std::string> NotVerifiedBecause(
+    const ProtectionListing& protection,
+    const std::array<std::uint8_t, Cryptography::kPublicKeyBytes>& wanted) {
+  if (protection.signature == "missing") return "the file is not signed";
+  if (protection.signature != "ok") {
+    return "its signature does not hold: it was changed after it was signed";
+  }
+  if (!protection.publicKey || *protection.publicKey != wanted) {
+    return "it is signed by another key (fingerprint " + protection.fingerprint + ")";
+  }
+  return std::nullopt;
+}
+
 Inspection InspectFile(const std::string& path) {
   native::PlatformFiles files;
   SettingsStore store;
@@ -391,18 +404,8 @@ int RunInspect(const std::string& path, bool json, const std::optional<std::stri
     return kExitFailure;
   }
   if (wanted) {
-    if (protection.signature != "ok") {
-      std::cerr << "zarqenta-brand: " << Printable(path) << ": not verified: "
-                << (protection.signature == "missing"
-                        ? "the file is not signed"
-                        : "its signature does not hold: it was changed after it was signed")
-                << "\n";
-      return kExitFailure;
-    }
-    if (!protection.publicKey || *protection.publicKey != *wanted) {
-      std::cerr << "zarqenta-brand: " << Printable(path)
-                << ": not verified: it is signed by another key (fingerprint "
-                << protection.fingerprint << ")\n";
+    if (const auto why = NotVerifiedBecause(protection, *wanted)) {
+      std::cerr << "zarqenta-brand: " << Printable(path) << ": not verified: " << *why << "\n";
       return kExitFailure;
     }
   }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cryptography.h"
 #include "base/value.h"
 #include "brand/printable.h"
 #include "container/settings_block.h"
@@ -100,6 +101,13 @@ struct Inspection {
 // Reads the file at `path` as the viewer would; fails with Failure for a file the viewer
 // refuses, with the viewer's reason and number.
 Inspection InspectFile(const std::string& path);
+
+// Why the file's signature does not verify against the public key `wanted` ("the file is not
+// signed", "its signature does not hold: ...", "it is signed by another key ..."); none when it
+// holds and names that key, its digests sound.
+std::optional<std::string> NotVerifiedBecause(
+    const ProtectionListing& protection,
+    const std::array<std::uint8_t, Cryptography::kPublicKeyBytes>& wanted);
 
 // Prints the listing of the file on standard output; a file the reader refuses is reported on
 // standard error with the reader's reason and number. With `verifyKey` (a public key file),

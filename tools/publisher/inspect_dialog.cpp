@@ -13,6 +13,7 @@
 #include <exception>
 
 #include "base/failure.h"
+#include "brand/keys.h"
 #include "brand/listing.h"
 
 namespace zarqenta::publisher {
@@ -47,7 +48,37 @@ InspectDialog::InspectDialog(const QString& path, const brand::Inspection& inspe
   notesLabel->setWordWrap(true);
   notesLabel->setTextFormat(Qt::PlainText);
 
+  // Whether the file is as the publisher signed it: its signature against their public key.
+  auto* verified = new QLabel(this);
+  verified->setObjectName("signatureChecked");
+  verified->setAccessibleName("signature check");
+  verified->setWordWrap(true);
+  verified->setTextFormat(Qt::PlainText);
+  verified->hide();
+
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  QPushButton* check = buttons->addButton("Check the &signature...", QDialogButtonBox::ActionRole);
+  check->setObjectName("checkSignature");
+  check->setToolTip("Checks the file against your public key (the .pub file beside your key)");
+  const brand::ProtectionListing protection = inspection.protection;
+  connect(check, &QPushButton::clicked, this, [this, protection, verified] {
+    const QString key = QFileDialog::getOpenFileName(this, "Your public key", {},
+                                                     "Public keys (*.pub);;All files (*)");
+    if (key.isEmpty()) return;
+    try {
+      const auto why =
+          brand::NotVerifiedBecause(protection, brand::ReadPublicKey(key.toStdString()));
+      verified->setText(why ? "Not verified: " + QString::fromStdString(*why) + "."
+                            : "Verified: signed with your key (fingerprint " +
+                                  QString::fromStdString(protection.fingerprint) +
+                                  "), and nothing in it changed since.");
+      verified->setStyleSheet(why ? "color: #b00020;" : "color: #1b5e20;");
+    } catch (const std::exception& e) {
+      verified->setText(QString::fromStdString(e.what()));
+      verified->setStyleSheet("color: #b00020;");
+    }
+    verified->show();
+  });
   QPushButton* use = buttons->addButton("&Use these settings", QDialogButtonBox::AcceptRole);
   use->setObjectName("useTheseSettings");
   connect(use, &QPushButton::clicked, this, [this] {
@@ -60,6 +91,7 @@ InspectDialog::InspectDialog(const QString& path, const brand::Inspection& inspe
   layout->addWidget(heading);
   layout->addWidget(listing, 1);
   layout->addWidget(notesLabel);
+  layout->addWidget(verified);
   layout->addWidget(buttons);
   resize(860, 900);
 }
