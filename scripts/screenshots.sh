@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Refreshes the README's screenshots, docs/splash.png and docs/viewer.png, from the real
+# Refreshes the README's screenshots, docs/splash.png, docs/viewer.png and docs/publisher.png, from the real
 # program: builds, brands the bundled sample with its splash page, and photographs both
 # windows under a virtual X display (with a light window manager for the frames).
 set -euo pipefail

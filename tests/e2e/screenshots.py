@@ -1,11 +1,13 @@
-"""Makes the README's screenshots from the real program: the splash window and the viewer.
+"""Makes the README's screenshots from the real program: the splash window, the viewer and the
+publisher's window.
 
     python3 tests/e2e/screenshots.py --build build/default --out docs [--xvfb]
 
 Run under an X server, or give --xvfb for one of its own (as scripts/screenshots.sh does).
 Brands the bundled sample with the bundled splash page, photographs the splash window, clicks
-"Click Here To Continue" and photographs the viewer, each with its window-manager frame when
-openbox is installed.
+"Click Here To Continue" and photographs the viewer, then fills the publisher's window with the
+same choices, builds and photographs it, each with its window-manager frame when openbox is
+installed.
 """
 
 import argparse
@@ -17,6 +19,7 @@ import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
+import cases_publisher  # noqa: E402
 import harness as h  # noqa: E402
 import windows  # noqa: E402
 
@@ -32,6 +35,7 @@ def main():
     parser.add_argument("--out", default="docs")
     parser.add_argument("--xvfb", action="store_true", help="on an X server of its own (Xvfb)")
     args = parser.parse_args()
+    args.build = os.path.abspath(args.build)
     root = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
     h.Config.brand = os.path.join(args.build, "tools/brand/zarqenta-brand")
     h.Config.viewer = os.path.join(args.build, "src/platform/zarqenta")
@@ -61,6 +65,25 @@ def main():
         frame_shot(window, os.path.join(args.out, "viewer.png"), framed)
         viewer.close()
         app.wait_exit()
+
+        # The publisher's window, having built the same file with a password.
+        with cases_publisher.publisher(session) as publisher:
+            publisher.fill("d", os.path.abspath(h.Config.sample))
+            publisher.fill("c", caption)
+            publisher.keys("alt+s", "End")  # a page carried in the file
+            publisher.fill("h", os.path.abspath(h.Config.splash_page))
+            publisher.fill("l", cases_publisher.splash_folder())
+            publisher.fill("z", "640")
+            publisher.keys("Tab", "ctrl+a")
+            h.type_text(publisher.window, "480")
+            publisher.keys("alt+w")
+            publisher.fill("t", cases_publisher.PASSWORD)
+            publisher.fill("m", cases_publisher.PASSWORD)
+            publisher.fill("v", session.path("Zarqenta-Sample.zq"))
+            publisher.keys("alt+b")
+            publisher.wait_text("Built.", "built", timeout=120)
+            time.sleep(1.0)
+            frame_shot(publisher.window, os.path.join(args.out, "publisher.png"), framed)
     finally:
         session.close()
         shutil.rmtree(h.Config.artifacts, ignore_errors=True)

@@ -40,6 +40,7 @@ BuildSection::BuildSection(QWidget* parent)
   build_ = new QPushButton("&Build", this);
   build_->setObjectName("build");
   build_->setEnabled(false);
+  build_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);  // alone in its row at rest
   progress_ = new QProgressBar(this);
   progress_->setObjectName("buildProgress");
   progress_->setAccessibleName("build progress");
@@ -73,7 +74,7 @@ BuildSection::BuildSection(QWidget* parent)
   outputRow->addWidget(output_, 1);
   outputRow->addWidget(choose);
   auto* buildRow = new QHBoxLayout;
-  buildRow->addWidget(build_);
+  buildRow->addWidget(build_, 0, Qt::AlignLeft);
   buildRow->addWidget(progress_, 1);
   buildRow->addWidget(cancel_);
   auto* endRow = new QHBoxLayout;
