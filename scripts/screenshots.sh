@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Refreshes the README's screenshots, docs/splash.png, docs/viewer.png and docs/publisher.png, from the real
-# program: builds, brands the bundled sample with its splash page, and photographs both
-# windows under a virtual X display (with a light window manager for the frames).
+# Refreshes the README's screenshots, docs/splash.png, docs/viewer.png and docs/publisher.png,
+# from the real program: builds, brands the bundled sample with its splash page, photographs
+# the splash window and the viewer, then the publisher's window having built the same file,
+# under a virtual X display (with a light window manager for the frames).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
