@@ -352,10 +352,11 @@ def case_publisher_cancelled(session):
         text = window.text("large")
         check(h.text_contains(text, "1 page; the first is 216 x 279 mm"),
               f"the large document's page is not shown: {text!r}")
-        # Build, and Cancel a moment later, while it writes.
+        # Build, and Cancel a moment later: however fast the machine, well before the build
+        # can end (the key derivation alone takes longer), so it stops at its first chunks.
         log("key alt+b, then Escape")
         h.focus(window.window)
-        h.run(["xdotool", "key", "--delay", "250", "alt+b", "Escape"])
+        h.run(["xdotool", "key", "--delay", "50", "alt+b", "Escape"])
         window.wait_text("Cancelled: nothing was written.", "cancelled", timeout=60)
         time.sleep(1)
         check(not os.listdir(made), f"the cancelled build left {os.listdir(made)}")
