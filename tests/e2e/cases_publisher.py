@@ -465,3 +465,55 @@ def case_publisher_checks_signature(session):
         check(h.text_contains(text, "Not verified: it is signed by another key"),
               f"another publisher's key verifies the file: {text!r}")
         h.key(shown, "Escape")
+
+
+def web_processes(pid):
+    """The web engine's processes under pid."""
+    return [child for child, words in h.descendants(pid)
+            if words and words[0].startswith("QtWebEngineProcess")]
+
+
+def preview_text(session, preview, label):
+    """What the preview says, read white on blue as well as dark on light."""
+    image = session.shot(preview, label)
+    inverted = h.Image(image.width, image.height, bytes(255 - v for v in image.data))
+    return h.read_text(image) + " " + h.read_text(inverted)
+
+
+@case(timeout=240)
+def case_publisher_preview_shows_page(session):
+    """Preview shows the page carried in the file as the viewer does, through the viewer's own web
+    engine: the page's colour and its heading in the page area. The engine starts only when the
+    preview opens, a page that can't be gathered is named in its place, and no web process stays
+    once the window has closed."""
+    with publisher(session) as window:
+        window.fill("d", h.Config.sample)
+        window.fill("c", CAPTION)
+        window.keys("alt+s", "End")  # the splash page carried in the file
+        window.fill("h", os.path.abspath(h.Config.splash_page))
+        window.fill("l", splash_folder())
+        check(not web_processes(window.app.pid),
+              "the web engine runs before a page is previewed")
+        window.keys("alt+p")
+        preview = window.app.wait_window(CAPTION, timeout=30)
+        h.wait_for("the page in the preview", lambda: splash_page_shown(preview), timeout=60,
+                   interval=0.5)
+        text = preview_text(session, preview, "preview-page")
+        check(h.text_contains(text, "Zarqenta sample"),
+              f"the page's heading does not show in the preview: {text!r}")
+        check(not h.text_contains(text, "carried in the file"),
+              f"the preview names the page instead of showing it: {text!r}")
+        engines = web_processes(window.app.pid)
+        check(engines, "the page shows, but no web process of the publisher's shows it")
+        log(f"web processes {engines}")
+
+        # A page that can't be gathered: its name in the page area, the page before gone.
+        window.fill("h", session.path("missing.html"))
+        h.wait_for("the page to go", lambda: not splash_page_shown(preview), timeout=30,
+                   interval=0.5)
+        text = preview_text(session, preview, "preview-missing")
+        check(h.text_contains(text, "missing.html, carried in the file"),
+              f"a page that can't be gathered is not named in the preview: {text!r}")
+        window.close()
+    h.wait_for("the web processes to end",
+               lambda: all(h.process_ended(pid) for pid in engines), timeout=15)

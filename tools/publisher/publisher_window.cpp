@@ -23,8 +23,8 @@
 
 namespace zarqenta::publisher {
 
-PublisherWindow::PublisherWindow(const QString& viewer, QWidget* parent)
-    : QMainWindow(parent), viewer_(viewer) {
+PublisherWindow::PublisherWindow(const QString& viewer, PreviewWeb* web, QWidget* parent)
+    : QMainWindow(parent), viewer_(viewer), web_(web) {
   setObjectName("publisherWindow");
   setWindowTitle("Zarqenta Publisher");
 
@@ -163,7 +163,7 @@ void PublisherWindow::Build() {
 }
 
 void PublisherWindow::ShowPreview() {
-  if (!preview_) preview_ = new SplashPreviewWindow(this);
+  if (!preview_) preview_ = new SplashPreviewWindow(web_, this);
   UpdatePreview(Form());
   if (preview_->isVisible()) {
     preview_->raise();
@@ -183,12 +183,7 @@ void PublisherWindow::UpdatePreview(const PublisherForm& form) {
     preview_->hide();
     return;
   }
-  const QString page =
-      form.splash == SplashKind::kAddress
-          ? QString("The web page %1").arg(QString::fromStdString(form.splashAddress))
-          : QString("The page %1, carried in the file")
-                .arg(QFileInfo(QString::fromStdString(form.splashPage)).fileName());
-  preview_->Show(*preview, page);
+  preview_->Show(*preview, form);
 }
 
 void PublisherWindow::OpenBrandedFile() {

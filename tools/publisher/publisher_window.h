@@ -14,6 +14,7 @@ namespace zarqenta::publisher {
 class BuildSection;
 class DocumentSection;
 class LookSection;
+class PreviewWeb;
 class ProtectionSection;
 class SplashPreviewWindow;
 
@@ -21,8 +22,9 @@ class PublisherWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  // `viewer`: the viewer the files are made of.
-  explicit PublisherWindow(const QString& viewer, QWidget* parent = nullptr);
+  // `viewer`: the viewer the files are made of; `web`: the engine the splash preview shows its
+  // page by, none when it could not be loaded.
+  PublisherWindow(const QString& viewer, PreviewWeb* web, QWidget* parent = nullptr);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -39,6 +41,7 @@ class PublisherWindow : public QMainWindow {
   QString ViewerProblem() const;
 
   QString viewer_;
+  PreviewWeb* web_;
   DocumentSection* document_;
   LookSection* look_;
   ProtectionSection* protection_;
