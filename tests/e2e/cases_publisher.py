@@ -352,11 +352,13 @@ def case_publisher_cancelled(session):
         text = window.text("large")
         check(h.text_contains(text, "1 page; the first is 216 x 279 mm"),
               f"the large document's page is not shown: {text!r}")
-        # Build, and Cancel a moment later: however fast the machine, well before the build
-        # can end (the key derivation alone takes longer), so it stops at its first chunks.
-        log("key alt+b, then Escape")
+        # Build, and Cancel at once: Build is reached from Save as (its field, Choose..., Build)
+        # and pressed with Space, which starts the build as the key comes up (Alt+B would only
+        # press it a moment later), so Esc comes while it runs however fast the machine is.
+        window.keys("alt+v", "Tab", "Tab")
+        log("key space, then Escape")
         h.focus(window.window)
-        h.run(["xdotool", "key", "--delay", "50", "alt+b", "Escape"])
+        h.run(["xdotool", "key", "--delay", "30", "space", "Escape"])
         window.wait_text("Cancelled: nothing was written.", "cancelled", timeout=60)
         time.sleep(1)
         check(not os.listdir(made), f"the cancelled build left {os.listdir(made)}")
