@@ -497,7 +497,8 @@ def case_publisher_preview_shows_page(session):
         check(not web_processes(window.app.pid),
               "the web engine runs before a page is previewed")
         window.keys("alt+p")
-        preview = window.app.wait_window(CAPTION, timeout=30)
+        # The preview is a process of the window's own, whose window is its alone.
+        preview = h.wait_for("the preview window", lambda: windows_named(CAPTION), timeout=30)[0]
         h.wait_for("the page in the preview", lambda: splash_page_shown(preview), timeout=60,
                    interval=0.5)
         text = preview_text(session, preview, "preview-page")

@@ -16,15 +16,15 @@
 #include "publisher/document_section.h"
 #include "publisher/inspect_dialog.h"
 #include "publisher/look_section.h"
+#include "publisher/preview_process.h"
 #include "publisher/protection_section.h"
 #include "publisher/remembered_form.h"
 #include "publisher/splash_preview_layout.h"
-#include "publisher/splash_preview_window.h"
 
 namespace zarqenta::publisher {
 
-PublisherWindow::PublisherWindow(const QString& viewer, PreviewWeb* web, QWidget* parent)
-    : QMainWindow(parent), viewer_(viewer), web_(web) {
+PublisherWindow::PublisherWindow(const QString& viewer, QWidget* parent)
+    : QMainWindow(parent), viewer_(viewer), preview_(new PreviewProcess(this)) {
   setObjectName("publisherWindow");
   setWindowTitle("Zarqenta Publisher");
 
@@ -91,7 +91,7 @@ void PublisherWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   Remember(Form());
-  if (preview_) preview_->close();
+  preview_->Close();
   event->accept();
 }
 
@@ -163,27 +163,17 @@ void PublisherWindow::Build() {
 }
 
 void PublisherWindow::ShowPreview() {
-  if (!preview_) preview_ = new SplashPreviewWindow(web_, this);
-  UpdatePreview(Form());
-  if (preview_->isVisible()) {
-    preview_->raise();
-    preview_->activateWindow();
-  }
+  preview_->Show(Form());
 }
 
 // The preview, once opened, follows every edit; it goes with the splash window.
 void PublisherWindow::UpdatePreview(const PublisherForm& form) {
-  if (!preview_) return;
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   const QRect available = screen->availableGeometry();
   const std::optional<SplashPreview> preview =
       PreviewOf(form, available.width(), available.height());
   look_->ShowSizeNote(preview && preview->sizeNote ? *preview->sizeNote : std::string());
-  if (!preview) {
-    preview_->hide();
-    return;
-  }
-  preview_->Show(*preview, form);
+  preview_->Update(form);
 }
 
 void PublisherWindow::OpenBrandedFile() {

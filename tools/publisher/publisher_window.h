@@ -5,7 +5,6 @@
 // refused. The settings used last come back at the next start.
 
 #include <QMainWindow>
-#include <QPointer>
 
 #include "publisher/publisher_form.h"
 
@@ -14,17 +13,15 @@ namespace zarqenta::publisher {
 class BuildSection;
 class DocumentSection;
 class LookSection;
-class PreviewWeb;
+class PreviewProcess;
 class ProtectionSection;
-class SplashPreviewWindow;
 
 class PublisherWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  // `viewer`: the viewer the files are made of; `web`: the engine the splash preview shows its
-  // page by, none when it could not be loaded.
-  PublisherWindow(const QString& viewer, PreviewWeb* web, QWidget* parent = nullptr);
+  // `viewer`: the viewer the files are made of.
+  explicit PublisherWindow(const QString& viewer, QWidget* parent = nullptr);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -41,12 +38,11 @@ class PublisherWindow : public QMainWindow {
   QString ViewerProblem() const;
 
   QString viewer_;
-  PreviewWeb* web_;
   DocumentSection* document_;
   LookSection* look_;
   ProtectionSection* protection_;
   BuildSection* build_;
-  QPointer<SplashPreviewWindow> preview_;
+  PreviewProcess* preview_;      // the splash preview, a process of its own
   bool filling_ = false;         // the form is being filled: one check at the end
   bool closeWhenBuilt_ = false;  // closed while a build ran: closes once it is cancelled
 };
