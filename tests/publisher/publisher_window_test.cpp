@@ -1,0 +1,160 @@
+// The publisher's window on Qt's offscreen platform: what it tells its preview process, the
+// strength it gives a password, a document dropped on it, and Build kept off while a field is
+// refused.
+
+#include "publisher/publisher_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "publisher/document_section.h"
+#include "publisher/password_strength.h"
+#include "publisher/preview_process.h"
+#include "support/temp_folder.h"
+#include "support/test_helpers.h"
+
+namespace zarqenta::publisher {
+namespace {
+
+using testing_support::TempFolder;
+using testing_support::WriteFile;
+
+TEST(PreviewMessage, TheFormReachesThePreviewAsItWasWhateverItsTextsHold) {
+  struct Case {
+    const char* name;
+    std::string text;  // in every text the message carries
+    bool raise;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "Manual", false},
+      {"the line's own marks", "a&b=c%d+e f\ng\r\n", true},
+      {"beyond ASCII", "Bücher – 書籍 🙂", false},
+      {"empty", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PreviewMessage sent;
+    sent.form.document = "/d/" + c.text + ".pdf";
+    sent.form.caption = c.text;
+    sent.form.splash = SplashKind::kEmbedded;
+    sent.form.splashAddress = "https://example.org/?q=" + c.text;
+    sent.form.splashPage = "/p/" + c.text + ".html";
+    sent.form.splashAssets = "/p/" + c.text;
+    sent.form.splashWidth = 640;
+    sent.form.splashHeight = 480;
+    sent.form.scrollbars = "bottom";
+    sent.raise = c.raise;
+    const QByteArray line = EncodePreviewMessage(sent);
+    ASSERT_TRUE(line.endsWith('\n'));
+    EXPECT_EQ(line.count('\n'), 1);  // one line however the texts break
+    const std::optional<PreviewMessage> got = DecodePreviewMessage(line.chopped(1));
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->form, sent.form);
+    EXPECT_EQ(got->raise, c.raise);
+  }
+  EXPECT_FALSE(DecodePreviewMessage("caption=Manual"));
+  EXPECT_FALSE(DecodePreviewMessage(""));
+}
+
+TEST(PasswordStrength, ADictionaryWordIsWeakWithTheReasonAndAPassphraseIsNot) {
+  const PasswordStrength word = StrengthOf("password");
+  EXPECT_TRUE(word.weak);
+  EXPECT_FALSE(word.reason.empty());
+  const PasswordStrength phrase = StrengthOf("Quiet Harbour 59 at low tide");
+  EXPECT_FALSE(phrase.weak) << phrase.reason;
+  EXPECT_GE(phrase.score, kWeakScore);
+  EXPECT_TRUE(phrase.reason.empty());
+}
+
+TEST(DocumentDrop, OneLocalFileDroppedBecomesTheDocument) {
+  struct Case {
+    const char* name;
+    QList<QUrl> urls;
+    bool taken;
+  };
+  const QString pdf = "/tmp/manual.pdf";
+  const std::vector<Case> cases = {
+      {"one local file", {QUrl::fromLocalFile(pdf)}, true},
+      {"two files", {QUrl::fromLocalFile(pdf), QUrl::fromLocalFile("/tmp/b.pdf")}, false},
+      {"a web address", {QUrl("https://example.org/manual.pdf")}, false},
+      {"nothing", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocumentSection section;
+    QMimeData data;
+    data.setUrls(c.urls);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    // Straight to the section, as the drag that brought it would have it delivered.
+    static_cast<QObject&>(section).event(&drop);
+    EXPECT_EQ(section.Document(), c.taken ? pdf.toStdString() : std::string());
+  }
+}
+
+// A window whose viewer and document are there, its fields reached by their names.
+class PublisherWindowTest : public testing::Test {
+ protected:
+  PublisherWindowTest() {
+    WriteFile(viewer, std::string_view("#!/bin/sh\n"));
+    std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
+    WriteFile(document, std::string_view("%PDF-1.4\n%%EOF\n"));
+  }
+  QLineEdit* Field(const char* name) { return window.findChild<QLineEdit*>(name); }
+  bool BuildOn() { return window.findChild<QPushButton*>("build")->isEnabled(); }
+  QString ProblemsShown() {
+    QStringList shown;
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+      if (label->accessibleName() == "problem" && !label->isHidden()) shown << label->text();
+    }
+    return shown.join("\n");
+  }
+
+  TempFolder folder{"zarqenta-publisher-window"};
+  testing_support::ScopedEnvironment config{"XDG_CONFIG_HOME", folder / "config"};
+  std::string viewer = folder / "zarqenta";
+  std::string document = folder / "manual.pdf";
+  PublisherWindow window{QString::fromStdString(viewer)};
+};
+
+TEST_F(PublisherWindowTest, BuildIsOffWhileAFieldIsRefusedAndSaysWhy) {
+  ASSERT_TRUE(Field("documentPath") && Field("output") && Field("exitAddress"));
+  EXPECT_FALSE(BuildOn());  // nothing chosen yet
+  Field("documentPath")->setText(QString::fromStdString(document));
+  Field("output")->setText(QString::fromStdString(folder / "Manual.zq"));
+  EXPECT_TRUE(BuildOn()) << ProblemsShown().toStdString();
+
+  Field("exitAddress")->setText("example.org");
+  EXPECT_FALSE(BuildOn());
+  EXPECT_TRUE(ProblemsShown().contains("example.org: not an http or https address"))
+      << ProblemsShown().toStdString();
+  EXPECT_FALSE(ProblemsShown().contains("--exit-url"));
+
+  Field("exitAddress")->setText("https://example.org/bye");
+  EXPECT_TRUE(BuildOn()) << ProblemsShown().toStdString();
+
+  std::filesystem::remove(viewer);  // the viewer the files are made of is gone
+  Field("output")->setText(QString::fromStdString(folder / "Other.zq"));
+  EXPECT_FALSE(BuildOn());
+  EXPECT_TRUE(ProblemsShown().contains("reinstall Zarqenta")) << ProblemsShown().toStdString();
+}
+
+}  // namespace
+}  // namespace zarqenta::publisher
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  app.setQuitOnLastWindowClosed(false);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
