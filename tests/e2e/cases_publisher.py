@@ -366,6 +366,21 @@ def case_publisher_cancelled(session):
     shutil.rmtree(made, ignore_errors=True)
 
 
+def open_in_window(session, window, branded):
+    """Opens a branded file from File > Open a branded file...; returns its inspect window."""
+    window.keys("ctrl+o")
+    dialog = h.wait_for("the file dialog", lambda: windows_named("Open a branded file"),
+                        timeout=20)[0]
+    time.sleep(0.5)
+    h.type_text(dialog, branded)
+    h.key(dialog, "Return")
+    shown = h.wait_for("the inspect window",
+                       lambda: windows_named("Inspect " + os.path.basename(branded)),
+                       timeout=20)[0]
+    time.sleep(0.5)
+    return shown
+
+
 @case(timeout=240)
 def case_publisher_use_settings(session):
     """A branded file opened in the window shows what inspect shows, and "Use these settings"
@@ -379,15 +394,7 @@ def case_publisher_use_settings(session):
                             "--splash-size", "700x500", "--scrollbars", "right", "--no-print",
                             "--no-resume", "--expires", "2099-12-31")
     with publisher(session) as window:
-        window.keys("ctrl+o")
-        dialog = h.wait_for("the file dialog", lambda: windows_named("Open a branded file"),
-                            timeout=20)[0]
-        time.sleep(0.5)
-        h.type_text(dialog, branded)
-        h.key(dialog, "Return")
-        shown = h.wait_for("the inspect window", lambda: windows_named("Inspect Earlier.zq"),
-                           timeout=20)[0]
-        time.sleep(0.5)
+        shown = open_in_window(session, window, branded)
         text = h.read_text(session.shot(shown, "inspect"))
         # The listing's end, where its protection is, after a click in it: Ctrl+End.
         g = h.geometry(shown)
@@ -420,21 +427,6 @@ def case_publisher_use_settings(session):
     wrong = {k: (form.get(k), v) for k, v in wanted.items() if form.get(k) != v}
     check(not wrong, f"the form was not filled from the file (found, wanted): {wrong}")
     check(all(PASSWORD not in v for v in form.values()), "the form holds the password")
-
-
-def open_in_window(session, window, branded):
-    """Opens a branded file from File > Open a branded file...; returns its inspect window."""
-    window.keys("ctrl+o")
-    dialog = h.wait_for("the file dialog", lambda: windows_named("Open a branded file"),
-                        timeout=20)[0]
-    time.sleep(0.5)
-    h.type_text(dialog, branded)
-    h.key(dialog, "Return")
-    shown = h.wait_for("the inspect window",
-                       lambda: windows_named("Inspect " + os.path.basename(branded)),
-                       timeout=20)[0]
-    time.sleep(0.5)
-    return shown
 
 
 def check_signature(session, shown, key, label):
