@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTimer>
 #include <QUrl>
 #include <exception>
 #include <optional>
@@ -44,6 +45,9 @@ QString PageNameOf(const PublisherForm& form) {
       .arg(QFileInfo(QString::fromStdString(form.splashPage)).fileName());
 }
 
+// How long the page's source stays as it is before another page is loaded.
+constexpr int kReloadAfterMilliseconds = 400;
+
 }  // namespace
 
 // The splash window has no buttons in its frame; the preview keeps one to close it.
@@ -52,12 +56,20 @@ SplashPreviewWindow::SplashPreviewWindow(PreviewWeb* web, QWidget* parent)
                           Qt::WindowCloseButtonHint),
       web_(web),
       clip_(new QWidget(this)),
+      reload_(new QTimer(this)),
       engineFailed_(web == nullptr) {
   setObjectName("splashPreview");
   setAccessibleName("splash window preview");
   setAttribute(Qt::WA_DeleteOnClose, false);
   clip_->setObjectName("splashPreviewPage");
   clip_->hide();
+  reload_->setSingleShot(true);
+  reload_->setInterval(kReloadAfterMilliseconds);
+  connect(reload_, &QTimer::timeout, this, [this] {
+    Load(loaded_);
+    Place();
+    update();
+  });
 }
 
 SplashPreviewWindow::PageSource SplashPreviewWindow::SourceOf(const PublisherForm& form) {
@@ -79,7 +91,14 @@ void SplashPreviewWindow::Show(const SplashPreview& preview, const PublisherForm
   const PageSource source = SourceOf(form);
   if (!(source == loaded_)) {
     loaded_ = source;
-    Load(source);
+    // The first page at once; another once the publisher has stopped typing its name, so that
+    // an address is not fetched a letter at a time.
+    if (shownOnce_) {
+      reload_->start();
+    } else {
+      shownOnce_ = true;
+      Load(source);
+    }
   }
   Place();
   update();

@@ -14,6 +14,7 @@
 #include "publisher/splash_preview_layout.h"
 
 class QPainter;
+class QTimer;
 
 namespace zarqenta::publisher {
 
@@ -55,6 +56,8 @@ class SplashPreviewWindow : public QWidget {
   PageSource loaded_;
   QWidget* clip_;            // at the picture box: what of the view it holds shows
   QWidget* view_ = nullptr;  // the web view, made when a page is first shown
+  QTimer* reload_;           // loads another page once its source has stayed put
+  bool shownOnce_ = false;
   bool showingPage_ = false;
   bool engineFailed_;
 };
