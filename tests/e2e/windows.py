@@ -145,13 +145,22 @@ class Viewer(DesignedWindow):
         page overlay a page change shows for a moment has gone."""
         before = self.pdf_area(h.Image.of_window(self.window))
         action()
-        # A page still being rendered shows blank: only a changed, printed page counts.
+        acted = time.monotonic()
+        # A page still being rendered shows blank: only a changed, printed page counts. The
+        # overlay is looked for while it is opaque; its fade, whose frames a busy machine may
+        # leave standing still, is over once its whole time has passed since the action.
         return self.settled(label, lambda a: a.difference(before) > 0.005 and shows_page(a) and
-                            not page_overlay_shown(a), timeout)
+                            not page_overlay_shown(a) and
+                            time.monotonic() - acted >= PAGE_OVERLAY_SECONDS, timeout)
 
     def close(self):
         log("close the viewer window (WM_DELETE_WINDOW)")
         xlib.close(self.window)
+
+
+# How long the page overlay stays after a page change, its fade included (1.5 s and 0.3 s in
+# page_overlay.h), and a little more.
+PAGE_OVERLAY_SECONDS = 2.0
 
 
 def page_overlay_shown(area):
