@@ -3,7 +3,7 @@
 #   make-fuzz-corpus.sh BUILD_FOLDER CORPUS_FOLDER
 # writes CORPUS_FOLDER/branded_file/ (a few whole branded files made from the sample document)
 # and CORPUS_FOLDER/settings_block/ (the settings block cut out of each of them), and the same
-# whole files as CORPUS_FOLDER/inspect/. The encrypted
+# whole files as CORPUS_FOLDER/listing/. The encrypted
 # documents the fuzz target is to open are written by fuzz_seed_brand, the tool's build with
 # the target's stand-in key derivation (tests/fuzz/fast_key_cryptography.h); one more, written
 # by the tool itself, has a key the stand-in never makes (a wrong password).
@@ -78,7 +78,7 @@ for f in "$files"/*; do
   n=$(int32_at "$f" $((p - 1 + 4)))
   tail -c +$((p + 12)) "$f" | head -c "$n" >"$blocks/$(basename "$f")"
 done
-# inspect reads the same whole files.
-rm -rf "$corpus/inspect"
-cp -r "$files" "$corpus/inspect"
+# The listing target reads the same whole files.
+rm -rf "$corpus/listing"
+cp -r "$files" "$corpus/listing"
 echo "seed corpus: $(ls "$files" | wc -l) branded files, $(ls "$blocks" | wc -l) settings blocks in $corpus"

@@ -40,7 +40,7 @@ TEST(SplashPreview, AWindowOfTheAskedSizeIsLaidOutAsTheViewerLaysItOut) {
   EXPECT_EQ(p->buttonCaption, "Click Here To Continue");
   EXPECT_EQ(p->caption, "The Manual");
   EXPECT_FALSE(p->rightScrollBar || p->bottomScrollBar);
-  EXPECT_FALSE(p->sizeNote);
+  EXPECT_FALSE(ProblemsOf(Splash(640, 480, "none"), "", "", 0).count(Field::kSplashSize));
 }
 
 TEST(SplashPreview, SizesAreHeldWhereTheViewerHoldsThem) {
@@ -48,7 +48,7 @@ TEST(SplashPreview, SizesAreHeldWhereTheViewerHoldsThem) {
     int width, height;
     const char* bars;
     int screenWidth, screenHeight;
-    bool noted;  // the tool would warn of the size
+    bool noted;  // the tool refuses the size
   };
   const Case cases[] = {
       {640, 480, "right", 1920, 1080, false},  {640, 480, "bottom", 1920, 1080, false},
@@ -70,7 +70,8 @@ TEST(SplashPreview, SizesAreHeldWhereTheViewerHoldsThem) {
     const int largestHeight = std::max(bounds.least.height, std::min(c.screenHeight, c.height));
     EXPECT_EQ(outerWidth, std::clamp(c.width, bounds.least.width, largestWidth));
     EXPECT_EQ(outerHeight, std::clamp(c.height, bounds.least.height, largestHeight));
-    EXPECT_EQ(p->sizeNote.has_value(), c.noted);
+    EXPECT_EQ(ProblemsOf(Splash(c.width, c.height, c.bars), "", "", 0).count(Field::kSplashSize),
+              c.noted ? 1u : 0u);
     EXPECT_EQ(p->rightScrollBar, bars.right);
     EXPECT_EQ(p->bottomScrollBar, bars.bottom);
     // The page and the whole button show inside the window.

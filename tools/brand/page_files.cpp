@@ -66,14 +66,16 @@ void CheckTotal(std::int64_t bytes, std::size_t count) {
 }  // namespace
 
 std::vector<EmbeddedPageFile> CollectEmbeddedPage(const std::string& page,
-                                                  const std::optional<std::string>& assets) {
+                                                  const std::optional<std::string>& assets,
+                                                  PageContents contents) {
+  const bool read = contents == PageContents::kRead;
   const InputFile pageFile = InputFile::Open(page, "--splash-page");
   std::vector<EmbeddedPageFile> files;
   files.push_back({native::FileNameOf(page), {}});
   CheckName(files.front().name, page);
   std::int64_t total = pageFile.Size();
   CheckTotal(total, 1);
-  files.front().bytes = ReadWhole(pageFile, page);
+  if (read) files.front().bytes = ReadWhole(pageFile, page);
   if (!assets) return files;
 
   std::error_code error;
@@ -119,7 +121,7 @@ std::vector<EmbeddedPageFile> CollectEmbeddedPage(const std::string& page,
     }
     total += in.Size();
     CheckTotal(total, files.size() + 1);
-    files.push_back({name, ReadWhole(in, TextOf(path))});
+    files.push_back({name, read ? ReadWhole(in, TextOf(path)) : std::vector<std::uint8_t>()});
   }
   return files;
 }

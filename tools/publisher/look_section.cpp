@@ -118,11 +118,7 @@ LookSection::LookSection(QWidget* parent) : QGroupBox("Look", parent) {
   sizeLayout->addStretch(1);
   sizeLayout->addWidget(previewButton);
   sizeProblem_ = new FieldProblem(Field::kSplashSize, "splashSizeProblem", this);
-  sizeNote_ = new QLabel(this);
-  sizeNote_->setObjectName("splashSizeNote");
-  sizeNote_->setWordWrap(true);
-  sizeNote_->hide();
-  sizeRow_ = Stacked(this, {sizes, sizeProblem_, sizeNote_});
+  sizeRow_ = Stacked(this, {sizes, sizeProblem_});
   auto* sizeLabel = new QLabel("Si&ze:", this);
   sizeLabel->setBuddy(width_);
   layout_->addRow(sizeLabel, sizeRow_);
@@ -178,11 +174,6 @@ void LookSection::ShowProblems(const std::map<Field, std::string>& problems) {
                                 sizeProblem_, exitProblem_}) {
     problem->ShowFrom(problems);
   }
-}
-
-void LookSection::ShowSizeNote(const std::string& note) {
-  sizeNote_->setText(QString::fromStdString(note));
-  sizeNote_->setVisible(!note.empty());
 }
 
 // Only the rows of the splash window asked for are shown.

@@ -30,8 +30,6 @@ class LookSection : public QGroupBox {
   void WriteInto(PublisherForm& form) const;
   void ReadFrom(const PublisherForm& form);
   void ShowProblems(const std::map<Field, std::string>& problems);
-  // What the viewer makes of the size asked for, when it holds it within its bounds.
-  void ShowSizeNote(const std::string& note);
 
  signals:
   void changed();
@@ -53,7 +51,6 @@ class LookSection : public QGroupBox {
   QSpinBox* height_;
   QWidget* sizeRow_;
   QComboBox* scrollbars_;
-  QLabel* sizeNote_;
   QLineEdit* exit_;
   FieldProblem* addressProblem_;
   FieldProblem* pageProblem_;

@@ -195,10 +195,12 @@ std::map<Field, std::string> ProblemsOf(const PublisherForm& form, std::string_v
       problems.emplace(Field::kSplashPage, "choose the splash page's HTML file");
     } else {
       try {
+        // Checked as the build checks it, without reading the files on every edit.
         (void)brand::CollectEmbeddedPage(form.splashPage,
                                          form.splashAssets.empty()
                                              ? std::nullopt
-                                             : std::optional<std::string>(form.splashAssets));
+                                             : std::optional<std::string>(form.splashAssets),
+                                         brand::PageContents::kNamesOnly);
       } catch (const std::exception& e) {
         // A problem of the assets folder names it; any other is the page's.
         const std::string message = e.what();

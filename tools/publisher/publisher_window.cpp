@@ -12,14 +12,13 @@
 
 #include "base/secret_text.h"
 #include "brand/options.h"
+#include "publisher/branded_file_dialog.h"
 #include "publisher/build_section.h"
 #include "publisher/document_section.h"
-#include "publisher/inspect_dialog.h"
 #include "publisher/look_section.h"
 #include "publisher/preview_process.h"
 #include "publisher/protection_section.h"
 #include "publisher/remembered_form.h"
-#include "publisher/splash_preview_layout.h"
 
 namespace zarqenta::publisher {
 
@@ -144,7 +143,7 @@ void PublisherWindow::Check() {
               : QString("Build waits for the %1 fields marked above.").arg(problems.size());
   }
   build_->SetBuildable(problems.empty() && viewer.isEmpty(), why);
-  UpdatePreview(form);
+  preview_->Update(form);  // the preview, once opened, follows every edit
 }
 
 void PublisherWindow::Build() {
@@ -166,20 +165,10 @@ void PublisherWindow::ShowPreview() {
   preview_->Show(Form());
 }
 
-// The preview, once opened, follows every edit; it goes with the splash window.
-void PublisherWindow::UpdatePreview(const PublisherForm& form) {
-  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  const QRect available = screen->availableGeometry();
-  const std::optional<SplashPreview> preview =
-      PreviewOf(form, available.width(), available.height());
-  look_->ShowSizeNote(preview && preview->sizeNote ? *preview->sizeNote : std::string());
-  preview_->Update(form);
-}
-
 void PublisherWindow::OpenBrandedFile() {
-  InspectDialog* dialog = publisher::OpenBrandedFile(this);
+  BrandedFileDialog* dialog = publisher::OpenBrandedFile(this);
   if (dialog == nullptr) return;
-  connect(dialog, &InspectDialog::useSettings, this, &PublisherWindow::UseSettings);
+  connect(dialog, &BrandedFileDialog::useSettings, this, &PublisherWindow::UseSettings);
   dialog->show();
 }
 

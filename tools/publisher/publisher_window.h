@@ -32,7 +32,6 @@ class PublisherWindow : public QMainWindow {
   void Check();
   void Build();
   void ShowPreview();
-  void UpdatePreview(const PublisherForm& form);
   void OpenBrandedFile();
   void UseSettings(const FilledForm& filled);
   QString ViewerProblem() const;

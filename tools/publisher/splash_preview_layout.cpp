@@ -153,8 +153,6 @@ std::optional<SplashPreview> PreviewOf(const PublisherForm& form, int screenWidt
   for (const ControlDesign& c : StartupDesign().controls) {
     if (SameSettingName(c.name, names::kContinueButton)) preview.buttonCaption = c.caption;
   }
-  preview.sizeNote = brand::SplashSizeProblem(form.splashWidth, form.splashHeight,
-                                              bars.right || bars.bottom, bars.right, bars.bottom);
   return preview;
 }
 

@@ -30,8 +30,6 @@ struct SplashPreview {
   std::string caption;  // the window's title
   bool rightScrollBar = false;
   bool bottomScrollBar = false;
-  // Set when the viewer holds the size asked for within its bounds.
-  std::optional<std::string> sizeNote;
 };
 
 // The frame the preview assumes around the client area, as the tool's size bounds do.

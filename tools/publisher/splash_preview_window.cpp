@@ -12,6 +12,7 @@
 #include "base/failure.h"
 #include "base/web_address.h"
 #include "brand/page_files.h"
+#include "caption_fit.h"
 #include "publisher/preview_web.h"
 
 namespace zarqenta::publisher {
@@ -22,18 +23,10 @@ QRect RectOf(const PixelRect& r) {
   return QRect(r.left, r.top, r.width, r.height);
 }
 
-// As the viewer fits a button's caption: the normal font, made smaller in half points until
-// the caption fits.
-constexpr qreal kFloorPoints = 6.0;
-constexpr int kCaptionPadding = 12;  // pixels beside the caption, left and right together
+// As the viewer fits a button's caption.
 QFont FittingFont(QFont font, const QString& caption, int width) {
-  qreal points = font.pointSizeF();
-  if (points <= 0) return font;
-  while (points > kFloorPoints &&
-         QFontMetrics(font).horizontalAdvance(caption) + kCaptionPadding > width) {
-    points -= 0.5;
-    font.setPointSizeF(points);
-  }
+  const qreal points = desktop::FittingPoints(font, caption, width);
+  if (points > 0) font.setPointSizeF(points);
   return font;
 }
 

@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 
+#include "caption_fit.h"
 #include "late_bound.h"
 
 namespace zarqenta::desktop {
@@ -40,17 +41,9 @@ class FittingButton : public QPushButton {
   // The largest point size, the normal one at most, at which the caption fits the button; 0
   // when the normal font has no point size (it is set in pixels) and is kept as it is.
   qreal FittingPoints() const {
-    QFont font = QApplication::font(this);
-    qreal points = font.pointSizeF();
-    if (points <= 0) return 0;
     QString shown = text();
     shown.remove(QLatin1Char('&'));
-    while (points > kFloorPoints &&
-           QFontMetrics(font).horizontalAdvance(shown) + kPadding > width()) {
-      points -= 0.5;
-      font.setPointSizeF(points);
-    }
-    return points;
+    return desktop::FittingPoints(QApplication::font(this), shown, width());
   }
 
   void SetPoints(qreal points) {
@@ -71,9 +64,6 @@ class FittingButton : public QPushButton {
   }
 
  private:
-  static constexpr qreal kFloorPoints = 6;
-  static constexpr int kPadding = 12;  // pixels beside the caption, left and right together
-
   void Refit() {
     if (fonts_ != nullptr) {
       fonts_->Refit();

@@ -1,4 +1,4 @@
-#include "publisher/inspect_dialog.h"
+#include "publisher/branded_file_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -18,10 +18,10 @@
 
 namespace zarqenta::publisher {
 
-InspectDialog::InspectDialog(const QString& path, const brand::Inspection& inspection,
-                             QWidget* parent)
+BrandedFileDialog::BrandedFileDialog(const QString& path, const brand::Inspection& inspection,
+                                     QWidget* parent)
     : QDialog(parent), filled_(FormFrom(inspection)) {
-  setObjectName("inspectDialog");
+  setObjectName("brandedFileDialog");
   setWindowTitle(QString("Inspect %1").arg(QFileInfo(path).fileName()));
   setAttribute(Qt::WA_DeleteOnClose);
 
@@ -96,11 +96,11 @@ InspectDialog::InspectDialog(const QString& path, const brand::Inspection& inspe
   resize(860, 900);
 }
 
-InspectDialog* OpenBrandedFile(QWidget* parent) {
+BrandedFileDialog* OpenBrandedFile(QWidget* parent) {
   const QString path = QFileDialog::getOpenFileName(parent, "Open a branded file");
   if (path.isEmpty()) return nullptr;
   try {
-    return new InspectDialog(path, brand::InspectFile(path.toStdString()), parent);
+    return new BrandedFileDialog(path, brand::InspectFile(path.toStdString()), parent);
   } catch (const Failure& f) {
     QMessageBox::warning(parent, "Not a file the viewer reads",
                          QString("%1: %2 (error %3)")

@@ -21,7 +21,7 @@ class Scratch {
   const std::string& Input() const { return input_; }
 
  private:
-  zarqenta::testing_support::TempFolder folder_{"zarqenta-fuzz-inspect"};
+  zarqenta::testing_support::TempFolder folder_{"zarqenta-fuzz-listing"};
   std::string input_ = folder_ / "input";
 };
 

@@ -10,12 +10,12 @@
 
 namespace zarqenta::publisher {
 
-class InspectDialog : public QDialog {
+class BrandedFileDialog : public QDialog {
   Q_OBJECT
 
  public:
-  InspectDialog(const QString& path, const brand::Inspection& inspection,
-                QWidget* parent = nullptr);
+  BrandedFileDialog(const QString& path, const brand::Inspection& inspection,
+                    QWidget* parent = nullptr);
 
  signals:
   void useSettings(const zarqenta::publisher::FilledForm& filled);
@@ -26,6 +26,6 @@ class InspectDialog : public QDialog {
 
 // Asks for a branded file and shows it; a file the viewer refuses is told with the viewer's
 // reason and number. Returns the dialog shown, or none.
-InspectDialog* OpenBrandedFile(QWidget* parent);
+BrandedFileDialog* OpenBrandedFile(QWidget* parent);
 
 }  // namespace zarqenta::publisher
