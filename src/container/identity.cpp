@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "container/content_digests.h"
+
 namespace zarqenta {
 
 namespace {
@@ -42,14 +44,7 @@ std::string FileIdentity(Files& files, int number, Cryptography& crypto,
   const std::vector<std::uint8_t> size = Le64(region.size);
   const std::span<const std::uint8_t> parts[] = {purpose, blockLength, settingsBlock, position,
                                                  size,    first,       last};
-  const Cryptography::Digest digest = crypto.GenericHash(parts);
-  constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (std::uint8_t b : digest) {
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-  }
-  return out;
+  return DigestHex(crypto.GenericHash(parts));
 }
 
 }  // namespace zarqenta
