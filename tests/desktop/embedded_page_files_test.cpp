@@ -1,6 +1,6 @@
 // The splash page a branded file carries, read as the viewer reads it before it starts.
 
-#include "embedded_page_files.h"
+#include "web/embedded_page_files.h"
 
 #include <gtest/gtest.h>
 

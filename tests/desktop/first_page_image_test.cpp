@@ -1,7 +1,7 @@
 // A branded file's first page for a file manager's thumbnail: read from the document region,
 // never for a document behind its password, and refused in words for anything else.
 
-#include "first_page_image.h"
+#include "document/first_page_image.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Which file a start reads: a branded executable always itself, a viewer with no document of its
 // own the one file named on its command line.
 
-#include "open_request.h"
+#include "host/open_request.h"
 
 #include <gtest/gtest.h>
 

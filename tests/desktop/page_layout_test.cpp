@@ -1,13 +1,13 @@
 // The PDF view's geometry: where the pages stand, which ones a view meets and which page the
 // reader is on; the pieces a page is cut into and those an area meets.
 
-#include "page_layout.h"
+#include "document/page_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "page_tiles.h"
+#include "document/page_tiles.h"
 
 namespace zarqenta::desktop {
 namespace {

@@ -3,7 +3,7 @@
 // meet as the whole page; white, or another zoom's picture, until a piece arrives; the page the
 // reader is on.
 
-#include "pdf_view.h"
+#include "document/pdf_view.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,11 @@
 #include <sstream>
 #include <string>
 
-#include "first_paint_report.h"
-#include "page_tiles.h"
+#include "bench/first_paint_report.h"
+#include "document/page_tiles.h"
+#include "document/tile_renderer.h"
 #include "support/temp_folder.h"
 #include "test_pdfs.h"
-#include "tile_renderer.h"
 
 namespace zarqenta::desktop {
 namespace {

@@ -1,7 +1,7 @@
 // Printing on Qt's offscreen platform, to a PDF file in place of a printer: the pages asked for,
 // one sheet each, drawn at the printer's resolution in bands that meet as the whole page.
 
-#include "print_document.h"
+#include "document/print_document.h"
 
 #include <gtest/gtest.h>
 

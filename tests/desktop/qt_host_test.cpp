@@ -1,7 +1,7 @@
 // The Qt host on the offscreen platform: geometry in twips, late-bound members and their
 // failures, Resize events, keys, the PDF control's operations, unloading, the instance lock.
 
-#include "qt_host.h"
+#include "host/qt_host.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -36,24 +36,24 @@
 #include "base/exit_status.h"
 #include "base/names.h"
 #include "base/reader_messages.h"
-#include "engine_watchdog.h"
-#include "instance_raise.h"
-#include "late_bound.h"
-#include "message_process.h"
-#include "pdf_control.h"
-#include "pdf_view.h"
+#include "document/pdf_control.h"
+#include "document/pdf_view.h"
+#include "document/region_source.h"
+#include "engine/engine_watchdog.h"
+#include "engine/message_process.h"
+#include "engine/slow_document.h"
+#include "host/late_bound.h"
+#include "host/qt_control.h"
+#include "host/qt_window.h"
 #include "posix/abnormal_end.h"
 #include "posix/file_lock.h"
 #include "posix/own_file.h"
 #include "posix/unique_fd.h"
-#include "qt_control.h"
-#include "qt_window.h"
-#include "region_source.h"
-#include "slow_document.h"
 #include "support/scripted_form.h"
 #include "support/test_helpers.h"
 #include "test_pdfs.h"
-#include "web_browser_control.h"
+#include "web/web_browser_control.h"
+#include "x11/instance_raise.h"
 
 namespace zarqenta::desktop {
 namespace {

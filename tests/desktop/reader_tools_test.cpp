@@ -3,7 +3,7 @@
 // a drag that selects and copies text, a double-click's word, the links' destinations, the
 // outline.
 
-#include "reader_tools.h"
+#include "reader/reader_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,11 @@
 #include <memory>
 #include <string>
 
-#include "pdf_view.h"
+#include "document/pdf_view.h"
+#include "document/tile_renderer.h"
 #include "support/temp_folder.h"
 #include "support/test_helpers.h"
 #include "test_pdfs.h"
-#include "tile_renderer.h"
 
 namespace zarqenta::desktop {
 namespace {

@@ -1,7 +1,7 @@
 // The cache of rendered pieces: its byte bound, the order in which it lets pieces go, and the
 // pieces of other zooms.
 
-#include "tile_cache.h"
+#include "document/tile_cache.h"
 
 #include <gtest/gtest.h>
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "posix/unique_fd.h"
-#include "web_process_channel.h"
-#include "web_process_main.h"
-#include "web_process_messages.h"
-#include "web_process_views.h"
+#include "web/process/web_process_channel.h"
+#include "web/process/web_process_main.h"
+#include "web/process/web_process_messages.h"
+#include "web/process/web_process_views.h"
 
 namespace zarqenta::desktop::web_process {
 namespace {

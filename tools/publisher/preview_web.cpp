@@ -6,7 +6,7 @@
 
 #include "base/failure.h"
 #include "container/embedded_page.h"
-#include "web_module.h"
+#include "web/web_module.h"
 
 namespace zarqenta::publisher {
 

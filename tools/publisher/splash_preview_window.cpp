@@ -12,7 +12,7 @@
 #include "base/failure.h"
 #include "base/web_address.h"
 #include "brand/page_files.h"
-#include "caption_fit.h"
+#include "host/caption_fit.h"
 #include "publisher/preview_web.h"
 
 namespace zarqenta::publisher {

@@ -1,6 +1,6 @@
 // The web engine module's bytes, carried in the executable (its path comes from the build).
 
-#include "web_module.h"
+#include "web/web_module.h"
 
 #ifndef ZARQENTA_WEB_MODULE
 #error "ZARQENTA_WEB_MODULE must name the built web engine module"

@@ -23,7 +23,7 @@
 #include "base/names.h"
 #include "base/page_reach.h"
 #include "base/web_address.h"
-#include "web_module.h"
+#include "web/web_module.h"
 
 namespace {
 

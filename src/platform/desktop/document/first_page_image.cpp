@@ -1,0 +1,73 @@
+#include "document/first_page_image.h"
+
+#include <fcntl.h>
+
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfDocumentRenderOptions>
+#include <algorithm>
+#include <cmath>
+
+#include "base/failure.h"
+#include "base/files.h"
+#include "container/extraction.h"
+#include "container/protection.h"
+#include "container/settings_block.h"
+#include "container/settings_store.h"
+#include "document/region_device.h"
+#include "posix/posix_files.h"
+#include "posix/unique_fd.h"
+
+namespace zarqenta::desktop {
+
+namespace {
+
+constexpr int kLargestSize = 4096;
+
+}  // namespace
+
+FirstPageImage RenderFirstPage(const std::string& path, int size) {
+  if (size < 1 || size > kLargestSize) return {{}, "a size from 1 to 4096 pixels is needed"};
+  SettingsStore settings;
+  DocumentRegion region;
+  posix::UniqueFd file;
+  try {
+    posix::PosixFiles files;
+    LoadSettingsBlock(files, path, settings);
+    if (IsProtected(settings)) return {{}, "its document is behind a password"};
+    files.Open(kOwnFile, path, FileMode::Read);
+    region = DocumentRegionOf(settings, files.Length(kOwnFile));
+    file = files.Duplicate(kOwnFile);
+  } catch (const Failure& failure) {
+    return {
+        {},
+        "not a Zarqenta file, or a damaged one (error " + std::to_string(failure.Number()) + ")"};
+  }
+  RegionDevice device(std::move(file), region.position - 1, region.size);
+  device.open(QIODevice::ReadOnly);
+  QPdfDocument document;
+  document.load(&device);
+  if (document.error() != QPdfDocument::Error::None ||
+      document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1) {
+    return {{}, "its document can't be read"};
+  }
+  const QSizeF points = document.pagePointSize(0);
+  if (!(points.width() > 0) || !(points.height() > 0)) return {{}, "its first page has no size"};
+  const double scale = size / std::max(points.width(), points.height());
+  const QSize pixels(std::max(1, static_cast<int>(std::lround(points.width() * scale))),
+                     std::max(1, static_cast<int>(std::lround(points.height() * scale))));
+  QPdfDocumentRenderOptions options;
+  options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+  QImage page = document.render(0, pixels, options);
+  if (page.isNull()) return {{}, "its first page can't be drawn"};
+  // Pages are drawn on transparency; a thumbnail shows paper.
+  QImage paper(page.size(), QImage::Format_RGB32);
+  paper.fill(Qt::white);
+  {
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, page);
+  }
+  return {paper, {}};
+}
+
+}  // namespace zarqenta::desktop

@@ -1,0 +1,85 @@
+#include "document/working_copy_fill.h"
+
+#include <QTimer>
+#include <utility>
+
+#include "base/files.h"
+
+namespace zarqenta::desktop {
+
+namespace {
+
+// The longest the working copy's writing waits for the document's first page to show.
+constexpr std::chrono::milliseconds kFillStartBound{1000};
+
+}  // namespace
+
+WorkingCopyFill::WorkingCopyFill(std::function<void(int)> failed)
+    : failed_(std::move(failed)), context_(std::make_unique<QObject>()) {}
+
+WorkingCopyFill::~WorkingCopyFill() {
+  fill_.reset();
+}
+
+void WorkingCopyFill::Start(posix::PosixFiles& files, const std::string& path,
+                            std::int64_t position, std::int64_t size, DigestCheck check) {
+  Stop();
+  // Descriptors of the fill's own: the table closes the own file when the extraction ends. The
+  // working copy's shares the table's lock, which the fill turns shared at its end.
+  posix::UniqueFd own = files.Duplicate(kOwnFile);
+  posix::UniqueFd copy = files.Duplicate(kWorkingCopy);
+  regions_.Set(path, files.Duplicate(kOwnFile), position - 1, size);
+  fill_ = std::make_unique<posix::BackgroundFill>(
+      std::move(own), position - 1, size, std::move(copy),
+      [this](int failureNumber) {
+        if (failureNumber == 0) return;
+        // On the fill's thread: the message and the end belong to the user-interface thread.
+        QMetaObject::invokeMethod(
+            context_.get(), [this, failureNumber] { Failed(fill_.get(), failureNumber); },
+            Qt::QueuedConnection);
+      },
+      true, std::move(check));
+  // The writing starts once the document's first page is on the screen, so that it does not
+  // slow that page down, or after a bound for a window that never shows one.
+  posix::BackgroundFill* fill = fill_.get();
+  regions_.SetOnShown([fill] { fill->Go(); });
+  QTimer::singleShot(kFillStartBound, context_.get(), [this, fill] {
+    if (fill_.get() == fill) fill->Go();
+  });
+}
+
+void WorkingCopyFill::Stop() {
+  fill_.reset();
+  regions_.Clear();
+}
+
+void WorkingCopyFill::MessageShown() {
+  ++messagesShown_;
+}
+
+void WorkingCopyFill::MessageAnswered() {
+  --messagesShown_;
+  if (messagesShown_ > 0 || !failureHeld_) return;
+  // After the program has gone on from the message: a run that ends after it has stopped the
+  // fill by then, and the failure is moot; one that goes on is told now.
+  const int failureNumber = *failureHeld_;
+  failureHeld_.reset();
+  const posix::BackgroundFill* fill = fill_.get();
+  QMetaObject::invokeMethod(
+      context_.get(), [this, fill, failureNumber] { Failed(fill, failureNumber); },
+      Qt::QueuedConnection);
+}
+
+void WorkingCopyFill::Failed(const posix::BackgroundFill* fill, int failureNumber) {
+  // A fill stopped since (its copy deleted, a run that ends) has nothing left to tell.
+  if (fill == nullptr || fill != fill_.get()) return;
+  // A message the program shows, of a failure of its own perhaps, is answered first: one
+  // message at a time, and none about a copy the run is about to delete.
+  if (messagesShown_ > 0) {
+    failureHeld_ = failureNumber;
+    return;
+  }
+  failed_(failureNumber);
+}
+
+}  // namespace zarqenta::desktop

@@ -1,0 +1,59 @@
+#pragma once
+
+// The working copy written while the document is shown: the fill's thread started once the
+// first page is on the screen (or after a bound), the PDF control reading the document from the
+// own file's region meanwhile, and a fill's failure brought to the user-interface thread, held
+// while a message of the program's is up.
+
+#include <QObject>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/host.h"
+#include "document/region_source.h"
+#include "posix/background_fill.h"
+#include "posix/posix_files.h"
+
+namespace zarqenta::desktop {
+
+class WorkingCopyFill {
+ public:
+  // `failed` is called on the user-interface thread with the failure number of a fill that
+  // ended in failure and was not stopped since, once no message is up.
+  explicit WorkingCopyFill(std::function<void(int)> failed);
+  ~WorkingCopyFill();
+  WorkingCopyFill(const WorkingCopyFill&) = delete;
+  WorkingCopyFill& operator=(const WorkingCopyFill&) = delete;
+
+  // Writes `size` bytes from 1-based `position` of the table's own file to its working copy;
+  // until the copy is written, `path` is read from the own file's region (regions()). The
+  // table's descriptors are duplicated: the table may close its own.
+  void Start(posix::PosixFiles& files, const std::string& path, std::int64_t position,
+             std::int64_t size, DigestCheck check);
+  // Stops the fill (what is copied stays incomplete) and reads every path as itself again.
+  void Stop();
+
+  // A message box of the program's goes up, or comes down: a failure waits for the last one.
+  void MessageShown();
+  void MessageAnswered();
+
+  RegionSource& Regions() { return regions_; }
+
+ private:
+  void Failed(const posix::BackgroundFill* fill, int failureNumber);
+
+  std::function<void(int)> failed_;
+  RegionSource regions_;
+  // The context of the queued calls: they go with the fill.
+  std::unique_ptr<QObject> context_;
+  int messagesShown_ = 0;
+  std::optional<int> failureHeld_;
+  // Last: it stops before anything it calls on goes.
+  std::unique_ptr<posix::BackgroundFill> fill_;
+};
+
+}  // namespace zarqenta::desktop

@@ -1,0 +1,133 @@
+#include "reader/page_overlay.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPdfDocument>
+#include <QPropertyAnimation>
+#include <QTimer>
+
+#include "document/pdf_view.h"
+
+namespace zarqenta::desktop {
+
+namespace {
+
+// Room between the overlay and the edges of the shown area.
+constexpr int kInset = 10;
+
+}  // namespace
+
+PageOverlay::PageOverlay(PdfView& view)
+    : QFrame(&view),
+      view_(view),
+      label_(new QLabel(this)),
+      field_(new QLineEdit(this)),
+      opacity_(new QGraphicsOpacityEffect(this)),
+      fade_(new QPropertyAnimation(opacity_, "opacity", this)),
+      hold_(new QTimer(this)) {
+  setObjectName(QStringLiteral("pageOverlay"));
+  setAutoFillBackground(true);
+  setStyleSheet(
+      QStringLiteral("#pageOverlay { background: rgba(32, 32, 32, 230); border-radius: "
+                     "6px; } QLabel { color: white; font-size: 15px; font-weight: bold; "
+                     "} QLineEdit { font-size: 15px; }"));
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(10, 6, 10, 6);
+  layout->addWidget(field_);
+  layout->addWidget(label_);
+  field_->setObjectName(QStringLiteral("goToPage"));
+  field_->setFixedWidth(field_->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
+  field_->installEventFilter(this);
+  field_->hide();
+  setGraphicsEffect(opacity_);
+  fade_->setDuration(kFadeMs);
+  fade_->setStartValue(1.0);
+  fade_->setEndValue(0.0);
+  connect(fade_, &QPropertyAnimation::finished, this, [this] {
+    if (!GoToOpen()) hide();
+  });
+  hold_->setSingleShot(true);
+  connect(hold_, &QTimer::timeout, this, [this] { Fade(); });
+  connect(field_, &QLineEdit::returnPressed, this, [this] {
+    if (!field_->hasAcceptableInput()) return;
+    const int page = field_->text().toInt() - 1;
+    CloseGoTo();
+    view_.GoToPage(page);
+    ShowPage(view_.CurrentPage());
+  });
+  hide();
+}
+
+QString PageOverlay::PageText(QPdfDocument& document, int page) {
+  const int count = document.pageCount();
+  const QString numbers = QStringLiteral("%1 / %2").arg(page + 1).arg(count);
+  const QString label = document.pageLabel(page);
+  if (label.isEmpty() || label == QString::number(page + 1)) return numbers;
+  return QStringLiteral("%1 (%2)").arg(label, numbers);
+}
+
+void PageOverlay::ShowPage(int page) {
+  QPdfDocument* document = view_.Document();
+  if (document == nullptr || document->pageCount() <= 0) return;
+  label_->setText(PageText(*document, page));
+  fade_->stop();
+  opacity_->setOpacity(1.0);
+  Place();
+  show();
+  raise();
+  if (!GoToOpen()) hold_->start(kShownMs);
+}
+
+void PageOverlay::OpenGoTo(const QString& typed) {
+  QPdfDocument* document = view_.Document();
+  if (document == nullptr || document->pageCount() <= 0) return;
+  delete field_->validator();
+  field_->setValidator(new QIntValidator(1, document->pageCount(), field_));
+  field_->setText(QString());
+  field_->insert(typed);  // a digit that makes no page number is refused, as typed ones are
+  field_->show();
+  hold_->stop();
+  ShowPage(view_.CurrentPage());
+  field_->setFocus(Qt::ShortcutFocusReason);
+}
+
+bool PageOverlay::GoToOpen() const {
+  return field_->isVisible();
+}
+
+void PageOverlay::CloseGoTo() {
+  field_->hide();
+  view_.setFocus(Qt::OtherFocusReason);
+  hold_->start(kShownMs);
+}
+
+void PageOverlay::Fade() {
+  if (GoToOpen()) return;
+  fade_->start();
+}
+
+void PageOverlay::Place() {
+  adjustSize();
+  const QRect area = view_.ShownArea();
+  move(std::max(area.left(), area.right() - width() - kInset),
+       std::max(area.top(), area.bottom() - height() - kInset));
+}
+
+bool PageOverlay::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == field_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    CloseGoTo();
+    return true;
+  }
+  if (watched == field_ && event->type() == QEvent::FocusOut && GoToOpen() &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+    CloseGoTo();
+  }
+  return QFrame::eventFilter(watched, event);
+}
+
+}  // namespace zarqenta::desktop

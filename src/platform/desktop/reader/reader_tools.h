@@ -1,0 +1,53 @@
+#pragma once
+
+// What the PDF view offers a reader beyond the window's buttons, none of it there until used:
+// where the reader is and the field to go to a page (page_overlay.h), find (find_bar.h),
+// selecting and copying text (text_selection.h), links (link_handling.h), the outline
+// (outline_panel.h), and the keys that reach them: Ctrl+G or a digit, Ctrl+F, F3 and Shift+F3,
+// Ctrl+C, F9 and Ctrl+B, Space and Shift+Space (a screen down and up) and the arrows (a step).
+
+#include <QPointer>
+#include <memory>
+
+#include "reader/find_bar.h"
+#include "reader/link_handling.h"
+#include "reader/outline_panel.h"
+#include "reader/page_overlay.h"
+#include "reader/text_selection.h"
+
+namespace zarqenta::desktop {
+
+class PdfView;
+
+class ReaderTools {
+ public:
+  explicit ReaderTools(PdfView& view);
+  ~ReaderTools();
+  ReaderTools(const ReaderTools&) = delete;
+  ReaderTools& operator=(const ReaderTools&) = delete;
+
+  // A new document (or none): every tool starts afresh.
+  void DocumentChanged();
+
+  // The overlay, the find bar and the outline are made when first used, not on the way to the
+  // first page.
+  PageOverlay& Overlay();
+  FindBar& Find();
+  TextSelection& Selection() { return selection_; }
+  LinkHandling& Links() { return links_; }
+  OutlinePanel& Outline();
+
+ private:
+  void BindKeys();
+  void PlaceAll();
+
+  PdfView& view_;
+  QPointer<PdfView> viewAlive_;     // the view may go first, its children with it
+  PageOverlay* overlay_ = nullptr;  // children of the view, once made
+  FindBar* find_ = nullptr;
+  OutlinePanel* outline_ = nullptr;
+  TextSelection selection_;
+  LinkHandling links_;
+};
+
+}  // namespace zarqenta::desktop

@@ -1,0 +1,18 @@
+#pragma once
+
+// The splash page a branded file carries, read before the application starts: the web engine
+// must know then whether to serve it (web_module.h).
+
+#include <memory>
+#include <string>
+
+#include "web/web_module.h"
+
+namespace zarqenta::desktop {
+
+// The embedded page of the file at `path` when its settings show one and its region and index
+// are sound, held in memory; none otherwise. A damaged page is not reported here: the start
+// checks the same and tells the reader.
+std::unique_ptr<const EmbeddedPageFiles> ReadEmbeddedPageFiles(const std::string& path);
+
+}  // namespace zarqenta::desktop
