@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -161,9 +162,10 @@ TEST(AtomicOutput, CommitPutsTheWholeFileInPlaceWithItsMode) {
     out.Commit(0755);
     EXPECT_TRUE(out.TemporaryPath().empty());
   }
+  // Appended through an iterator: GCC 12 takes the range insert here for an overrun it is not.
   Bytes expected = input;
-  expected.insert(expected.end(), input.begin(), input.begin() + 7);
-  expected.insert(expected.end(), tail.begin(), tail.end());
+  std::copy(input.begin(), input.begin() + 7, std::back_inserter(expected));
+  std::copy(tail.begin(), tail.end(), std::back_inserter(expected));
   EXPECT_EQ(ReadFile(output), expected);
   struct stat st {};
   ASSERT_EQ(::stat(output.c_str(), &st), 0);

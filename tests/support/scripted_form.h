@@ -25,7 +25,8 @@ class ScriptedForm : public Form {
   void Resize() override {
     std::string event = "Resize";
     if (recordClientSize) {
-      event += " " + Me().Get("ScaleWidth").ToText() + "x" + Me().Get("ScaleHeight").ToText();
+      event.append(" ").append(Me().Get("ScaleWidth").ToText());
+      event.append("x").append(Me().Get("ScaleHeight").ToText());
     }
     events.push_back(std::move(event));
     if (onResize) onResize();
