@@ -23,7 +23,8 @@ namespace zarqenta {
 
 namespace {
 
-constexpr std::int32_t kNegativeShift = 75000;
+// How far to the left a design parks a control it hides (layout_engine.h).
+constexpr std::int32_t kParkedOffset = 75000;
 
 // Extra room that fitting an MDI child leaves to the right of and below its controls.
 constexpr double kFitRightMargin = 200;
@@ -81,7 +82,7 @@ bool CurrentlyShifted(Object& control, std::string_view property) {
 std::int32_t PlaceHorizontal(Object& control, std::string_view property, std::int32_t registered,
                              std::int32_t factor) {
   std::int64_t placed = Scale(factor, registered);
-  if (CurrentlyShifted(control, property)) placed -= kNegativeShift;
+  if (CurrentlyShifted(control, property)) placed -= kParkedOffset;
   return ToInt32Checked(placed);
 }
 
@@ -104,8 +105,8 @@ class BusyGuard {
 
 }  // namespace
 
-std::int32_t ShiftNegative(std::int32_t value) {
-  return value < 0 ? value + kNegativeShift : value;
+std::int32_t UnparkedCoordinate(std::int32_t value) {
+  return value < 0 ? value + kParkedOffset : value;
 }
 
 // ---- The registry ----
@@ -114,7 +115,7 @@ std::int32_t LayoutEngine::LookupWindow(Window& window) {
   if (windowTable.empty()) return -1;
   const std::string name = WindowName(window);
   for (std::size_t i = 0; i < windowTable.size(); ++i) {
-    if (windowTable[i].Name == name) return static_cast<std::int32_t>(i);
+    if (windowTable[i].name == name) return static_cast<std::int32_t>(i);
   }
   return -1;
 }
@@ -123,15 +124,15 @@ std::int32_t LayoutEngine::RegisterWindow(Window& window) {
   // The record is filled before it is counted: a failure here leaves the table as it was, and a
   // later call registers the window afresh into the same place.
   LayoutRecord record;
-  record.Name = WindowName(window);
-  record.Top = ReadWindowRounded(window, "Top");
-  record.Left = ReadWindowRounded(window, "Left");
-  record.Height = ReadWindowRounded(window, "Height");
-  record.Width = ReadWindowRounded(window, "Width");
-  record.ScaleHeight = ReadWindowRounded(window, "ScaleHeight");
-  record.ScaleWidth = ReadWindowRounded(window, "ScaleWidth");
+  record.name = WindowName(window);
+  record.top = ReadWindowRounded(window, "Top");
+  record.left = ReadWindowRounded(window, "Left");
+  record.height = ReadWindowRounded(window, "Height");
+  record.width = ReadWindowRounded(window, "Width");
+  record.scaleHeight = ReadWindowRounded(window, "ScaleHeight");
+  record.scaleWidth = ReadWindowRounded(window, "ScaleWidth");
   const auto index = static_cast<std::int32_t>(windowTable.size());
-  const std::string name = record.Name;
+  const std::string name = record.name;
   windowTable.push_back(std::move(record));
 
   for (Object* control : window.Controls()) {
@@ -143,12 +144,12 @@ std::int32_t LayoutEngine::RegisterWindow(Window& window) {
 std::int32_t LayoutEngine::LookupControl(Object& control, const std::string& windowName) {
   for (std::size_t i = 0; i < controlTable.size(); ++i) {
     const LayoutRecord& record = controlTable[i];
-    if (record.WindowName != windowName) continue;
-    if (control.Get("name").ToText() != record.Name) continue;
+    if (record.windowName != windowName) continue;
+    if (control.Get("name").ToText() != record.name) continue;
     // Outside a control array the control has no index: the read fails, and owner window and
     // name alone make the match.
     bool sameIndex = true;
-    Tolerant([&] { sameIndex = control.Get("Index").ToNumber() == record.Index; });
+    Tolerant([&] { sameIndex = control.Get("Index").ToNumber() == record.index; });
     if (sameIndex) return static_cast<std::int32_t>(i);
   }
   return -1;
@@ -158,19 +159,19 @@ std::int32_t LayoutEngine::RegisterControl(Object& control, const std::string& w
   // Every step is tolerant: a field whose property fails keeps its fresh value, and the record
   // is counted whatever failed.
   LayoutRecord record;
-  Tolerant([&] { record.Name = control.Get("name").ToText(); });
-  Tolerant([&] { record.Index = control.Get("Index").ToInt32(); });
-  record.WindowName = windowName;
+  Tolerant([&] { record.name = control.Get("name").ToText(); });
+  Tolerant([&] { record.index = control.Get("Index").ToInt32(); });
+  record.windowName = windowName;
   if (control.IsLine()) {
-    Tolerant([&] { record.Top = ReadControlRounded(control, "Y1"); });
-    Tolerant([&] { record.Left = ShiftNegative(ReadControlRounded(control, "X1")); });
-    Tolerant([&] { record.Height = ReadControlRounded(control, "Y2"); });
-    Tolerant([&] { record.Width = ShiftNegative(ReadControlRounded(control, "X2")); });
+    Tolerant([&] { record.top = ReadControlRounded(control, "Y1"); });
+    Tolerant([&] { record.left = UnparkedCoordinate(ReadControlRounded(control, "X1")); });
+    Tolerant([&] { record.height = ReadControlRounded(control, "Y2"); });
+    Tolerant([&] { record.width = UnparkedCoordinate(ReadControlRounded(control, "X2")); });
   } else {
-    Tolerant([&] { record.Top = ReadControlRounded(control, "TOp"); });
-    Tolerant([&] { record.Left = ShiftNegative(ReadControlRounded(control, "Left")); });
-    Tolerant([&] { record.Height = ReadControlRounded(control, "Height"); });
-    Tolerant([&] { record.Width = ReadControlRounded(control, "Width"); });
+    Tolerant([&] { record.top = ReadControlRounded(control, "TOp"); });
+    Tolerant([&] { record.left = UnparkedCoordinate(ReadControlRounded(control, "Left")); });
+    Tolerant([&] { record.height = ReadControlRounded(control, "Height"); });
+    Tolerant([&] { record.width = ReadControlRounded(control, "Width"); });
   }
   // A list box would otherwise snap its height to whole lines and not follow the layout.
   Tolerant([&] { control.Set("IntegralHeight", Value::Boolean(false)); });
@@ -200,13 +201,13 @@ std::int32_t Factor(Window& window, std::string_view property, std::int32_t regi
 std::int32_t LayoutEngine::WidthFactor(Window& window) {
   std::int32_t i = LookupWindow(window);
   if (i < 0) i = RegisterWindow(window);
-  return Factor(window, "ScaleWidth", windowTable[static_cast<std::size_t>(i)].ScaleWidth);
+  return Factor(window, "ScaleWidth", windowTable[static_cast<std::size_t>(i)].scaleWidth);
 }
 
 std::int32_t LayoutEngine::HeightFactor(Window& window) {
   std::int32_t i = LookupWindow(window);
   if (i < 0) i = RegisterWindow(window);
-  return Factor(window, "ScaleHeight", windowTable[static_cast<std::size_t>(i)].ScaleHeight);
+  return Factor(window, "ScaleHeight", windowTable[static_cast<std::size_t>(i)].scaleHeight);
 }
 
 void LayoutEngine::PlaceControl(Object& control, Window& window) {
@@ -226,11 +227,11 @@ void LayoutEngine::PlaceControl(Object& control, Window& window) {
   if (control.IsLine()) {
     // Each end point is its own step; position and size are not used for a line.
     Tolerant(
-        [&] { control.Set("X1", Value::Int32(PlaceHorizontal(control, "X1", rec.Left, *xf))); });
-    Tolerant([&] { control.Set("Y1", Value::Int32(Scale(*yf, rec.Top))); });
+        [&] { control.Set("X1", Value::Int32(PlaceHorizontal(control, "X1", rec.left, *xf))); });
+    Tolerant([&] { control.Set("Y1", Value::Int32(Scale(*yf, rec.top))); });
     Tolerant(
-        [&] { control.Set("X2", Value::Int32(PlaceHorizontal(control, "X2", rec.Width, *xf))); });
-    Tolerant([&] { control.Set("Y2", Value::Int32(Scale(*yf, rec.Height))); });
+        [&] { control.Set("X2", Value::Int32(PlaceHorizontal(control, "X2", rec.width, *xf))); });
+    Tolerant([&] { control.Set("Y2", Value::Int32(Scale(*yf, rec.height))); });
     return;
   }
 
@@ -238,10 +239,10 @@ void LayoutEngine::PlaceControl(Object& control, Window& window) {
   std::int32_t top = 0;
   std::int32_t width = 0;
   std::int32_t height = 0;
-  Tolerant([&] { left = PlaceHorizontal(control, "Left", rec.Left, *xf); });
-  Tolerant([&] { top = Scale(*yf, rec.Top); });
-  Tolerant([&] { width = Scale(*xf, rec.Width); });
-  Tolerant([&] { height = Scale(*yf, rec.Height); });
+  Tolerant([&] { left = PlaceHorizontal(control, "Left", rec.left, *xf); });
+  Tolerant([&] { top = Scale(*yf, rec.top); });
+  Tolerant([&] { width = Scale(*xf, rec.width); });
+  Tolerant([&] { height = Scale(*yf, rec.height); });
 
   // Three calls, each made whatever became of the one before: a control that refuses a size
   // (or a height) still gets its position and what it accepts.

@@ -34,21 +34,21 @@ LayoutDouble WindowNamed(std::string name) {
 LayoutRecord Record(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height,
                     std::string name = {}) {
   LayoutRecord r;
-  r.Name = std::move(name);
-  r.Left = left;
-  r.Top = top;
-  r.Width = width;
-  r.Height = height;
+  r.name = std::move(name);
+  r.left = left;
+  r.top = top;
+  r.width = width;
+  r.height = height;
   return r;
 }
 
-TEST(ShiftNegative, AddsTheOffsetBelowZeroOnly) {
+TEST(UnparkedCoordinate, AddsTheOffsetBelowZeroOnly) {
   struct Case {
     std::int32_t in, out;
   };
   for (Case c : {Case{-300, 74700}, Case{-75000, 0}, Case{-80000, -5000}, Case{-1, 74999},
                  Case{0, 0}, Case{220, 220}}) {
-    EXPECT_EQ(ShiftNegative(c.in), c.out) << c.in;
+    EXPECT_EQ(UnparkedCoordinate(c.in), c.out) << c.in;
   }
 }
 
@@ -73,14 +73,14 @@ TEST(RegisterControl, StoresGeometryRoundedAndShiftedWhereHorizontalAndNegative)
     LayoutDouble control = Button("cmdNext", c.left, c.top, c.width, c.height);
     ASSERT_EQ(engine.RegisterControl(control, "frmPDF"), 0) << c.what;
     const LayoutRecord& r = engine.controlTable.at(0);
-    EXPECT_EQ(r.Left, c.expected.Left) << c.what;
-    EXPECT_EQ(r.Top, c.expected.Top) << c.what;
-    EXPECT_EQ(r.Width, c.expected.Width) << c.what;
-    EXPECT_EQ(r.Height, c.expected.Height) << c.what;
-    EXPECT_EQ(r.Name, "cmdNext") << c.what;
-    EXPECT_EQ(r.WindowName, "frmPDF") << c.what;
-    EXPECT_EQ(r.ScaleWidth, 0) << c.what;
-    EXPECT_EQ(r.ScaleHeight, 0) << c.what;
+    EXPECT_EQ(r.left, c.expected.left) << c.what;
+    EXPECT_EQ(r.top, c.expected.top) << c.what;
+    EXPECT_EQ(r.width, c.expected.width) << c.what;
+    EXPECT_EQ(r.height, c.expected.height) << c.what;
+    EXPECT_EQ(r.name, "cmdNext") << c.what;
+    EXPECT_EQ(r.windowName, "frmPDF") << c.what;
+    EXPECT_EQ(r.scaleWidth, 0) << c.what;
+    EXPECT_EQ(r.scaleHeight, 0) << c.what;
   }
 }
 
@@ -105,10 +105,10 @@ TEST(RegisterControl, RoundsADoubleStraightFromItsNumberWithoutASingleInBetween)
     control.Put(c.property, Value::Double(c.value));
     ASSERT_EQ(engine.RegisterControl(control, "frmPDF"), 0) << c.property << ' ' << c.value;
     const LayoutRecord& r = engine.controlTable.at(0);
-    EXPECT_EQ(r.Left, c.expected.Left) << c.property << ' ' << c.value;
-    EXPECT_EQ(r.Top, c.expected.Top) << c.property << ' ' << c.value;
-    EXPECT_EQ(r.Width, c.expected.Width) << c.property << ' ' << c.value;
-    EXPECT_EQ(r.Height, c.expected.Height) << c.property << ' ' << c.value;
+    EXPECT_EQ(r.left, c.expected.left) << c.property << ' ' << c.value;
+    EXPECT_EQ(r.top, c.expected.top) << c.property << ' ' << c.value;
+    EXPECT_EQ(r.width, c.expected.width) << c.property << ' ' << c.value;
+    EXPECT_EQ(r.height, c.expected.height) << c.property << ' ' << c.value;
   }
 
   LayoutDouble line("linRule");
@@ -116,8 +116,8 @@ TEST(RegisterControl, RoundsADoubleStraightFromItsNumberWithoutASingleInBetween)
   line.Put("X2", Value::Double(16777217.0)).Put("Y1", Value::Double(2.50000001));
   LayoutEngine engine;
   engine.RegisterControl(line, "frmPDF");
-  EXPECT_EQ(engine.controlTable.at(0).Width, 16777217);
-  EXPECT_EQ(engine.controlTable.at(0).Top, 3);
+  EXPECT_EQ(engine.controlTable.at(0).width, 16777217);
+  EXPECT_EQ(engine.controlTable.at(0).top, 3);
 }
 
 TEST(RegisterControl, StoresALineByItsEndPoints) {
@@ -126,16 +126,16 @@ TEST(RegisterControl, StoresALineByItsEndPoints) {
   line.Ends(-100, 50, 500, -20);
   engine.RegisterControl(line, "frmPDF");
   const LayoutRecord& r = engine.controlTable.at(0);
-  EXPECT_EQ(r.Left, 74900);
-  EXPECT_EQ(r.Top, 50);
-  EXPECT_EQ(r.Width, 500);
-  EXPECT_EQ(r.Height, -20);
+  EXPECT_EQ(r.left, 74900);
+  EXPECT_EQ(r.top, 50);
+  EXPECT_EQ(r.width, 500);
+  EXPECT_EQ(r.height, -20);
 
   LayoutDouble back("linBack");
   back.Ends(700, 10, -40, 20);
   engine.RegisterControl(back, "frmPDF");
-  EXPECT_EQ(engine.controlTable.at(1).Left, 700);
-  EXPECT_EQ(engine.controlTable.at(1).Width, 74960);  // X2 is shifted too
+  EXPECT_EQ(engine.controlTable.at(1).left, 700);
+  EXPECT_EQ(engine.controlTable.at(1).width, 74960);  // X2 is shifted too
 }
 
 TEST(RegisterControl, ClearsIntegralHeightWhereTheControlHasIt) {
@@ -148,10 +148,10 @@ TEST(RegisterControl, ClearsIntegralHeightWhereTheControlHasIt) {
   plain.Geometry(10, 20, 30, 40);  // no IntegralHeight at all
   EXPECT_EQ(engine.RegisterControl(plain, "frmPDF"), 1);
   const LayoutRecord& r = engine.controlTable.at(1);
-  EXPECT_EQ(r.Left, 10);
-  EXPECT_EQ(r.Top, 20);
-  EXPECT_EQ(r.Width, 30);
-  EXPECT_EQ(r.Height, 40);
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.top, 20);
+  EXPECT_EQ(r.width, 30);
+  EXPECT_EQ(r.height, 40);
   EXPECT_FALSE(plain.Has("IntegralHeight"));
   EXPECT_TRUE(plain.writes.empty());
 }
@@ -177,12 +177,12 @@ TEST(RegisterControl, APropertyThatFailsLeavesItsFieldFreshAndTheRecordIsStillCo
     ASSERT_EQ(engine.RegisterControl(control, "frmPDF"), 0) << c.failing;
     ASSERT_EQ(engine.controlTable.size(), 1u) << c.failing;
     const LayoutRecord& r = engine.controlTable[0];
-    EXPECT_EQ(r.Name, c.expected.Name) << c.failing;
-    EXPECT_EQ(r.Left, c.expected.Left) << c.failing;
-    EXPECT_EQ(r.Top, c.expected.Top) << c.failing;
-    EXPECT_EQ(r.Width, c.expected.Width) << c.failing;
-    EXPECT_EQ(r.Height, c.expected.Height) << c.failing;
-    EXPECT_EQ(r.WindowName, "frmPDF") << c.failing;
+    EXPECT_EQ(r.name, c.expected.name) << c.failing;
+    EXPECT_EQ(r.left, c.expected.left) << c.failing;
+    EXPECT_EQ(r.top, c.expected.top) << c.failing;
+    EXPECT_EQ(r.width, c.expected.width) << c.failing;
+    EXPECT_EQ(r.height, c.expected.height) << c.failing;
+    EXPECT_EQ(r.windowName, "frmPDF") << c.failing;
   }
 }
 
@@ -195,15 +195,15 @@ TEST(RegisterWindow, StoresTheWindowAsReadAndNeverShifted) {
   EXPECT_EQ(engine.RegisterWindow(window), 0);
   ASSERT_EQ(engine.windowTable.size(), 1u);
   const LayoutRecord& r = engine.windowTable[0];
-  EXPECT_EQ(r.Name, "frmPDF");
-  EXPECT_EQ(r.Left, -300);
-  EXPECT_EQ(r.Top, -450);
-  EXPECT_EQ(r.Width, 12150);
-  EXPECT_EQ(r.Height, 8476);
-  EXPECT_EQ(r.ScaleWidth, 11910);
-  EXPECT_EQ(r.ScaleHeight, 7650);
-  EXPECT_EQ(r.Index, 0);
-  EXPECT_EQ(r.WindowName, "");
+  EXPECT_EQ(r.name, "frmPDF");
+  EXPECT_EQ(r.left, -300);
+  EXPECT_EQ(r.top, -450);
+  EXPECT_EQ(r.width, 12150);
+  EXPECT_EQ(r.height, 8476);
+  EXPECT_EQ(r.scaleWidth, 11910);
+  EXPECT_EQ(r.scaleHeight, 7650);
+  EXPECT_EQ(r.index, 0);
+  EXPECT_EQ(r.windowName, "");
 }
 
 TEST(RegisterWindow, ReadsTheWindowsValuesAsSingles) {
@@ -220,12 +220,12 @@ TEST(RegisterWindow, ReadsTheWindowsValuesAsSingles) {
       .Put("ScaleHeight", Value::Double(2.50000001));
   engine.RegisterWindow(window);
   const LayoutRecord& r = engine.windowTable.at(0);
-  EXPECT_EQ(r.Left, 16777216);
-  EXPECT_EQ(r.Top, 2);
-  EXPECT_EQ(r.Width, -2);
-  EXPECT_EQ(r.Height, 16777216);
-  EXPECT_EQ(r.ScaleWidth, 16777216);
-  EXPECT_EQ(r.ScaleHeight, 2);
+  EXPECT_EQ(r.left, 16777216);
+  EXPECT_EQ(r.top, 2);
+  EXPECT_EQ(r.width, -2);
+  EXPECT_EQ(r.height, 16777216);
+  EXPECT_EQ(r.scaleWidth, 16777216);
+  EXPECT_EQ(r.scaleHeight, 2);
 }
 
 TEST(RegisterWindow, RegistersEveryControlInEnumerationOrder) {
@@ -240,10 +240,10 @@ TEST(RegisterWindow, RegistersEveryControlInEnumerationOrder) {
   ASSERT_EQ(engine.controlTable.size(), 4u);
   const char* names[] = {"picFile", "AcroPDF1", "CmdPrevious", "cmdNext"};
   for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(engine.controlTable[i].Name, names[i]);
-    EXPECT_EQ(engine.controlTable[i].WindowName, "frmPDF");
+    EXPECT_EQ(engine.controlTable[i].name, names[i]);
+    EXPECT_EQ(engine.controlTable[i].windowName, "frmPDF");
   }
-  EXPECT_EQ(engine.controlTable[3].Left, 1440);
+  EXPECT_EQ(engine.controlTable[3].left, 1440);
   EXPECT_EQ(engine.LookupControl(next, "frmPDF"), 3);
 
   // A second registration under the same name appends a window record but registers no
@@ -335,10 +335,10 @@ TEST(LookupControl, FindsByOwnerNameAndIndex) {
   window.controls = {&page0, &page3, &plain};
   engine.RegisterWindow(window);
   ASSERT_EQ(engine.controlTable.size(), 3u);
-  EXPECT_EQ(engine.controlTable[0].Index, 0);
-  EXPECT_EQ(engine.controlTable[1].Index, 3);
-  EXPECT_EQ(engine.controlTable[1].Left, 400);
-  EXPECT_EQ(engine.controlTable[2].Index, 0);
+  EXPECT_EQ(engine.controlTable[0].index, 0);
+  EXPECT_EQ(engine.controlTable[1].index, 3);
+  EXPECT_EQ(engine.controlTable[1].left, 400);
+  EXPECT_EQ(engine.controlTable[2].index, 0);
 
   LayoutDouble page5 = Button("cmdPage", 0, 0, 1, 1);
   page5.Put("Index", Value::Int16(5));
@@ -370,9 +370,9 @@ TEST(LookupControl, FindsByOwnerNameAndIndex) {
 TEST(LookupControl, AControlOutsideAnArrayMatchesWhateverTheStoredIndex) {
   LayoutEngine engine;
   LayoutRecord rec;
-  rec.Name = "cmdNext";
-  rec.WindowName = "frmPDF";
-  rec.Index = 7;
+  rec.name = "cmdNext";
+  rec.windowName = "frmPDF";
+  rec.index = 7;
   engine.controlTable.push_back(rec);
   LayoutDouble plain = Button("cmdNext", 0, 0, 1, 1);
   EXPECT_EQ(engine.LookupControl(plain, "frmPDF"), 0);
@@ -389,9 +389,9 @@ TEST(LookupControl, SameNamesOnTwoWindowsAreToldApartByTheirWindow) {
   engine.RegisterWindow(viewer);
   engine.RegisterWindow(splash);
   ASSERT_EQ(engine.controlTable.size(), 2u);
-  EXPECT_EQ(engine.controlTable[0].WindowName, "frmPDF");
-  EXPECT_EQ(engine.controlTable[1].WindowName, "frmSplash");
-  EXPECT_EQ(engine.controlTable[1].Left, 900);
+  EXPECT_EQ(engine.controlTable[0].windowName, "frmPDF");
+  EXPECT_EQ(engine.controlTable[1].windowName, "frmSplash");
+  EXPECT_EQ(engine.controlTable[1].left, 900);
   EXPECT_EQ(engine.LookupControl(onSplash, "frmSplash"), 1);
   EXPECT_EQ(engine.LookupControl(onSplash, "frmPDF"), 0);  // the name alone decides there
 }

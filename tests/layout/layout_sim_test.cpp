@@ -73,9 +73,9 @@ TEST(LayoutOnTheHost, FollowsTheClientAreaFromTheDesignGeometry) {
   SimControl& go = w.Ctl("cmdGo");
   EXPECT_EQ(LastMoves(go), ThreeMoves(3000, 7500, 1215, 375));  // the first pass
   ASSERT_EQ(s.engine.windowTable.size(), 1u);
-  EXPECT_EQ(s.engine.windowTable[0].ScaleWidth, 12000);
-  EXPECT_EQ(s.engine.windowTable[0].ScaleHeight, 7995);  // 533 whole pixels
-  EXPECT_EQ(s.engine.windowTable[0].Width, 12240);       // the outer size, frame included
+  EXPECT_EQ(s.engine.windowTable[0].scaleWidth, 12000);
+  EXPECT_EQ(s.engine.windowTable[0].scaleHeight, 7995);  // 533 whole pixels
+  EXPECT_EQ(s.engine.windowTable[0].width, 12240);       // the outer size, frame included
   // From here 24000 x 12000 gives 200 % and 1200000 / 7995 = 150 %.
 
   struct Case {
@@ -114,7 +114,7 @@ TEST(LayoutOnTheHost, ANegativeLeftFollowsTheControlsCurrentSide) {
   SimScene s(Design(12000, 8000, {Button("picAside", -74775, 150, 600, 300)}));
   SimWindow& w = s.Show();
   SimControl& aside = w.Ctl("picAside");
-  EXPECT_EQ(s.engine.controlTable.at(0).Left, 225);
+  EXPECT_EQ(s.engine.controlTable.at(0).left, 225);
   EXPECT_EQ(aside.LeftTwips(), -74775);  // the first pass left it where it stood
 
   ASSERT_TRUE(w.SetClientSize(24000, 8000));
@@ -182,7 +182,7 @@ TEST(LayoutOnTheHost, AWindowFarDownATallScreenIsLaidOutAndAMinimizedOneIsNot) {
   SimWindow& w = s.Show();
   SimControl& go = w.Ctl("cmdGo");
   ASSERT_EQ(s.engine.windowTable.size(), 1u);
-  EXPECT_EQ(s.engine.windowTable[0].Top, 34800);
+  EXPECT_EQ(s.engine.windowTable[0].top, 34800);
   ASSERT_TRUE(w.SetClientSize(24000, 16000));
   EXPECT_EQ(LastMoves(go), ThreeMoves(6000, 15000, 2430, 750));
 
@@ -219,10 +219,10 @@ TEST(LayoutOnTheHost, AnMdiChildIsFittedToItsControlsThenGivenBackItsSize) {
   // applies as 279 x 200 px: registered there, with a client area of 3945 x 2430.
   ASSERT_EQ(s.engine.windowTable.size(), 1u);
   const LayoutRecord& record = s.engine.windowTable[0];
-  EXPECT_EQ(record.Width, 4185);
-  EXPECT_EQ(record.Height, 3000);
-  EXPECT_EQ(record.ScaleWidth, 3945);
-  EXPECT_EQ(record.ScaleHeight, 2430);
+  EXPECT_EQ(record.width, 4185);
+  EXPECT_EQ(record.height, 3000);
+  EXPECT_EQ(record.scaleWidth, 3945);
+  EXPECT_EQ(record.scaleHeight, 2430);
 
   // Given back its 6240 x 5070, the controls follow at 600000 / 3945 = 152 % and
   // 450000 / 2430 = 185 %.

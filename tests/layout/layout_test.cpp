@@ -88,9 +88,9 @@ TEST(ScaleFactors, RegisterAWindowMetForTheFirstTimeAtItsCurrentGeometry) {
   s.Add("cmdNext", 3000, 7500, 1215, 375);
   EXPECT_EQ(s.engine.HeightFactor(s.window), 100);
   ASSERT_EQ(s.engine.windowTable.size(), 1u);
-  EXPECT_EQ(s.engine.windowTable[0].ScaleWidth, 12000);
+  EXPECT_EQ(s.engine.windowTable[0].scaleWidth, 12000);
   ASSERT_EQ(s.engine.controlTable.size(), 1u);
-  EXPECT_EQ(s.engine.controlTable[0].Left, 3000);
+  EXPECT_EQ(s.engine.controlTable[0].left, 3000);
   EXPECT_EQ(s.engine.WidthFactor(s.window), 100);
   EXPECT_EQ(s.engine.windowTable.size(), 1u);  // found, not registered again
 }
@@ -158,7 +158,7 @@ TEST(PlaceControl, ANegativeLeftIsScaledAtTheUnshiftedPlaceWhileTheControlIsStil
     Scene s(12000, 8000);
     LayoutDouble& hidden = s.Add("picHidden", -74780, 100, 500, 300);
     s.engine.RegisterWindow(s.window);
-    ASSERT_EQ(s.engine.controlTable[0].Left, 220) << c.what;
+    ASSERT_EQ(s.engine.controlTable[0].left, 220) << c.what;
     if (c.asDouble) {
       hidden.Put("Left", Value::Double(c.currentLeft));
     } else {
@@ -516,10 +516,10 @@ TEST(LayoutWindow, AnMdiChildIsFittedRegisteredRestoredAndPlacedAgain) {
       {6000, 3000}, {4200, 3000}, {4200, 4500}, {6000, 4500}};
   EXPECT_EQ(s.sizes, sizes);
   ASSERT_EQ(s.engine.windowTable.size(), 1u);
-  EXPECT_EQ(s.engine.windowTable[0].Width, 4200);
-  EXPECT_EQ(s.engine.windowTable[0].Height, 3000);
-  EXPECT_EQ(s.engine.windowTable[0].ScaleWidth, 4080);
-  EXPECT_EQ(s.engine.windowTable[0].ScaleHeight, 2550);
+  EXPECT_EQ(s.engine.windowTable[0].width, 4200);
+  EXPECT_EQ(s.engine.windowTable[0].height, 3000);
+  EXPECT_EQ(s.engine.windowTable[0].scaleWidth, 4080);
+  EXPECT_EQ(s.engine.windowTable[0].scaleHeight, 2550);
 
   // Placed where it stood at the fitted size, then at 5880 / 4080 = 144 % and 4050 / 2550 =
   // 158 %; the resize events of the engine's own writes were dropped.

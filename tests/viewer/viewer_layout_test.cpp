@@ -36,23 +36,23 @@ TEST(LayoutOfTheViewer, TheFirstPassRegistersEveryControlAndPlacesItWhereItStand
   ViewerScene s;
   const LayoutEngine& engine = s.run.layout;
   ASSERT_EQ(engine.windowTable.size(), 1u);
-  EXPECT_EQ(engine.windowTable[0].Name, "frmPDF");
-  EXPECT_EQ(engine.windowTable[0].ScaleWidth, 11910);
+  EXPECT_EQ(engine.windowTable[0].name, "frmPDF");
+  EXPECT_EQ(engine.windowTable[0].scaleWidth, 11910);
   ASSERT_EQ(engine.controlTable.size(), 6u);
   for (std::size_t i = 0; i < 6; ++i) {
     const LayoutRecord& r = engine.controlTable[i];
     const SimControl& c = s.Viewer().Ctl(kViewerControls[i]);
-    EXPECT_EQ(r.Name, kViewerControls[i]);
-    EXPECT_EQ(r.WindowName, "frmPDF");
-    EXPECT_EQ((Geometry{double(r.Left), double(r.Top), double(r.Width), double(r.Height)}), Of(c))
-        << r.Name;
+    EXPECT_EQ(r.name, kViewerControls[i]);
+    EXPECT_EQ(r.windowName, "frmPDF");
+    EXPECT_EQ((Geometry{double(r.left), double(r.top), double(r.width), double(r.height)}), Of(c))
+        << r.name;
     EXPECT_EQ(LastMoves(c),
               ThreeMoves(c.LeftTwips(), c.TopTwips(), c.WidthTwips(), c.HeightTwips()))
-        << r.Name;
+        << r.name;
   }
   // The PDF control's place is within the picture box.
-  EXPECT_EQ(engine.controlTable[1].Left, 0);
-  EXPECT_EQ(engine.controlTable[1].Top, 0);
+  EXPECT_EQ(engine.controlTable[1].left, 0);
+  EXPECT_EQ(engine.controlTable[1].top, 0);
   EXPECT_FALSE(engine.busy);
   EXPECT_TRUE(s.Viewer().Visible());
 }

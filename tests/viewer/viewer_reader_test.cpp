@@ -260,8 +260,8 @@ TEST(ViewerScreen, AWindowLargerThanTheScreenIsShrunkAndLaidOutAsOnAnyResize) {
     // The layout engine met the window at its design size: every control keeps its place in
     // proportion, the buttons inside the client area, below the document picture.
     ASSERT_EQ(run.layout.windowTable.size(), 1u);
-    EXPECT_EQ(run.layout.windowTable[0].ScaleWidth, 11910);
-    EXPECT_EQ(run.layout.windowTable[0].ScaleHeight, 8205);
+    EXPECT_EQ(run.layout.windowTable[0].scaleWidth, 11910);
+    EXPECT_EQ(run.layout.windowTable[0].scaleHeight, 8205);
     for (const char* button : {"CmdPrevious", "cmdNext", "cmdZoom", "cmdZoomout"}) {
       const sim::SimControl& b = w.Ctl(button);
       EXPECT_LE(b.LeftTwips() + b.WidthTwips(), w.ScaleWidthTwips()) << button;

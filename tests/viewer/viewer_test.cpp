@@ -310,7 +310,7 @@ TEST(ViewerResize, EveryResizeGoesToTheLayoutEngine) {
   // The first Resize, at the first show, registered the window and its six controls.
   const auto& layout = v.run.layout;
   ASSERT_EQ(layout.windowTable.size(), 1u);
-  EXPECT_EQ(layout.windowTable[0].Name, "frmPDF");
+  EXPECT_EQ(layout.windowTable[0].name, "frmPDF");
   EXPECT_EQ(layout.controlTable.size(), 6u);
   EXPECT_TRUE(sim::AtDesign(v.Window()));
 
