@@ -15,13 +15,13 @@
 #include "base/names.h"
 #include "base/reader_messages.h"
 #include "engine/slow_document.h"
-#include "host/desktop_open.h"
 #include "host/dialogs.h"
 #include "host/qt_window.h"
 #include "posix/abnormal_end.h"
 #include "posix/reader_preferences.h"
 #include "posix/runtime_folders.h"
 #include "posix/working_folders.h"
+#include "reader/desktop_open.h"
 #include "x11/instance_raise.h"
 
 namespace zarqenta::desktop {

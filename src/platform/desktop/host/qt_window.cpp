@@ -7,12 +7,12 @@
 #include <cstdlib>
 
 #include "base/component_contract.h"
-#include "document/pdf_control.h"
 #include "document/pdf_view.h"
 #include "host/basic_controls.h"
 #include "host/late_bound.h"
+#include "host/pdf_control.h"
 #include "host/uncaught_failure.h"
-#include "web/web_browser_control.h"
+#include "host/web_browser_control.h"
 
 namespace zarqenta::desktop {
 

@@ -4,7 +4,7 @@
 #include <QPdfDocument>
 
 #include "engine/engine_watchdog.h"
-#include "host/desktop_open.h"
+#include "reader/desktop_open.h"
 #include "reader/pdf_link_model.h"
 
 namespace zarqenta::desktop {

@@ -1,4 +1,4 @@
-#include "host/desktop_open.h"
+#include "reader/desktop_open.h"
 
 #include <QDesktopServices>
 #include <QString>

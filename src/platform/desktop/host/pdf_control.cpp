@@ -1,4 +1,4 @@
-#include "document/pdf_control.h"
+#include "host/pdf_control.h"
 
 #include <QFile>
 #include <QPdfDocument>

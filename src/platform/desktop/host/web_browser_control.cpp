@@ -1,4 +1,4 @@
-#include "web/web_browser_control.h"
+#include "host/web_browser_control.h"
 
 #include <QResizeEvent>
 #include <QUrl>
