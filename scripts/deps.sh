@@ -2,7 +2,7 @@
 # scripts: `zq_install build e2e` installs the build set and the end-to-end set.
 # Uses sudo when not run as root.
 
-zq_packages_build="cmake g++ ninja-build pkg-config googletest libgtest-dev libgmock-dev
+zq_packages_build="cmake g++ ninja-build ccache pkg-config googletest libgtest-dev libgmock-dev
   qt6-base-dev qt6-qpa-plugins qt6-pdf-dev qt6-webengine-dev libcli11-dev nlohmann-json3-dev
   libsodium-dev libfontconfig-dev libpwquality-dev cracklib-runtime"
 zq_packages_e2e="xvfb xauth xdotool x11-utils imagemagick tesseract-ocr openbox wmctrl python3 qpdf xclip
