@@ -80,6 +80,19 @@ inline constexpr SettingRow kCaption{.name = "FormCaption",
                                      .help = "Window caption (default: the document's name)",
                                      .formLabel = "Window caption",
                                      .formKey = "caption"};
+// The document window's caption when set; FormCaption otherwise, as viewers before it show.
+inline constexpr SettingRow kDocumentTitle{
+    .name = "DocumentTitle",
+    .type = SettingType::kText,
+    .since = 5,
+    .optionKind = OptionKind::kPlain,
+    .option = "--title",
+    .valueName = "TEXT",
+    .help =
+        "The document window's caption (default: the window caption; needs a viewer of "
+        "format 5 or later, an older one shows the window caption)",
+    .formLabel = "Document window caption",
+    .formKey = "title"};
 inline constexpr SettingRow kSplash{.name = "Splashscreen",
                                     .type = SettingType::kBoolean,
                                     .since = 1,
@@ -214,10 +227,11 @@ inline constexpr SettingRow kResume{.name = "Resume",
 }  // namespace setting
 
 // Every row, in the order the tool declares plain options and the form shows their fields.
-inline constexpr std::array<const SettingRow*, 37> kSettingRows = {
+inline constexpr std::array<const SettingRow*, 38> kSettingRows = {
     &setting::kProtected,
     &setting::kPassword,
     &setting::kCaption,
+    &setting::kDocumentTitle,
     &setting::kSplash,
     &setting::kSplashAddress,
     &setting::kSplashWidth,
