@@ -83,7 +83,10 @@ void ViewerWindow::Load() {
     CloseOnFailure(StartFailureMessage(StartStep::ReadingFile, failure));
     return;
   }
-  Me().Set("Caption", Value::Text(state_.settings.Read(setting::kCaption).ToText()));
+  // The document's own caption when the file gives one, else the window caption.
+  const std::string title = state_.settings.Read(setting::kDocumentTitle).ToText();
+  Me().Set("Caption",
+           Value::Text(title.empty() ? state_.settings.Read(setting::kCaption).ToText() : title));
   FitScreen();
   try {
     OpenDocument();

@@ -358,6 +358,8 @@ TEST_F(BrandTool, OptionsAndSetChangeTheirEntriesAndNothingElse) {
       {{"--exit-url", "https://example.org/bye"},
        {{"exitscreen", "bool", true}, {"exiturl", "text", "https://example.org/bye"}}},
       {{"--working-name", "copy of manual.pdf"}, {{"exename", "text", "copy of manual.pdf"}}},
+      // A setting an older viewer ignores: added, and no MinimumViewer with it.
+      {{"--title", "Annual Report"}, {{"documenttitle", "text", "Annual Report"}}},
       {{"--password-file", "@password", "--legacy-password"}, {{"protected", "int16", 1}}},
       {{"--set", "filesize=int32:-5"}, {{"filesize", "int32", -5}}},
       // Names match in any case; the stored name stays as it was.

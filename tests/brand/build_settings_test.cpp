@@ -60,7 +60,7 @@ TEST(BrandBuildSettings, EachOptionChangesItsOwnEntriesInPlace) {
   const Case cases[] = {
       {"none", [](BuildOptions&) {}, {}},
       {"caption",
-       [](BuildOptions& o) { o.caption = "The Manual"; },
+       [](BuildOptions& o) { o.plain[setting::kCaption] = "The Manual"; },
        {{"formcaption", Value::Text("The Manual")}}},
       {"splash",
        [](BuildOptions& o) { o.splash = "file:///s.html"; },
@@ -92,16 +92,16 @@ TEST(BrandBuildSettings, EachOptionChangesItsOwnEntriesInPlace) {
        [](BuildOptions& o) { o.exitUrl = "https://example.org/bye"; },
        {{"exitscreen", Value::Boolean(true)}, {"exiturl", Value::Text("https://example.org/bye")}}},
       {"working name",
-       [](BuildOptions& o) { o.workingName = "copy.pdf"; },
+       [](BuildOptions& o) { o.plain[setting::kWorkingName] = "copy.pdf"; },
        {{"exename", Value::Text("copy.pdf")}}},
       {"every option",
        [](BuildOptions& o) {
-         o.caption = "C";
+         o.plain[setting::kCaption] = "C";
          o.splash = "s";
          o.splashSize = "1x2";
          o.scrollbars = "right";
          o.exitUrl = "e";
-         o.workingName = "w";
+         o.plain[setting::kWorkingName] = "w";
        },
        {{"formcaption", Value::Text("C")},
         {"splashscreen", Value::Boolean(true)},
@@ -138,8 +138,8 @@ TEST(BrandBuildSettings, APasswordProtectsTheDocument) {
 
 TEST(BrandBuildSettings, SetComesLastAndAddsUnknownNamesInLowerCase) {
   BuildOptions options = Options();
-  options.caption = "First";
-  options.workingName = "copy.pdf";
+  options.plain[setting::kCaption] = "First";
+  options.plain[setting::kWorkingName] = "copy.pdf";
   options.sets = {"FormCaption=text:Second", "Extra=int16:-3", "filesize=int32:-5",
                   "EXENAME=text:", "extra=bool:True"};
   const std::vector<Setting> got = SettingsFor(options, std::nullopt, kImageSize, kDocumentSize);
@@ -206,7 +206,7 @@ TEST(BrandBuildSettings, ExpiresComesWithTheLeastViewerFormatThatHonoursIt) {
 
   // Without --expires neither is written, whatever else is asked for.
   BuildOptions plain = Options();
-  plain.caption = "C";
+  plain.plain[setting::kCaption] = "C";
   plain.exitUrl = "https://example.org/";
   for (const Setting& s : SettingsFor(plain, "Zq-secret", kImageSize, kDocumentSize)) {
     EXPECT_FALSE(SameSettingName(s.name, "expires")) << s.name;

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "base/settings_table.h"
 #include "container/encrypted_document.h"
 
 namespace zarqenta::brand {
@@ -124,6 +126,46 @@ TEST(BrandInspectForms, ListingsShowEachEntryAndTheRegion) {
                  {"page", nullptr},
                  {"expiry", nullptr},
                  {"reader", nullptr}}));
+}
+
+// Every setting of the table, written as the tool writes it (lower-case), shows as a line of
+// its own with its value, or hidden for the password.
+TEST(BrandInspectForms, EveryRowOfTheSettingsTableShows) {
+  const auto valueOf = [](SettingType type) {
+    switch (type) {
+      case SettingType::kInt16:
+        return Value::Int16(3);
+      case SettingType::kInt32:
+        return Value::Int32(70000);
+      case SettingType::kDate:
+        return Value::FromDate(Date{45000.5});
+      case SettingType::kText:
+        return Value::Text("secret text");
+      case SettingType::kBoolean:
+        break;
+    }
+    return Value::Boolean(true);
+  };
+  const DocumentRegion region{1, 0, true, false};
+  for (const SettingRow* row : kSettingRows) {
+    SCOPED_TRACE(std::string(row->name));
+    std::string name(row->name);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const Value value = valueOf(row->type);
+    const std::string text = TextListing({{name, value}}, region);
+    const std::string shown =
+        row->shown == Shown::kHidden
+            ? "(hidden)"
+            : Printable(value.Type() == ValueType::Date ? std::string("45000.5") : value.ToText());
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1),
+              name + '\t' + TypeName(value.Type()) + '\t' + shown + '\n');
+    const json listed = json::parse(JsonListing({{name, value}}, region))["settings"][0];
+    EXPECT_EQ(listed["name"], name);
+    EXPECT_EQ(listed.contains("hidden"), row->shown == Shown::kHidden);
+    if (row->shown == Shown::kHidden) {
+      EXPECT_TRUE(listed["value"].is_null());
+    }
+  }
 }
 
 TEST(BrandInspectForms, ARegionThatIsNoNumberShowsAsInvalidOrNull) {

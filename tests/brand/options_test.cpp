@@ -253,7 +253,7 @@ TEST(BrandOptions, CheckBuildOptionsFindsEachWrongValue) {
   good.viewer = "viewer";
   good.document = "manual.pdf";
   good.output = "Branded";
-  good.workingName = "copy.pdf";
+  good.plain[setting::kWorkingName] = "copy.pdf";
   good.splashSize = "640x480";
   good.scrollbars = "both";
   good.sets = {"a=int16:1", "b=text:x"};
@@ -272,7 +272,8 @@ TEST(BrandOptions, CheckBuildOptionsFindsEachWrongValue) {
     const char* start;  // how the message starts
   };
   const Case cases[] = {
-      {"working name", [](BuildOptions& o) { o.workingName = ".."; }, "--working-name .."},
+      {"working name", [](BuildOptions& o) { o.plain[setting::kWorkingName] = ".."; },
+       "--working-name .."},
       {"splash size", [](BuildOptions& o) { o.splashSize = "640"; }, "--splash-size 640"},
       {"scroll bars", [](BuildOptions& o) { o.scrollbars = "left"; }, "--scrollbars left"},
       {"a later --set", [](BuildOptions& o) { o.sets.push_back("c=int16:x"); }, "--set c=int16:x"},

@@ -88,7 +88,7 @@ TEST_F(PublisherFormTest, EachChoiceBecomesTheToolsOption) {
   const std::vector<Case> cases = {
       {"nothing chosen", [](PublisherForm&) {}, [](brand::BuildOptions&) {}},
       {"caption", [](PublisherForm& f) { f.caption = "The Manual"; },
-       [](brand::BuildOptions& o) { o.caption = "The Manual"; }},
+       [](brand::BuildOptions& o) { o.plain[setting::kCaption] = "The Manual"; }},
       {"splash address with its size",
        [](PublisherForm& f) {
          f.splash = SplashKind::kAddress;
@@ -175,7 +175,7 @@ TEST_F(PublisherFormTest, EachChoiceBecomesTheToolsOption) {
     EXPECT_EQ(got.viewer, expected.viewer);
     EXPECT_EQ(got.document, expected.document);
     EXPECT_EQ(got.output, expected.output);
-    EXPECT_EQ(got.caption, expected.caption);
+    EXPECT_EQ(got.plain, expected.plain);
     EXPECT_EQ(got.splash, expected.splash);
     EXPECT_EQ(got.splashPage, expected.splashPage);
     EXPECT_EQ(got.splashAssets, expected.splashAssets);
@@ -218,7 +218,7 @@ TEST_F(PublisherFormTest, AFormBuildsTheToolsFileByteForByte) {
   // The settings name the file they are in ("nameofbrand"): the same name in another folder.
   std::filesystem::create_directory(folder / "tool");
   tool.output = folder / "tool/out";
-  tool.caption = "The Manual";
+  tool.plain[setting::kCaption] = "The Manual";
   tool.splashPage = folder / "splash/index.html";
   tool.splashAssets = folder / "splash";
   tool.splashSize = "640x480";

@@ -97,6 +97,27 @@ TEST(ViewerLoad, TakesItsCaptionFromTheSettingsBeforeItIsSeen) {
   }
 }
 
+TEST(ViewerLoad, TheDocumentsTitleIsItsCaptionWhenTheFileGivesOne) {
+  struct Case {
+    const char* what;
+    std::optional<Value> title;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a title", Value::Text("Annual Report"), "Annual Report"},
+      {"none: the window caption, as before", std::nullopt, "The Manual"},
+      {"empty: the window caption", Value::Text(""), "The Manual"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto settings = sim::Settings();
+    brand::SetSetting(settings, "FormCaption", Value::Text("The Manual"));
+    if (c.title) brand::SetSetting(settings, "DocumentTitle", *c.title);
+    Viewer v(settings);
+    EXPECT_EQ(v.Window().CaptionWhenShown(), c.expected);
+  }
+}
+
 TEST(ViewerLoad, ReloadsTheSettingsFromTheOwnFile) {
   // The own file changed after the start read it: the viewer reads it anew.
   auto settings = sim::Settings();

@@ -139,7 +139,7 @@ ViewerImage CheckViewer(const BuildOptions& o, const InputFile& viewer) {
 // The format version the options ask the viewer for, and the option that asks.
 struct Need {
   std::int32_t format = 1;
-  const char* option = "a branded file";
+  std::string_view option = "a branded file";
 };
 Need NeedOf(const BuildOptions& o) {
   // The newest format any option asks for.
@@ -153,7 +153,15 @@ Need NeedOf(const BuildOptions& o) {
   if (o.noCopy) return {kProtectionFormat, "--no-copy"};
   if (o.splashPage) return {kEmbeddedPageFormat, "--splash-page"};
   if (o.expires) return {kExpiresFormat, "--expires"};
-  return {};
+  // A plain option an older viewer must not ignore asks for its row's format.
+  Need need;
+  for (const SettingRow* row : kSettingRows) {
+    if (row->optionKind == OptionKind::kPlain && row->older == WhenOlder::kRefuses &&
+        row->since > need.format && o.plain.contains(row->name)) {
+      need = {row->since, row->option};
+    }
+  }
+  return need;
 }
 
 // What this build's cryptography cannot do is refused before any file is touched, naming the
@@ -274,7 +282,12 @@ std::vector<Setting> SettingsFor(const BuildOptions& o, std::optional<std::strin
     SetSetting(settings, setting::kProtected, Value::Int16(1));
     SetSetting(settings, setting::kPassword, Value::Text(std::move(*password)));
   }
-  if (o.caption) SetSetting(settings, setting::kCaption, Value::Text(*o.caption));
+  // The plain options in the table's order; a default of the same name keeps its place.
+  for (const SettingRow* row : kSettingRows) {
+    if (const auto it = o.plain.find(row->name); it != o.plain.end()) {
+      SetSetting(settings, *row, Value::Text(it->second));
+    }
+  }
   if (o.splash) {
     SetSetting(settings, setting::kSplash, Value::Boolean(true));
     SetSetting(settings, setting::kSplashAddress, Value::Text(*o.splash));
@@ -294,7 +307,6 @@ std::vector<Setting> SettingsFor(const BuildOptions& o, std::optional<std::strin
     SetSetting(settings, setting::kExitPage, Value::Boolean(true));
     SetSetting(settings, setting::kExitAddress, Value::Text(*o.exitUrl));
   }
-  if (o.workingName) SetSetting(settings, setting::kWorkingName, Value::Text(*o.workingName));
   try {
     SetDocumentRegion(settings, documentStart + 1, documentSize);
   } catch (const std::length_error& e) {
@@ -348,8 +360,8 @@ BuildResult Build(const BuildOptions& o, native::PlatformCryptography& crypto,
   std::string pageSummary;  // what the summary says of an embedded page
   if (const Need need = NeedOf(o); static_cast<std::int64_t>(*image.formatVersion) < need.format) {
     throw ToolError(o.viewer + " reads format " + std::to_string(*image.formatVersion) + ", but " +
-                    need.option + " needs a viewer of format " + std::to_string(need.format) +
-                    " or later; give a newer --viewer");
+                    std::string(need.option) + " needs a viewer of format " +
+                    std::to_string(need.format) + " or later; give a newer --viewer");
   }
   if (!o.notPdf && !StartsWithPdfMagic(document)) {
     throw ToolError(NotPdfText(o.document) + "; use --not-pdf to brand it anyway");

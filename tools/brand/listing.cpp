@@ -217,9 +217,12 @@ const char* TypeName(ValueType type) {
 }
 
 // The viewer finds its password under any name its store takes for "Password", so that is the
-// rule for what never shows.
+// rule for what never shows: any name its store takes for a hidden row.
 bool IsPasswordName(std::string_view name) {
-  return SameSettingName(name, setting::kPassword);
+  for (const SettingRow* row : kSettingRows) {
+    if (row->shown == Shown::kHidden && SameSettingName(name, *row)) return true;
+  }
+  return false;
 }
 
 // What the publisher's switches leave the reader, when the file has any of them.

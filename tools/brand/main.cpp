@@ -5,10 +5,12 @@
 #include <CLI/CLI.hpp>
 #include <exception>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/settings_table.h"
 #include "brand/build.h"
 #include "brand/keys.h"
 #include "brand/listing.h"
@@ -41,7 +43,13 @@ int Main(int argc, char** argv) {
   build->add_option("--output", b.output, "The branded executable to write")
       ->type_name("OUT")
       ->required();
-  build->add_option("--caption", b.caption, "Window caption (default: the document's name)");
+  // The plain options, one a row of the settings table, in its order.
+  std::map<std::string_view, std::string> plain;
+  for (const zarqenta::SettingRow* row : zarqenta::kSettingRows) {
+    if (row->optionKind != zarqenta::OptionKind::kPlain) continue;
+    build->add_option(std::string(row->option), plain[row->name], std::string(row->help))
+        ->type_name(std::string(row->valueName));
+  }
   auto* pwFile = build
                      ->add_option("--password-file", b.passwordFile,
                                   "Encrypt the document with the password in FILE")
@@ -83,10 +91,6 @@ int Main(int argc, char** argv) {
       ->add_option("--exit-url", b.exitUrl,
                    "Open this http or https address when the viewer closes")
       ->type_name("URL");
-  build
-      ->add_option("--working-name", b.workingName,
-                   "File name of the working copy (default: the document's file name)")
-      ->type_name("NAME");
   build
       ->add_option("--set", b.sets,
                    "Add or replace a setting, NAME=TYPE:VALUE with TYPE int16, int32, date, "
@@ -152,6 +156,13 @@ int Main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     std::cerr << "zarqenta-brand: " << e.what() << " (try 'zarqenta-brand --help')\n";
     return zb::kExitUsage;
+  }
+
+  for (const zarqenta::SettingRow* row : zarqenta::kSettingRows) {
+    if (row->optionKind == zarqenta::OptionKind::kPlain &&
+        build->count(std::string(row->option)) > 0) {
+      b.plain[row->name] = plain[row->name];
+    }
   }
 
   try {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 #include "base/design.h"
 #include "base/file_name.h"
@@ -99,12 +100,29 @@ ScrollBars ParseScrollBars(const std::string& choice) {
 }
 
 void CheckWorkingName(const std::string& name) {
-  // The viewer's rule lets the empty name through (it names the folder, which then fails to
-  // open); the tool refuses it at once.
-  if (name.empty() || !IsPlainFileName(name)) {
-    throw UsageError("--working-name " + name +
-                     ": must be a plain file name (no '/', '\\', \".\" or \"..\")");
+  CheckPlainOption(setting::kWorkingName, name);
+}
+
+void CheckPlainOption(const SettingRow& row, const std::string& text) {
+  switch (row.rule) {
+    case TextRule::kAny:
+      return;
+    case TextRule::kPlainFileName:
+      // The viewer's rule lets the empty name through (it names the folder, which then fails
+      // to open); the tool refuses it at once.
+      if (text.empty() || !IsPlainFileName(text)) {
+        throw UsageError(std::string(row.option) + " " + text +
+                         ": must be a plain file name (no '/', '\\', \".\" or \"..\")");
+      }
+      return;
   }
+}
+
+const SettingRow* PlainRowOf(std::string_view name) {
+  for (const SettingRow* row : kSettingRows) {
+    if (row->optionKind == OptionKind::kPlain && row->name == name) return row;
+  }
+  return nullptr;
 }
 
 SplashPixelBounds SplashSizesFor(bool barsWanted, bool right, bool bottom) {
@@ -212,7 +230,11 @@ std::optional<std::int32_t> LastDayBefore(Date expires) {
 }
 
 void CheckBuildOptions(const BuildOptions& options, std::int32_t today) {
-  if (options.workingName) CheckWorkingName(*options.workingName);
+  for (const auto& [name, text] : options.plain) {
+    const SettingRow* row = PlainRowOf(name);
+    if (row == nullptr) throw std::logic_error("no plain option writes " + std::string(name));
+    CheckPlainOption(*row, text);
+  }
   ScrollBars bars;
   if (options.scrollbars) bars = ParseScrollBars(*options.scrollbars);
   if (options.splashSize) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "base/format_version.h"
+#include "base/settings_table.h"
 #include "brand/writer.h"
 
 namespace zarqenta::brand {
@@ -21,7 +23,9 @@ struct BuildOptions {
   std::string viewer;
   std::string document;
   std::string output;
-  std::optional<std::string> caption;
+  // Each plain option given (settings_table.h, OptionKind::kPlain) by its row's name: the
+  // caption, the working copy's name, the document's title.
+  std::map<std::string_view, std::string> plain;
   std::optional<std::string> passwordFile;
   bool passwordStdin = false;
   bool passwordGiven = false;       // the program that builds hands the password over (BuildHooks)
@@ -34,7 +38,6 @@ struct BuildOptions {
   std::optional<std::string> splashSize;
   std::optional<std::string> scrollbars;
   std::optional<std::string> exitUrl;
-  std::optional<std::string> workingName;
   std::optional<std::string> expires;
   std::vector<std::string> sets;
   // The publisher's switches (names.h, AllowPrint, AllowCopy, Resume).
@@ -81,6 +84,10 @@ ScrollBars ParseScrollBars(const std::string& choice);
 
 // --working-name: a plain file name as the viewer takes one, and not empty.
 void CheckWorkingName(const std::string& name);
+// A plain option's text as its row's rule wants it.
+void CheckPlainOption(const SettingRow& row, const std::string& text);
+// The row of the plain option that writes the setting of this name; none when no plain one does.
+const SettingRow* PlainRowOf(std::string_view name);
 
 // The sizes in whole pixels the splash window may take under the scroll bars asked for: the
 // viewer's own bounds (splash/splash_size.h) for a nominal frame of 16 x 38 pixels and, at the
@@ -121,11 +128,11 @@ std::optional<std::int32_t> LastDayBefore(Date expires);
 
 // The format versions that brought Expires and the embedded splash page; a file that carries
 // one carries MinimumViewer too.
-inline constexpr std::int32_t kExpiresFormat = 2;
-inline constexpr std::int32_t kEmbeddedPageFormat = 3;
+inline constexpr std::int32_t kExpiresFormat = setting::kExpires.since;
+inline constexpr std::int32_t kEmbeddedPageFormat = setting::kEmbeddedPagePosition.since;
 // The format version that brought encrypted documents, signatures and the publisher's switches
 // an older viewer would ignore: no printing, no copying.
-inline constexpr std::int32_t kProtectionFormat = 4;
+inline constexpr std::int32_t kProtectionFormat = setting::kEncryption.since;
 
 // The values --kdf takes: the library's limits of those names.
 inline constexpr std::array<std::string_view, 3> kKdfChoices = {"interactive", "moderate",

@@ -150,7 +150,7 @@ brand::BuildOptions OptionsOf(const PublisherForm& form, const std::string& view
   o.document = form.document;
   o.output = form.output;
   o.force = true;
-  if (!form.caption.empty()) o.caption = form.caption;
+  if (!form.caption.empty()) o.plain[setting::kCaption] = form.caption;
   if (form.splash == SplashKind::kAddress) o.splash = form.splashAddress;
   if (form.splash == SplashKind::kEmbedded) {
     o.splashPage = form.splashPage;
