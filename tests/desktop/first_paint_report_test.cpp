@@ -23,7 +23,7 @@ TEST_F(QtHostTest, OnlyAHostGivenTheSettingReportsTheFirstPaint) {
     host.Show(form);
     auto& pdf = static_cast<PdfControl&>(form.Me().Control("AcroPDF1"));
     ::testing::internal::CaptureStderr();
-    Invoke(pdf, 2, {Value::Text(path)});
+    pdf.Load(DocumentFile{path});
     const bool shown = QTest::qWaitFor([&] {
       pdf.View().viewport()->repaint();
       return pdf.View().ShowsRenderedPage();

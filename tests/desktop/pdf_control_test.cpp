@@ -10,6 +10,7 @@
 #include <QPdfDocument>
 #include <limits>
 
+#include "base/document_control.h"
 #include "document/pdf_view.h"
 #include "document/region_source.h"
 #include "posix/file_lock.h"
@@ -47,19 +48,39 @@ TEST_F(QtHostTest, PdfControlLoadsAndPagesWithinTheDocument) {
   RecordingForm form(ViewerLikeDesign());
   host_.Show(form);
   auto& pdf = static_cast<PdfControl&>(form.Me().Control("AcroPDF1"));
+  // The window hands out this control, typed, by its design name.
+  EXPECT_EQ(&form.Me().Document("acropdf1"), static_cast<DocumentControl*>(&pdf));
   // Paging without a document does nothing.
-  Invoke(pdf, 4);
-  Invoke(pdf, 6);
-  EXPECT_EQ(Invoke(pdf, 2, {Value::Text(path)}), Value::Boolean(true));
-  Invoke(pdf, 3, {Value::Boolean(false)});
+  pdf.GoToFirstPage();
+  pdf.GoToNextPage();
+  pdf.GoToPage(2);
+  EXPECT_EQ(pdf.CurrentPage(), 0);
+  pdf.Load(DocumentFile{path});
   ASSERT_EQ(pdf.View().Document()->pageCount(), 3);
+  EXPECT_EQ(pdf.CurrentPage(), 1);
   struct Step {
-    int dispid;
-    int page;
-  } steps[] = {{6, 1}, {6, 2}, {6, 2}, {6, 2}, {7, 1}, {7, 0}, {7, 0}, {6, 1}, {4, 0}};
+    const char* what;
+    std::function<void()> go;
+    int page;  // 0-based, as the view shows it
+  } steps[] = {
+      {"next", [&] { pdf.GoToNextPage(); }, 1},
+      {"next", [&] { pdf.GoToNextPage(); }, 2},
+      {"next at the last", [&] { pdf.GoToNextPage(); }, 2},
+      {"previous", [&] { pdf.GoToPreviousPage(); }, 1},
+      {"previous", [&] { pdf.GoToPreviousPage(); }, 0},
+      {"previous at the first", [&] { pdf.GoToPreviousPage(); }, 0},
+      {"last", [&] { pdf.GoToLastPage(); }, 2},
+      {"first", [&] { pdf.GoToFirstPage(); }, 0},
+      {"page 2", [&] { pdf.GoToPage(2); }, 1},
+      {"a page past the end", [&] { pdf.GoToPage(2147483647); }, 2},
+      {"page 0", [&] { pdf.GoToPage(0); }, 0},
+      {"page 3", [&] { pdf.GoToPage(3); }, 2},
+      {"the lowest page", [&] { pdf.GoToPage(-2147483647 - 1); }, 0},
+  };
   for (const Step& s : steps) {
-    Invoke(pdf, s.dispid);
-    EXPECT_EQ(pdf.View().CurrentPage(), s.page) << "after " << s.dispid;
+    s.go();
+    EXPECT_EQ(pdf.View().CurrentPage(), s.page) << s.what;
+    EXPECT_EQ(pdf.CurrentPage(), s.page + 1) << s.what;
   }
 }
 
@@ -68,19 +89,23 @@ TEST_F(QtHostTest, PdfControlZoomsWithinItsRangeWhateverItIsSent) {
   host_.Show(form);
   auto& pdf = static_cast<PdfControl&>(form.Me().Control("AcroPDF1"));
   struct Case {
-    Value percent;
+    float percent;
     double factor;
-  } cases[] = {{Value::Single(120), 1.2},
-               {Value::Single(-10), 0.1},
-               {Value::Int32(5000), 8.0},
-               {Value::Text("250"), 2.5}};
+  } cases[] = {{120, 1.2},
+               {-10, 0.1},
+               {5000, 8.0},
+               {250, 2.5},
+               {std::numeric_limits<float>::quiet_NaN(), 2.5},  // no number: the zoom stays
+               {std::numeric_limits<float>::infinity(), 8.0}};
   for (const Case& c : cases) {
-    Invoke(pdf, 16, {c.percent});
-    EXPECT_NEAR(pdf.View().Zoom(), c.factor, 1e-6) << c.percent.ToText();
+    pdf.SetZoom(c.percent);
+    EXPECT_NEAR(pdf.View().Zoom(), c.factor, 1e-6) << c.percent;
   }
-  EXPECT_EQ(FailureOf([&] { Invoke(pdf, 16, {Value::Text("big")}); }), err::kTypeMismatch);
-  EXPECT_EQ(FailureOf([&] { Invoke(pdf, 16); }), err::kWrongArgumentCount);
-  EXPECT_EQ(FailureOf([&] { Invoke(pdf, 99); }), err::kNoSuchMember);
+  // Late-bound, the PDF control answers no document member: only what every control has.
+  for (const char* gone : {"LoadFile", "setZoom", "gotoNextPage", "setDocumentPassword"}) {
+    EXPECT_EQ(FailureOf([&] { pdf.Call(gone, {}); }), err::kNoSuchMember) << gone;
+  }
+  EXPECT_EQ(FailureOf([&] { Invoke(pdf, 16, {Value::Single(100)}); }), err::kNoSuchMember);
 }
 
 TEST_F(QtHostTest, PdfControlLoadFailuresCarryTheirNumbers) {
@@ -98,7 +123,7 @@ TEST_F(QtHostTest, PdfControlLoadFailuresCarryTheirNumbers) {
                {notPdf, err::kInvalidFormat},
                {held, err::kPermissionDenied}};
   for (const Case& c : cases) {
-    EXPECT_EQ(FailureOf([&] { Invoke(pdf, 2, {Value::Text(c.path)}); }), c.failure) << c.path;
+    EXPECT_EQ(FailureOf([&] { pdf.Load(DocumentFile{c.path}); }), c.failure) << c.path;
     EXPECT_EQ(pdf.View().Document()->pageCount(), 0) << c.path;  // nothing is shown
   }
 }
@@ -108,7 +133,7 @@ TEST_F(QtHostTest, ThePdfControlHoldsASharedLockWhileItShowsTheFile) {
   {
     RecordingForm form(ViewerLikeDesign());
     host_.Show(form);
-    Invoke(form.Me().Control("AcroPDF1"), 2, {Value::Text(path)});
+    form.Me().Document("AcroPDF1").Load(DocumentFile{path});
     EXPECT_FALSE(
         posix::FileLock::TryAcquire(path, posix::FileLock::Kind::Exclusive, false).has_value());
     EXPECT_TRUE(
@@ -137,7 +162,9 @@ TEST_F(QtHostTest, AWorkingCopyIsShownFromTheOwnFileWhileItIsFilledAndEndsAsTheD
   RecordingForm form(ViewerLikeDesign());
   host_.Show(form);
   auto& pdf = static_cast<PdfControl&>(form.Me().Control("AcroPDF1"));
-  Invoke(pdf, 2, {Value::Text(copy)});
+  const DocumentRegion region{static_cast<std::int64_t>(prefix.size()) + 1,
+                              static_cast<std::int64_t>(document.size())};
+  pdf.Load(region);
   EXPECT_EQ(pdf.View().Document()->pageCount(), 3);
   // The copy ends as the document alone, held shared by the program: readers may come.
   const testing_support::Bytes expected(document.begin(), document.end());
@@ -148,24 +175,26 @@ TEST_F(QtHostTest, AWorkingCopyIsShownFromTheOwnFileWhileItIsFilledAndEndsAsTheD
   EXPECT_FALSE(
       posix::FileLock::TryAcquire(copy, posix::FileLock::Kind::Exclusive, false).has_value());
 
-  // The control reads the own file's region, whatever the copy holds, until the fill is
-  // stopped; then the copy is read as itself.
+  // The region is read from the own file, whatever the copy holds, until the fill is stopped;
+  // then there is no own file to read it through. The copy is read as itself.
   WriteFile("copy.pdf", "no document any more");
-  Invoke(pdf, 2, {Value::Text(copy)});
+  pdf.Load(region);
   EXPECT_EQ(pdf.View().Document()->pageCount(), 3);
+  EXPECT_EQ(FailureOf([&] { pdf.Load(DocumentFile{copy}); }), err::kInvalidFormat);
   host_.StopFillingWorkingCopy();
-  EXPECT_EQ(FailureOf([&] { Invoke(pdf, 2, {Value::Text(copy)}); }), err::kInvalidFormat);
+  EXPECT_EQ(FailureOf([&] { pdf.Load(region); }), err::kFileNotFound);
+  EXPECT_EQ(pdf.View().Document()->pageCount(), 0);
   files.Close(kWorkingCopy);
 }
 
-TEST(RegionSource, StandsForOnePathWithExactlyItsRegionUntilCleared) {
+TEST(RegionSource, ReadsExactlyTheRegionAskedForUntilCleared) {
   testing_support::TempFolder folder;
   const std::string file = folder / "file";
   testing_support::WriteFile(file, std::string("headREGIONtail"));
   RegionSource regions;
-  regions.Set("/run/copy.pdf", posix::OpenFile(file, O_RDONLY), 4, 6);
-  EXPECT_EQ(regions.Open("/run/other.pdf"), nullptr);
-  std::unique_ptr<QIODevice> device = regions.Open("/run/copy.pdf");
+  EXPECT_EQ(regions.Open(DocumentRegion{5, 6}), nullptr);  // no own file yet
+  regions.Set(posix::OpenFile(file, O_RDONLY));
+  std::unique_ptr<QIODevice> device = regions.Open(DocumentRegion{5, 6});  // 1-based
   ASSERT_NE(device, nullptr);
   EXPECT_FALSE(device->isSequential());
   EXPECT_EQ(device->size(), 6);
@@ -173,6 +202,9 @@ TEST(RegionSource, StandsForOnePathWithExactlyItsRegionUntilCleared) {
   ASSERT_TRUE(device->seek(4));
   EXPECT_EQ(device->read(100), QByteArray("ON"));  // never past the region's end
   EXPECT_EQ(device->write("x", 1), -1);
+  std::unique_ptr<QIODevice> whole = regions.Open(DocumentRegion{1, 14});
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->readAll(), QByteArray("headREGIONtail"));
   // What waits for the document on the screen goes on once, at the first word of it.
   int shown = 0;
   regions.SetOnShown([&shown] { ++shown; });
@@ -183,7 +215,7 @@ TEST(RegionSource, StandsForOnePathWithExactlyItsRegionUntilCleared) {
   regions.Clear();
   regions.DocumentShown();
   EXPECT_EQ(shown, 1);
-  EXPECT_EQ(regions.Open("/run/copy.pdf"), nullptr);
+  EXPECT_EQ(regions.Open(DocumentRegion{5, 6}), nullptr);
   // A device given out reads on after the source is cleared.
   ASSERT_TRUE(device->seek(0));
   EXPECT_EQ(device->read(4), QByteArray("REGI"));

@@ -323,7 +323,7 @@ TEST_F(QtHostTest, EnabledIsAControlsOwnSettingAndADisabledControlTakesNoKeys) {
   EXPECT_EQ(FailureOf([&] { form.Me().Get("Enabled"); }), err::kNoSuchMember);
 }
 
-TEST_F(QtHostTest, HostedComponentsTakeTheirMethodsByNameToo) {
+TEST_F(QtHostTest, HostedComponentsTakeTheirMethodsByNameAndThePdfControlIsTyped) {
   std::string path = WriteFile("two.pdf", MakePdf(2));
   RecordingForm form(ViewerLikeDesign());
   host_.Show(form);
@@ -331,29 +331,27 @@ TEST_F(QtHostTest, HostedComponentsTakeTheirMethodsByNameToo) {
   auto call = [](Object& o, const char* method, std::vector<Value> args = {}) {
     return o.Call(method, args);
   };
-  EXPECT_EQ(call(pdf, "LoadFile", {Value::Text(path)}), Value::Boolean(true));
+  // The document is the typed control's, from the window by the control's name in any case.
+  DocumentControl& document = form.Me().Document("ACROPDF1");
+  document.Load(DocumentFile{path});
   ASSERT_EQ(pdf.View().Document()->pageCount(), 2);
-  call(pdf, "GOTONEXTPAGE");
+  document.GoToNextPage();
   EXPECT_EQ(pdf.View().CurrentPage(), 1);
-  call(pdf, "gotoPreviousPage");
-  EXPECT_EQ(pdf.View().CurrentPage(), 0);
-  call(pdf, "setzoom", {Value::Single(200)});
-  EXPECT_NEAR(pdf.View().Zoom(), 2.0, 1e-6);
   // Move is still every control's but a line's.
   call(pdf, "Move", {Value::Int32(15), Value::Int32(30)});
   EXPECT_EQ(pdf.Get("Top"), Value::Single(30));
   Object& browser = form.Me().Control("wbPage");
   Object& button = form.Me().Control("cmdNext");
   FailureCase cases[] = {
-      {"too many arguments", [&] { call(pdf, "gotoNextPage", {Value::Int32(1)}); },
-       err::kWrongArgumentCount},
-      {"too few arguments", [&] { call(pdf, "LoadFile"); }, err::kWrongArgumentCount},
+      {"a document member late-bound", [&] { call(pdf, "gotoNextPage"); }, err::kNoSuchMember},
       {"another component's method", [&] { call(pdf, "Navigate2", {Value::Text("x")}); },
        err::kNoSuchMember},
       {"navigate without an address", [&] { call(browser, "navigate2"); },
        err::kWrongArgumentCount},
-      {"a component's method on a button", [&] { call(button, "gotoFirstPage"); },
+      {"a component's method on a button", [&] { call(button, "navigate2", {Value::Text("x")}); },
        err::kNoSuchMember},
+      {"a button as a document", [&] { form.Me().Document("cmdNext"); }, err::kNoSuchMember},
+      {"a web browser as a document", [&] { form.Me().Document("wbPage"); }, err::kNoSuchMember},
   };
   for (const FailureCase& c : cases) EXPECT_EQ(FailureOf(c.call), c.failure) << c.what;
   EXPECT_EQ(static_cast<WebBrowser&>(browser).View(), nullptr);

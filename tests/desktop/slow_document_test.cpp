@@ -71,7 +71,7 @@ TEST_F(QtHostDeathTest, ADocumentTheEngineIsHeldOnEndsTheRunWithItsMessageInAFre
       {"a page that never ends drawing, then a zoom", NeverEndingPagePdf(), noProbe,
        [&](QtHost&, Form&, PdfControl& pdf) {
          drawing(pdf);
-         Invoke(pdf, 16, {Value::Single(200)});
+         pdf.SetZoom(200);
        }},
       {"a page that never ends drawing, then a new size", NeverEndingPagePdf(), noProbe,
        [&](QtHost&, Form&, PdfControl& pdf) {
@@ -103,7 +103,7 @@ TEST_F(QtHostDeathTest, ADocumentTheEngineIsHeldOnEndsTheRunWithItsMessageInAFre
           RecordingForm form(ViewerLikeDesign());
           host.Show(form);
           auto& pdf = static_cast<PdfControl&>(form.Me().Control("AcroPDF1"));
-          Invoke(pdf, 2, {Value::Text(document)});
+          pdf.Load(DocumentFile{document});
           if (c.then) c.then(host, form, pdf);
           std::fputs("the viewer went on\n", stderr);
           std::fflush(stderr);
