@@ -33,18 +33,6 @@ constexpr PropertyName kPropertyNames[] = {
 };
 
 constexpr MethodContract kMethods[] = {
-    {ControlKind::PdfControl, "LoadFile", dispid::kLoadFile, 1, 1},
-    {ControlKind::PdfControl, "setShowToolbar", dispid::kSetShowToolbar, 1, 1},
-    {ControlKind::PdfControl, "gotoFirstPage", dispid::kGotoFirstPage, 0, 0},
-    {ControlKind::PdfControl, "gotoLastPage", dispid::kGotoLastPage, 0, 0},
-    {ControlKind::PdfControl, "gotoNextPage", dispid::kGotoNextPage, 0, 0},
-    {ControlKind::PdfControl, "gotoPreviousPage", dispid::kGotoPreviousPage, 0, 0},
-    {ControlKind::PdfControl, "setCurrentPage", dispid::kSetCurrentPage, 1, 1},
-    {ControlKind::PdfControl, "printWithDialog", dispid::kPrintWithDialog, 0, 0},
-    {ControlKind::PdfControl, "setZoom", dispid::kSetZoom, 1, 1},
-    {ControlKind::PdfControl, "setDocumentPassword", dispid::kSetDocumentPassword, 1, 1},
-    {ControlKind::PdfControl, "currentPage", dispid::kCurrentPage, 0, 0},
-    {ControlKind::PdfControl, "setTextCopy", dispid::kSetTextCopy, 1, 1},
     {ControlKind::WebBrowser, "Navigate2", dispid::kNavigate2, 1, 5},
 };
 

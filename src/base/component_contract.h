@@ -2,8 +2,8 @@
 
 // What windows, controls and hosted components answer to when they are reached late-bound: their
 // property names, which of them may only be read, their methods with dispatch identifiers and
-// argument counts. Both hosts answer by these tables and the program calls by them, so the
-// three can't drift apart.
+// argument counts (the PDF control's document members are typed: document_control.h). Both hosts
+// answer by these tables and the program calls by them, so the three can't drift apart.
 
 #include <cstddef>
 #include <cstdint>
@@ -60,24 +60,9 @@ inline constexpr std::string_view kMoveMethod = "Move";
 // Fails with 450 unless Move has two to four arguments.
 void CheckMoveArguments(std::size_t count);
 
-// Dispatch identifiers of the hosted components' methods.
+// Dispatch identifiers of the hosted components' late-bound methods (the PDF control is reached
+// typed: document_control.h).
 namespace dispid {
-// The PDF control.
-inline constexpr std::int32_t kLoadFile = 2;        // LoadFile(path): the document shown
-inline constexpr std::int32_t kSetShowToolbar = 3;  // setShowToolbar(bool)
-inline constexpr std::int32_t kGotoFirstPage = 4;
-inline constexpr std::int32_t kGotoLastPage = 5;
-inline constexpr std::int32_t kGotoNextPage = 6;
-inline constexpr std::int32_t kGotoPreviousPage = 7;
-inline constexpr std::int32_t kSetCurrentPage = 8;  // setCurrentPage(n): page n, 1-based
-inline constexpr std::int32_t kPrintWithDialog = 15;
-inline constexpr std::int32_t kSetZoom = 16;  // setZoom(percent)
-// The document's own password for the next LoadFile (a PDF that asks for one).
-inline constexpr std::int32_t kSetDocumentPassword = 1001;  // setDocumentPassword(text)
-// The page the reader is on, 1-based; 0 without a document.
-inline constexpr std::int32_t kCurrentPage = 1002;  // currentPage()
-// Whether the reader may select and copy the document's text (true until told otherwise).
-inline constexpr std::int32_t kSetTextCopy = 1003;  // setTextCopy(bool)
 // The web browser.
 inline constexpr std::int32_t kNavigate2 = 500;  // Navigate2(URL[, Flags, Target, PostData,
                                                  // Headers]): only the address is used

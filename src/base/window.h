@@ -14,9 +14,12 @@
 
 namespace zarqenta {
 
+class DocumentControl;
+
 // A window or a control, reached late-bound by the names and dispatch identifiers of
-// component_contract.h. Member names match in any case; a missing member fails with 438, a
-// write of a read-only property with 383, a wrong argument count with 450.
+// component_contract.h (a PDF control's document is reached typed: Window::Document). Member names
+// match in any case; a missing member fails with 438, a write of a read-only property with 383, a
+// wrong argument count with 450.
 //
 // Geometry is in twips and reads back as applied, in whole pixels, as a Single. A negative
 // size fails with 380. A window's Width and Height are its outer size, frame included; its
@@ -42,6 +45,12 @@ class Window : public Object {
   virtual std::vector<Object*> Controls() = 0;
   // A control by its name (any case); fails with 438 when the window has none of that name.
   virtual Object& Control(std::string_view name) = 0;
+  // The PDF control of that name (any case), typed (document_control.h); fails with 438 when
+  // the window has no PDF control of that name.
+  virtual DocumentControl& Document(std::string_view name) {
+    (void)name;
+    throw Failure(err::kNoSuchMember);
+  }
 };
 
 // A window class of the program: its design and one handler per event. The host creates the

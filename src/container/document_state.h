@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/document_control.h"
 #include "container/settings_store.h"
 
 namespace zarqenta {
@@ -19,15 +20,12 @@ struct DocumentState {
   std::string identity;                     // FileIdentity, once the settings are read
   std::string workingCopyName;              // set from Exename by ExtractDocument
   std::string workingCopyPath;              // set by ExtractDocument once the copy is made
-  bool workingCopyHeld = false;             // the copy is open as file number 2, and so locked
+  // Where the viewer reads the document, set with workingCopyPath: the own file's region the
+  // copy is filled from, or the copy itself when it is decrypted.
+  DocumentSource shownFrom;
+  bool workingCopyHeld = false;  // the copy is open as file number 2, and so locked
   // An encrypted document the password opened, until ExtractDocument has decrypted it.
   std::shared_ptr<UnlockedDocument> unlocked;
-};
-
-// The carried document's place in the program's own file.
-struct DocumentRegion {
-  std::int64_t position = 1;  // 1-based
-  std::int64_t size = 0;
 };
 
 }  // namespace zarqenta

@@ -91,6 +91,13 @@ void ExtractDocument(FileSystem& fs, Cryptography& crypto, DocumentState& state)
     throw;
   }
   state.workingCopyPath = path;
+  // A plain copy holds the region's bytes, and the platform may still be writing it: the
+  // document is read from the region. A decrypted copy is the only place of its plain text.
+  if (encrypted) {
+    state.shownFrom = DocumentFile{path};
+  } else {
+    state.shownFrom = region;
+  }
   state.workingCopyHeld = true;
 }
 

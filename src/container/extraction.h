@@ -20,11 +20,12 @@ DocumentRegion DocumentRegionOf(const SettingsStore& settings, std::int64_t file
 void IdentifyFile(FileSystem& files, Cryptography& crypto, DocumentState& state);
 
 // Copies the carried document to the working copy in the working folder of the file's identity
-// and sets the working copy's name and path. The copy stays open as file number 2 with a shared
-// lock, from its creation until DeleteWorkingCopy, and is deleted should the process end
-// abnormally meanwhile. A copy that fails part-way (a full disk: 61) is deleted again.
-// A document with a DocumentDigest is checked against it as it is copied (321 when it
-// differs). An encrypted document must have been unlocked (state.unlocked): it is decrypted
+// and sets the working copy's name and path, and where the viewer reads the document
+// (state.shownFrom: the region the copy is filled from; a decrypted copy itself). The copy stays
+// open as file number 2 with a shared lock, from its creation until DeleteWorkingCopy, and is
+// deleted should the process end abnormally meanwhile. A copy that fails part-way (a full disk: 61)
+// is deleted again. A document with a DocumentDigest is checked against it as it is copied (321
+// when it differs). An encrypted document must have been unlocked (state.unlocked): it is decrypted
 // whole, into a folder held in memory only, before this returns; a chunk that fails then is
 // 321, and the partial copy goes.
 void ExtractDocument(FileSystem& files, Cryptography& crypto, DocumentState& state);

@@ -6,15 +6,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
+#include <utility>
 
 #include "base/component_contract.h"
 #include "base/designs.h"
+#include "base/document_control.h"
 #include "base/exit_status.h"
 #include "base/failure.h"
 #include "base/names.h"
 #include "base/reader_messages.h"
+#include "base/secret.h"
 #include "base/secret_text.h"
 #include "base/value.h"
 #include "container/extraction.h"
@@ -28,30 +30,19 @@ const WindowDesign& ViewerWindow::Design() const {
 
 namespace {
 
-Object& PdfControlOf(Form& form) {
-  return form.Me().Control(names::kPdfControl);
+DocumentControl& PdfControlOf(Form& form) {
+  return form.Me().Document(names::kPdfControl);
 }
-
-void Call(Object& control, int dispid) {
-  control.Invoke(dispid, {});
-}
-
-void Call(Object& control, int dispid, const Value& argument) {
-  control.Invoke(dispid, std::span<const Value>(&argument, 1));
-}
-
-// The zoom the PDF control shows, in percent: the value a zoom button stores stays within it.
-constexpr double kLeastZoom = 10;
-constexpr double kMostZoom = 800;
 
 // How often a reader may try a document's own password.
 constexpr int kDocumentPasswordTries = 3;
 
-// The zoom value moved by `delta` percent, held within what the PDF control shows, so that
+// The zoom value moved by `delta` percent, held within what the PDF control shows
+// (kLeastZoomPercent to kMostZoomPercent), so that
 // every click that can change the view does. A 16-bit value stays 16-bit; any other type of
 // value becomes a floating-point number.
 Value Stepped(const Value& zoom, std::int32_t delta) {
-  const double next = std::clamp(zoom.ToNumber() + delta, kLeastZoom, kMostZoom);
+  const double next = std::clamp(zoom.ToNumber() + delta, kLeastZoomPercent, kMostZoomPercent);
   if (zoom.Type() == ValueType::Int16) return Value::Int16(static_cast<std::int16_t>(next));
   if (zoom.Type() == ValueType::Int32) return Value::Int32(static_cast<std::int32_t>(next));
   return Value::Double(next);
@@ -60,7 +51,7 @@ Value Stepped(const Value& zoom, std::int32_t delta) {
 // A zoom of `percent`, held within what the PDF control shows, of the same type as `zoom`.
 Value ZoomOf(const Value& zoom, double percent) {
   if (!(percent == percent)) percent = 100;  // no number
-  const double held = std::clamp(percent, kLeastZoom, kMostZoom);
+  const double held = std::clamp(percent, kLeastZoomPercent, kMostZoomPercent);
   if (zoom.Type() == ValueType::Int16) return Value::Int16(static_cast<std::int16_t>(held));
   if (zoom.Type() == ValueType::Int32) return Value::Int32(static_cast<std::int32_t>(held));
   return Value::Double(held);
@@ -96,11 +87,11 @@ void ViewerWindow::Load() {
 }
 
 void ViewerWindow::OpenDocument() {
-  Object& pdf = PdfControlOf(*this);
-  Call(pdf, dispid::kGotoFirstPage);
+  DocumentControl& pdf = PdfControlOf(*this);
+  pdf.GoToFirstPage();
   for (int tries = 0;; ++tries) {
     try {
-      Call(pdf, dispid::kLoadFile, Value::Text(state_.workingCopyPath));
+      pdf.Load(state_.shownFrom);
       break;
     } catch (const Failure& failure) {
       // A document with a password of its own is asked for it, a few times at most.
@@ -109,15 +100,12 @@ void ViewerWindow::OpenDocument() {
     std::string entry = host_.InputPrompt(DocumentPasswordPrompt(state_.workingCopyName, tries),
                                           "Password Required", Echo::Masked);
     if (entry.empty()) throw Failure(err::kDocumentPassword);  // Cancel
-    Value password = Value::Text(entry);
+    Secret password(entry);
     WipeText(entry);
-    Call(pdf, dispid::kSetDocumentPassword, password);
-    // `password` is this function's own copy, so its text may be wiped in place.
-    WipeText(const_cast<std::string&>(password.AsText()));
+    pdf.SetDocumentPassword(std::move(password));
   }
-  Call(pdf, dispid::kSetShowToolbar, Value::Boolean(false));
   // Files that say nothing make no call: they open as they always have.
-  if (!CopyAllowed(state_.settings)) Call(pdf, dispid::kSetTextCopy, Value::Boolean(false));
+  if (!CopyAllowed(state_.settings)) pdf.AllowCopy(false);
   resumes_ = ResumeAllowed(state_.settings, host_.ReaderResumes());
   if (resumes_) ResumeReading();
 }
@@ -140,17 +128,14 @@ void ViewerWindow::ResumeReading() {
   // The zoom first, so that the page is found where that zoom lays it out.
   zoom = ZoomOf(zoom, place->zoom);
   SendZoom();
-  if (place->page > 1)
-    Call(PdfControlOf(*this), dispid::kSetCurrentPage, Value::Int32(place->page));
+  if (place->page > 1) PdfControlOf(*this).GoToPage(place->page);
 }
 
 void ViewerWindow::KeepReadingPlace() {
   try {
-    const double page = PdfControlOf(*this).Invoke(dispid::kCurrentPage, {}).ToNumber();
-    if (!(page >= 1)) return;
-    host_.KeepPlace(
-        state_.identity,
-        ReadingPlace{static_cast<std::int32_t>(std::min(page, 2147483647.0)), zoom.ToNumber()});
+    const std::int32_t page = PdfControlOf(*this).CurrentPage();
+    if (page < 1) return;
+    host_.KeepPlace(state_.identity, ReadingPlace{page, zoom.ToNumber()});
   } catch (const Failure&) {
     // No place is kept; the close goes on.
   }
@@ -165,15 +150,15 @@ void ViewerWindow::CloseOnFailure(const std::string& message) {
 }
 
 void ViewerWindow::SendZoom() {
-  Call(PdfControlOf(*this), dispid::kSetZoom, Value::Single(zoom.ToSingle()));
+  PdfControlOf(*this).SetZoom(zoom.ToSingle());
 }
 
 void ViewerWindow::Click(std::string_view control) {
   const bool zoomIn = SameMemberName(control, names::kZoomInButton);
   if (SameMemberName(control, names::kNextButton)) {
-    Call(PdfControlOf(*this), dispid::kGotoNextPage);
+    PdfControlOf(*this).GoToNextPage();
   } else if (SameMemberName(control, names::kPreviousButton)) {
-    Call(PdfControlOf(*this), dispid::kGotoPreviousPage);
+    PdfControlOf(*this).GoToPreviousPage();
   } else if (zoomIn || SameMemberName(control, names::kZoomOutButton)) {
     // Stored first; the control's own zoom is never read back.
     zoom = Stepped(zoom, zoomIn ? 10 : -10);
@@ -183,14 +168,14 @@ void ViewerWindow::Click(std::string_view control) {
 
 void ViewerWindow::KeyDown(std::string_view key) {
   if (SameMemberName(key, kFirstPageKey)) {
-    Call(PdfControlOf(*this), dispid::kGotoFirstPage);
+    PdfControlOf(*this).GoToFirstPage();
   } else if (SameMemberName(key, kLastPageKey)) {
-    Call(PdfControlOf(*this), dispid::kGotoLastPage);
+    PdfControlOf(*this).GoToLastPage();
   } else if (SameMemberName(key, kActualSizeKey)) {
     zoom = ZoomOf(zoom, 100);
     SendZoom();
   } else if (SameMemberName(key, kPrintKey)) {
-    if (PrintAllowed(state_.settings)) Call(PdfControlOf(*this), dispid::kPrintWithDialog);
+    if (PrintAllowed(state_.settings)) PdfControlOf(*this).PrintWithDialog();
   }
 }
 

@@ -28,14 +28,15 @@ class ViewerWindow : public Form {
   // Ctrl+P: the print dialog, unless the publisher switched printing off.
   void KeyDown(std::string_view key) override;
 
-  // Loads the working copy into the PDF control at its first page, without a toolbar; a
-  // document with a password of its own is asked for it first. Then the publisher's switch on
+  // Loads the document into the PDF control at its first page, from where the extraction says
+  // it is read (DocumentState::shownFrom); a document with a password of its own is asked for
+  // it first. Then the publisher's switch on
   // copying goes to the control, and a file that resumes goes to the zoom and page it was left
   // at.
   void OpenDocument();
 
-  // The zoom in percent, as the zoom buttons last stored it (100 from Load on, then within 10
-  // to 800). The PDF control's own zoom is never read back.
+  // The zoom in percent, as the zoom buttons last stored it (100 from Load on, then within
+  // kLeastZoomPercent to kMostZoomPercent). The PDF control's own zoom is never read back.
   Value zoom;
 
  private:

@@ -91,13 +91,8 @@ TEST(Contract, MethodsByIdentifierAndByNameAgree) {
     std::size_t least, most;
   };
   const Case cases[] = {
-      {ControlKind::PdfControl, "loadfile", 2, 1, 1},
-      {ControlKind::PdfControl, "SETSHOWTOOLBAR", 3, 1, 1},
-      {ControlKind::PdfControl, "gotoFirstPage", 4, 0, 0},
-      {ControlKind::PdfControl, "gotoNextPage", 6, 0, 0},
-      {ControlKind::PdfControl, "gotoPreviousPage", 7, 0, 0},
-      {ControlKind::PdfControl, "setZoom", 16, 1, 1},
       {ControlKind::WebBrowser, "Navigate2", 500, 1, 5},
+      {ControlKind::WebBrowser, "NAVIGATE2", 500, 1, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,12 +106,15 @@ TEST(Contract, MethodsByIdentifierAndByNameAgree) {
       EXPECT_EQ(FailureOf([&] { CheckArguments(byName, c.least - 1); }), err::kWrongArgumentCount);
     }
   }
-  // A method belongs to its own component only.
-  EXPECT_EQ(FailureOf([] { MethodById(ControlKind::WebBrowser, 2); }), err::kNoSuchMember);
+  // A method belongs to its own component only; the PDF control has none late-bound (its
+  // document is reached typed).
   EXPECT_EQ(FailureOf([] { MethodById(ControlKind::PdfControl, 500); }), err::kNoSuchMember);
-  EXPECT_EQ(FailureOf([] { MethodByName(ControlKind::CommandButton, "LoadFile"); }),
+  EXPECT_EQ(FailureOf([] { MethodByName(ControlKind::CommandButton, "Navigate2"); }),
             err::kNoSuchMember);
   EXPECT_FALSE(HasMethod(ControlKind::PdfControl, "Navigate2"));
+  for (std::string_view gone : {"LoadFile", "setZoom", "gotoNextPage", "setDocumentPassword"}) {
+    EXPECT_FALSE(HasMethod(ControlKind::PdfControl, gone)) << gone;
+  }
 }
 
 TEST(Contract, MoveTakesTwoToFourArguments) {

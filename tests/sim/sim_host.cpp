@@ -75,6 +75,57 @@ void PrintTo(const Invocation& call, std::ostream* out) {
   *out << ")";
 }
 
+namespace {
+
+const char* MemberName(DocumentMember member) {
+  switch (member) {
+    case DocumentMember::Load:
+      return "Load";
+    case DocumentMember::SetDocumentPassword:
+      return "SetDocumentPassword";
+    case DocumentMember::GoToFirstPage:
+      return "GoToFirstPage";
+    case DocumentMember::GoToLastPage:
+      return "GoToLastPage";
+    case DocumentMember::GoToNextPage:
+      return "GoToNextPage";
+    case DocumentMember::GoToPreviousPage:
+      return "GoToPreviousPage";
+    case DocumentMember::GoToPage:
+      return "GoToPage";
+    case DocumentMember::CurrentPage:
+      return "CurrentPage";
+    case DocumentMember::SetZoom:
+      return "SetZoom";
+    case DocumentMember::AllowCopy:
+      return "AllowCopy";
+    case DocumentMember::PrintWithDialog:
+      return "PrintWithDialog";
+  }
+  return "?";
+}
+
+}  // namespace
+
+void PrintTo(const DocumentCall& call, std::ostream* out) {
+  *out << MemberName(call.member) << "(";
+  if (const auto* source = std::get_if<DocumentSource>(&call.argument)) {
+    if (const auto* file = std::get_if<DocumentFile>(source)) {
+      *out << "file \"" << file->path << "\"";
+    } else {
+      const auto& region = std::get<DocumentRegion>(*source);
+      *out << "region " << region.position << ", " << region.size;
+    }
+  } else if (const auto* page = std::get_if<std::int32_t>(&call.argument)) {
+    *out << *page;
+  } else if (const auto* percent = std::get_if<float>(&call.argument)) {
+    *out << *percent << " %";
+  } else if (const auto* allowed = std::get_if<bool>(&call.argument)) {
+    *out << (*allowed ? "true" : "false");
+  }
+  *out << ")";
+}
+
 void PrintTo(const MessageRecord& message, std::ostream* out) {
   *out << "{\"" << message.text << "\", " << message.style << ", \"" << message.title << "\"}";
 }
@@ -222,9 +273,6 @@ Value SimControl::Invoke(std::int32_t dispid, std::span<const Value> args) {
   window_.Platform().Note("invoke " + design_.name + " " + std::to_string(dispid));
   if (window_.Platform().onInvoke) window_.Platform().onInvoke(*this, invocations.back());
   if (auto it = answers.find(dispid); it != answers.end()) return it->second;
-  if (design_.kind == ControlKind::PdfControl && dispid == dispid::kLoadFile) {
-    return Value::Boolean(true);
-  }
   return {};
 }
 
@@ -249,7 +297,79 @@ void SimControl::AddProperty(std::string_view property, Value initial) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// SimPdfControl
+
+void SimPdfControl::Accept(DocumentMember member) {
+  if (auto it = fail_.find(member); it != fail_.end()) throw Failure(it->second);
+}
+
+void SimPdfControl::Record(DocumentMember member, decltype(DocumentCall::argument) argument) {
+  Accept(member);
+  calls.push_back({member, std::move(argument)});
+  SimHost& host = Window().Platform();
+  host.Note(Name() + "." + MemberName(member));
+  if (host.onDocumentCall) host.onDocumentCall(*this, calls.back());
+}
+
+void SimPdfControl::Load(const DocumentSource& source) {
+  Record(DocumentMember::Load, source);
+}
+void SimPdfControl::SetDocumentPassword(Secret password) {
+  Accept(DocumentMember::SetDocumentPassword);
+  // Kept before the hook hears of the call, so that it can read it.
+  documentPasswords.push_back(std::move(password));
+  Record(DocumentMember::SetDocumentPassword);
+}
+void SimPdfControl::GoToFirstPage() {
+  Record(DocumentMember::GoToFirstPage);
+}
+void SimPdfControl::GoToLastPage() {
+  Record(DocumentMember::GoToLastPage);
+}
+void SimPdfControl::GoToNextPage() {
+  Record(DocumentMember::GoToNextPage);
+}
+void SimPdfControl::GoToPreviousPage() {
+  Record(DocumentMember::GoToPreviousPage);
+}
+void SimPdfControl::GoToPage(std::int32_t page) {
+  Record(DocumentMember::GoToPage, page);
+}
+std::int32_t SimPdfControl::CurrentPage() {
+  Record(DocumentMember::CurrentPage);
+  return currentPage;
+}
+void SimPdfControl::SetZoom(float percent) {
+  Record(DocumentMember::SetZoom, percent);
+}
+void SimPdfControl::AllowCopy(bool allowed) {
+  Record(DocumentMember::AllowCopy, allowed);
+}
+void SimPdfControl::PrintWithDialog() {
+  Record(DocumentMember::PrintWithDialog);
+}
+
+void SimPdfControl::Fail(DocumentMember member, int number) {
+  if (number == 0) {
+    fail_.erase(member);
+    return;
+  }
+  fail_[member] = number;
+}
+
+// ---------------------------------------------------------------------------------------------
 // SimWindow
+
+namespace {
+
+std::unique_ptr<SimControl> MakeControl(SimWindow& window, ControlDesign design) {
+  if (design.kind == ControlKind::PdfControl) {
+    return std::make_unique<SimPdfControl>(window, std::move(design));
+  }
+  return std::make_unique<SimControl>(window, std::move(design));
+}
+
+}  // namespace
 
 SimWindow::SimWindow(SimHost& host, Form& form, const WindowDesign& design, std::int32_t handle)
     : mdiChild(design.mdiChild),
@@ -258,9 +378,7 @@ SimWindow::SimWindow(SimHost& host, Form& form, const WindowDesign& design, std:
       design_(design),
       handle_(handle),
       caption_(design.caption) {
-  for (const ControlDesign& c : design_.controls) {
-    controls_.push_back(std::make_unique<SimControl>(*this, c));
-  }
+  for (const ControlDesign& c : design_.controls) controls_.push_back(MakeControl(*this, c));
   widthPx_ = Pixels(design_.clientWidth) + 2 * kFrameSidePixels;
   heightPx_ = Pixels(design_.clientHeight) + kCaptionPixels + kFrameSidePixels;
 }
@@ -393,6 +511,24 @@ Object& SimWindow::Control(std::string_view name) {
   throw Failure(err::kNoSuchMember);
 }
 
+DocumentControl& SimWindow::Document(std::string_view name) {
+  for (auto& c : controls_) {
+    if (SameMemberName(c->Name(), name)) {
+      if (auto* pdf = dynamic_cast<SimPdfControl*>(c.get())) return *pdf;
+    }
+  }
+  throw Failure(err::kNoSuchMember);
+}
+
+SimPdfControl& SimWindow::Pdf(std::string_view name) {
+  for (auto& c : controls_) {
+    if (SameMemberName(c->Name(), name)) {
+      if (auto* pdf = dynamic_cast<SimPdfControl*>(c.get())) return *pdf;
+    }
+  }
+  throw std::logic_error("no PDF control " + std::string(name) + " on " + design_.name);
+}
+
 SimControl& SimWindow::Ctl(std::string_view name, int index) {
   for (auto& c : controls_) {
     if (SameMemberName(c->Name(), name) && (index < 0 || c->Index() == index)) return *c;
@@ -401,7 +537,7 @@ SimControl& SimWindow::Ctl(std::string_view name, int index) {
 }
 
 SimControl& SimWindow::AddControl(ControlDesign design) {
-  controls_.push_back(std::make_unique<SimControl>(*this, std::move(design)));
+  controls_.push_back(MakeControl(*this, std::move(design)));
   return *controls_.back();
 }
 

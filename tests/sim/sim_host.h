@@ -15,7 +15,8 @@
 //   fails with 450. A Line has X1, Y1, X2, Y2 and no Left, Top, Width, Height or Move (438).
 //   "Index" fails with 438 outside a control array; "IntegralHeight" is absent (438) unless a
 //   test adds it. Members, read-only properties, the hosted components' methods and their
-//   argument counts are those of base/component_contract.h.
+//   argument counts are those of base/component_contract.h; a PDF control is reached typed
+//   (SimPdfControl, base/document_control.h).
 // - The simulated screen is 1920 x 1080 px. A window designed to start centred is centred on
 //   it (whole pixels, halves dropped) when it is first shown; before that it stands at 0, 0.
 // - A code write of a window's `Width` or `Height` raises the window's Resize event inside the
@@ -44,9 +45,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "base/design.h"
+#include "base/document_control.h"
 #include "base/failure.h"
 #include "base/host.h"
 #include "base/value.h"
@@ -69,11 +72,36 @@ struct ProcessEnded : std::exception {
   const char* what() const noexcept override { return "the process ended"; }
 };
 
-// One call of a hosted component's method, with the arguments as they arrived (typed).
+// One call of a hosted component's late-bound method (the web browser's Navigate2), with the
+// arguments as they arrived (typed).
 struct Invocation {
   std::int32_t dispid = 0;
   std::vector<Value> args;
   bool operator==(const Invocation&) const = default;
+};
+
+// The PDF control's members (document_control.h).
+enum class DocumentMember {
+  Load,
+  SetDocumentPassword,
+  GoToFirstPage,
+  GoToLastPage,
+  GoToNextPage,
+  GoToPreviousPage,
+  GoToPage,
+  CurrentPage,
+  SetZoom,
+  AllowCopy,
+  PrintWithDialog,
+};
+
+// One call of the PDF control, with its argument as it arrived: the source of Load, the page of
+// GoToPage, the percent of SetZoom, the truth value of AllowCopy; none for the others (a
+// password is kept apart, as a secret: SimPdfControl::documentPasswords).
+struct DocumentCall {
+  DocumentMember member;
+  std::variant<std::monostate, DocumentSource, std::int32_t, float, bool> argument;
+  bool operator==(const DocumentCall&) const = default;
 };
 
 // A property write or a Move, as the program made it, before any rounding.
@@ -114,6 +142,7 @@ struct Report {
 // Readable forms for the tests' messages: "Single 100", "Text \"a\"", "16(Single 100)".
 std::string Describe(const Value& value);
 void PrintTo(const Invocation& call, std::ostream* out);
+void PrintTo(const DocumentCall& call, std::ostream* out);
 void PrintTo(const MessageRecord& message, std::ostream* out);
 void PrintTo(const PromptRecord& prompt, std::ostream* out);
 void PrintTo(const ShellRecord& open, std::ostream* out);
@@ -162,7 +191,7 @@ class SimControl : public Object {
   // Calling the hosted component's method fails with the number (the call is not recorded);
   // 0 lets it through again.
   void FailInvoke(std::int32_t dispid, int number);
-  // What calls of the hosted component's method give (nothing but LoadFile's true by default).
+  // What calls of the hosted component's method give (nothing by default).
   std::map<std::int32_t, Value> answers;
   // Gives the control a property it does not have by design ("IntegralHeight", say): it reads
   // back what was last written.
@@ -192,6 +221,42 @@ class SimControl : public Object {
   std::map<std::string, Value> extra_;
 };
 
+// A PDF control of a simulated window: the typed members, recorded as they are called.
+class SimPdfControl : public SimControl, public DocumentControl {
+ public:
+  using SimControl::SimControl;
+
+  void Load(const DocumentSource& source) override;
+  void SetDocumentPassword(Secret password) override;
+  void GoToFirstPage() override;
+  void GoToLastPage() override;
+  void GoToNextPage() override;
+  void GoToPreviousPage() override;
+  void GoToPage(std::int32_t page) override;
+  std::int32_t CurrentPage() override;
+  void SetZoom(float percent) override;
+  void AllowCopy(bool allowed) override;
+  void PrintWithDialog() override;
+
+  // ---- Knobs ----
+  // Calling the member fails with the number (the call is not recorded); 0 lets it through
+  // again.
+  void Fail(DocumentMember member, int number);
+  // What CurrentPage gives.
+  std::int32_t currentPage = 0;
+
+  // ---- Records ----
+  std::vector<DocumentCall> calls;        // every accepted call, in order
+  std::vector<Secret> documentPasswords;  // every password given, in order
+
+ private:
+  // Fails as the knob says; else records the call and tells the host's hook.
+  void Accept(DocumentMember member);
+  void Record(DocumentMember member, decltype(DocumentCall::argument) argument = {});
+
+  std::map<DocumentMember, int> fail_;
+};
+
 // A window the simulated host built from a design.
 class SimWindow : public Window {
  public:
@@ -204,6 +269,7 @@ class SimWindow : public Window {
   bool IsLine() const override { return false; }
   std::vector<Object*> Controls() override;
   Object& Control(std::string_view name) override;
+  DocumentControl& Document(std::string_view name) override;
 
   const std::string& Name() const { return design_.name; }
   const WindowDesign& Design() const { return design_; }
@@ -213,6 +279,9 @@ class SimWindow : public Window {
   // The control of that name (any case) and, for a control array, that index. Fails the test
   // (std::logic_error) when there is none.
   SimControl& Ctl(std::string_view name, int index = -1);
+  // The PDF control of that name (any case); fails the test (std::logic_error) when there is
+  // none.
+  SimPdfControl& Pdf(std::string_view name);
   // Adds a control after the window was created; it comes last in the enumeration.
   SimControl& AddControl(ControlDesign design);
 
@@ -350,6 +419,8 @@ class SimHost : public Host {
   std::function<void(SimWindow&)> onWindowCreated;
   // Called for every call of a hosted component's method that was accepted and recorded.
   std::function<void(SimControl&, const Invocation&)> onInvoke;
+  // Called for every call of a PDF control that was accepted and recorded.
+  std::function<void(SimPdfControl&, const DocumentCall&)> onDocumentCall;
 
   // The platform's guard around an event raised from outside. Gives whether the handler ran to
   // its end: false when the run had already ended (nothing runs), or when a failure or the end
@@ -374,9 +445,9 @@ class SimHost : public Host {
   // ---- Records ----
   // The event log, in order: "frmPDF.Load", "shown frmPDF", "frmPDF.Resize",
   // "frmPDF.cmdNext.Click", "frmPDF.Unload", "unloaded frmPDF", "message <text>",
-  // "prompt <prompt>", "invoke AcroPDF1 16", "delete <path>", "shell open <address>",
-  // "previous instance query", "raise previous instance", "remove left copies",
-  // "report <number>", "process ended".
+  // "prompt <prompt>", "invoke wbSplash 500", "AcroPDF1.SetZoom", "delete <path>", "shell open
+  // <address>", "previous instance query", "raise previous instance", "remove left copies", "report
+  // <number>", "process ended".
   const std::vector<std::string>& Log() const { return log_; }
   // The position of the first log entry equal to `entry`, or -1.
   int Position(std::string_view entry) const;

@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/document_control.h"
 #include "base/failure.h"
+#include "base/secret.h"
 #include "support/scripted_form.h"
 #include "support/test_helpers.h"
 
@@ -19,6 +21,7 @@ namespace zarqenta {
 namespace {
 
 using sim::SimControl;
+using sim::SimPdfControl;
 using sim::SimWindow;
 using testing_support::FailureOf;
 
@@ -194,18 +197,34 @@ TEST(SimControls, MoveLinesArraysAndMissingMembers) {
             (std::vector<std::string>{"cmdGo", "linRule", "cmdItem", "cmdItem", "pdf", "cmdLate"}));
 }
 
-TEST(SimControls, HostedComponentsRecordTypedCallsAndRefuseUnknownOnes) {
+TEST(SimControls, APdfControlIsReachedTypedAndRecordsItsCallsInOrder) {
   Scene s;
-  SimControl& pdf = s.Show().Ctl("pdf");
-  const Value zoom = Value::Single(100);
-  pdf.Invoke(16, std::span<const Value>(&zoom, 1));
-  pdf.Call("gotoNextPage", {});
-  EXPECT_EQ(pdf.invocations, (std::vector<sim::Invocation>{{16, {zoom}}, {6, {}}}));
-  EXPECT_EQ(FailureOf([&] { pdf.Invoke(99, {}); }), err::kNoSuchMember);
-  // setZoom takes one argument.
-  EXPECT_EQ(FailureOf([&] { pdf.Invoke(16, {}); }), err::kWrongArgumentCount);
-  EXPECT_EQ(FailureOf([&] { pdf.Call("setZoom", {}); }), err::kWrongArgumentCount);
-  EXPECT_EQ(pdf.invocations.size(), 2u);
+  SimWindow& w = s.Show();
+  DocumentControl& pdf = w.Document("PDF");  // by its design name, in any case
+  EXPECT_EQ(&pdf, static_cast<DocumentControl*>(&w.Pdf("pdf")));
+  pdf.SetZoom(100);
+  pdf.GoToNextPage();
+  pdf.Load(DocumentRegion{4097, 300});
+  pdf.SetDocumentPassword(Secret("open sesame"));
+  SimPdfControl& sim = w.Pdf("pdf");
+  EXPECT_EQ(sim.calls, (std::vector<sim::DocumentCall>{
+                           {sim::DocumentMember::SetZoom, 100.0f},
+                           {sim::DocumentMember::GoToNextPage, {}},
+                           {sim::DocumentMember::Load, DocumentSource{DocumentRegion{4097, 300}}},
+                           {sim::DocumentMember::SetDocumentPassword, {}},
+                       }));
+  ASSERT_EQ(sim.documentPasswords.size(), 1u);
+  EXPECT_EQ(sim.documentPasswords[0].View(), "open sesame");
+  EXPECT_NE(s.host.Position("pdf.Load"), -1);
+  // A member made to fail is not recorded.
+  sim.Fail(sim::DocumentMember::Load, err::kInvalidFormat);
+  EXPECT_EQ(FailureOf([&] { pdf.Load(DocumentFile{"/x.pdf"}); }), err::kInvalidFormat);
+  EXPECT_EQ(sim.calls.size(), 4u);
+  // No other control is a PDF control; late-bound, the PDF control has only Move.
+  EXPECT_EQ(FailureOf([&] { w.Document("cmdGo"); }), err::kNoSuchMember);
+  EXPECT_EQ(FailureOf([&] { w.Document("missing"); }), err::kNoSuchMember);
+  EXPECT_EQ(FailureOf([&] { sim.Call("setZoom", {}); }), err::kNoSuchMember);
+  EXPECT_EQ(FailureOf([&] { sim.Invoke(16, {}); }), err::kNoSuchMember);
 }
 
 TEST(SimGuard, AnUncaughtFailureIsReportedAndEndsTheRun) {

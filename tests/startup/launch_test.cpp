@@ -7,6 +7,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -465,7 +466,7 @@ TEST(Launch, AFailingViewerInsideTheStartIsToldAsTheDocumentsAndDeletesTheCopy) 
     brand::SetSetting(settings, "FormCaption", Value::Text("Branded"));
     SimRun run(settings);
     run.host.onWindowCreated = [number](sim::SimWindow& w) {
-      if (w.Name() == "frmPDF") w.Ctl("AcroPDF1").FailInvoke(2, number);
+      if (w.Name() == "frmPDF") w.Pdf("AcroPDF1").Fail(sim::DocumentMember::Load, number);
     };
     run.Start();
 
@@ -535,6 +536,11 @@ TEST(Launch, AnEncryptedDocumentOpensWithItsPasswordAndNothingElse) {
       EXPECT_TRUE(run.ViewerWindow().Visible());
       EXPECT_EQ(ReadFile(run.WorkingCopyOf("manual.pdf")), plain);
       EXPECT_NE(run.host.Position("memory working folder"), -1);
+      // The decrypted copy is the only place of the plain text: the viewer reads the copy.
+      const std::vector<sim::DocumentCall>& calls = run.ViewerWindow().Pdf("AcroPDF1").calls;
+      const sim::DocumentCall load{sim::DocumentMember::Load,
+                                   DocumentSource{DocumentFile{run.WorkingCopyOf("manual.pdf")}}};
+      EXPECT_NE(std::find(calls.begin(), calls.end(), load), calls.end());
     } else {
       EXPECT_EQ(run.host.messages, std::vector<MessageRecord>{*c.message});
       EXPECT_EQ(run.host.End(), RunEnd::EndProcess);

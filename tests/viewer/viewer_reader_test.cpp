@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
-#include "base/component_contract.h"
 #include "base/designs.h"
+#include "base/document_control.h"
 #include "base/failure.h"
 #include "base/names.h"
 #include "brand/writer.h"
@@ -23,7 +25,8 @@
 namespace zarqenta {
 namespace {
 
-using sim::Invocation;
+using sim::DocumentCall;
+using M = sim::DocumentMember;
 
 // Settings with these further ones.
 std::vector<brand::Setting> With(std::vector<brand::Setting> more) {
@@ -41,15 +44,15 @@ std::vector<brand::Setting> Protected(std::vector<brand::Setting> more = {}) {
   return With(std::move(more));
 }
 
-// The calls made of the PDF control after its toolbar was hidden (the load's last call).
-std::vector<Invocation> CallsAfterLoad(const std::vector<Invocation>& calls) {
+// The calls made of the PDF control after its document was loaded.
+std::vector<DocumentCall> CallsAfterLoad(const std::vector<DocumentCall>& calls) {
   for (std::size_t i = 0; i < calls.size(); ++i) {
-    if (calls[i].dispid == dispid::kSetShowToolbar) {
-      return std::vector<Invocation>(calls.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                     calls.end());
+    if (calls[i].member == M::Load) {
+      return std::vector<DocumentCall>(calls.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                       calls.end());
     }
   }
-  ADD_FAILURE() << "the toolbar was never hidden";
+  ADD_FAILURE() << "the document was never loaded";
   return {};
 }
 
@@ -61,8 +64,8 @@ struct Viewer {
     if (place) run.host.places[run.document.identity] = *place;
     EXPECT_TRUE(run.Show());
   }
-  std::vector<Invocation>& Calls() { return run.Window().Ctl("AcroPDF1").invocations; }
-  sim::SimControl& Pdf() { return run.Window().Ctl("AcroPDF1"); }
+  std::vector<DocumentCall>& Calls() { return Pdf().calls; }
+  sim::SimPdfControl& Pdf() { return run.Window().Pdf("AcroPDF1"); }
   bool Key(const char* key) { return run.host.Key(run.viewer, key); }
   bool Close() { return run.host.Close(run.viewer); }
 
@@ -81,13 +84,13 @@ TEST(ViewerKeys, HomeEndAndCtrl0GoThroughTheControlAndTheZoomPath) {
   EXPECT_EQ(v.run.viewer.zoom, Value::Int16(100));
   // The next Zoom In steps from 100, as after any zoom button.
   ASSERT_TRUE(v.run.host.Click(v.run.viewer, "cmdZoom"));
-  EXPECT_EQ(v.Calls(), (std::vector<Invocation>{
-                           {dispid::kGotoLastPage, {}},
-                           {dispid::kGotoFirstPage, {}},
-                           {dispid::kSetZoom, {Value::Single(110)}},
-                           {dispid::kSetZoom, {Value::Single(120)}},
-                           {dispid::kSetZoom, {Value::Single(100)}},
-                           {dispid::kSetZoom, {Value::Single(110)}},
+  EXPECT_EQ(v.Calls(), (std::vector<DocumentCall>{
+                           {M::GoToLastPage, {}},
+                           {M::GoToFirstPage, {}},
+                           {M::SetZoom, 110.0f},
+                           {M::SetZoom, 120.0f},
+                           {M::SetZoom, 100.0f},
+                           {M::SetZoom, 110.0f},
                        }));
   EXPECT_FALSE(v.Key("F5")) << "a key the design does not list never reaches the window";
 }
@@ -127,16 +130,16 @@ TEST(ViewerSwitches, PrintingAndCopyingAreOffOnlyWhereThePublisherSaysSo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Viewer v(With(c.settings));
-    const std::vector<Invocation> load = CallsAfterLoad(v.Calls());
+    const std::vector<DocumentCall> load = CallsAfterLoad(v.Calls());
     if (c.copies) {
-      EXPECT_EQ(load, std::vector<Invocation>{}) << "an allowed copy makes no call";
+      EXPECT_EQ(load, std::vector<DocumentCall>{}) << "an allowed copy makes no call";
     } else {
-      EXPECT_EQ(load, (std::vector<Invocation>{{dispid::kSetTextCopy, {Value::Boolean(false)}}}));
+      EXPECT_EQ(load, (std::vector<DocumentCall>{{M::AllowCopy, false}}));
     }
     v.Calls().clear();
     ASSERT_TRUE(v.Key("Ctrl+P"));
-    const std::vector<Invocation> printed = {{dispid::kPrintWithDialog, {}}};
-    EXPECT_EQ(v.Calls(), c.prints ? printed : std::vector<Invocation>());
+    const std::vector<DocumentCall> printed = {{M::PrintWithDialog, {}}};
+    EXPECT_EQ(v.Calls(), c.prints ? printed : std::vector<DocumentCall>());
   }
 }
 
@@ -147,11 +150,10 @@ TEST(ViewerResume, OpensWhereTheReaderLeftTheFileWhenItResumes) {
     std::optional<ReadingPlace> place;
     bool readerResumes;
     bool recalled;
-    std::vector<Invocation> calls;  // after the load
+    std::vector<DocumentCall> calls;  // after the load
   };
   const ReadingPlace seventh{7, 130};
-  const std::vector<Invocation> toSeventh = {{dispid::kSetZoom, {Value::Single(130)}},
-                                             {dispid::kSetCurrentPage, {Value::Int32(7)}}};
+  const std::vector<DocumentCall> toSeventh = {{M::SetZoom, 130.0f}, {M::GoToPage, 7}};
   const Case cases[] = {
       {"no place kept: the first page", {}, std::nullopt, true, true, {}},
       {"a place: its zoom, then its page", {}, seventh, true, true, toSeventh},
@@ -160,13 +162,13 @@ TEST(ViewerResume, OpensWhereTheReaderLeftTheFileWhenItResumes) {
        ReadingPlace{1, 70},
        true,
        true,
-       {{dispid::kSetZoom, {Value::Single(70)}}}},
+       {{M::SetZoom, 70.0f}}},
       {"a zoom out of range is held within it",
        {},
        ReadingPlace{2, 5000},
        true,
        true,
-       {{dispid::kSetZoom, {Value::Single(800)}}, {dispid::kSetCurrentPage, {Value::Int32(2)}}}},
+       {{M::SetZoom, 800.0f}, {M::GoToPage, 2}}},
       {"the reader's resume=false", {}, seventh, false, false, {}},
       {"the publisher's --no-resume",
        With({{"resume", Value::Boolean(false)}}),
@@ -190,7 +192,7 @@ TEST(ViewerResume, OpensWhereTheReaderLeftTheFileWhenItResumes) {
     EXPECT_EQ(CallsAfterLoad(v.Calls()), c.calls);
     EXPECT_EQ(v.run.host.Position("recall " + v.run.document.identity) >= 0, c.recalled);
     if (!c.calls.empty()) {
-      EXPECT_EQ(v.run.viewer.zoom.ToNumber(), c.calls[0].args[0].ToNumber());
+      EXPECT_EQ(v.run.viewer.zoom.ToNumber(), std::get<float>(c.calls[0].argument));
     }
   }
 }
@@ -198,7 +200,7 @@ TEST(ViewerResume, OpensWhereTheReaderLeftTheFileWhenItResumes) {
 TEST(ViewerResume, KeepsThePageAndZoomAtTheCloseUnderTheFilesIdentity) {
   Viewer v;
   ASSERT_TRUE(v.run.host.Click(v.run.viewer, "cmdZoom"));
-  v.Pdf().answers[dispid::kCurrentPage] = Value::Int32(7);
+  v.Pdf().currentPage = 7;
   const std::string copy = v.run.WorkingCopyOf("manual.pdf");
   ASSERT_TRUE(v.Close());
   EXPECT_EQ(v.run.host.places,
@@ -211,23 +213,23 @@ TEST(ViewerResume, NothingIsKeptWithoutAPageOrWhereTheFileDoesNotResume) {
     const char* what;
     std::vector<brand::Setting> settings;
     bool readerResumes;
-    std::optional<Value> page;  // what currentPage gives; nullopt: the call fails
+    std::optional<std::int32_t> page;  // what CurrentPage gives; nullopt: the call fails
   };
   const Case cases[] = {
-      {"no document shown (page 0)", sim::Settings(), true, Value::Int32(0)},
-      {"the control's answer is no number", sim::Settings(), true, Value()},
+      {"no document shown (page 0)", sim::Settings(), true, 0},
+      {"the control's answer is no page", sim::Settings(), true, -1},
       {"the control fails the call: the close goes on", sim::Settings(), true, std::nullopt},
-      {"the reader's resume=false", sim::Settings(), false, Value::Int32(3)},
-      {"--no-resume", With({{"resume", Value::Boolean(false)}}), true, Value::Int32(3)},
-      {"behind the password gate", Protected(), true, Value::Int32(3)},
+      {"the reader's resume=false", sim::Settings(), false, 3},
+      {"--no-resume", With({{"resume", Value::Boolean(false)}}), true, 3},
+      {"behind the password gate", Protected(), true, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Viewer v(c.settings, std::nullopt, c.readerResumes);
     if (c.page) {
-      v.Pdf().answers[dispid::kCurrentPage] = *c.page;
+      v.Pdf().currentPage = *c.page;
     } else {
-      v.Pdf().FailInvoke(dispid::kCurrentPage, err::kObjectNotSet);
+      v.Pdf().Fail(M::CurrentPage, err::kObjectNotSet);
     }
     const std::string copy = v.run.WorkingCopyOf("manual.pdf");
     ASSERT_TRUE(v.Close());

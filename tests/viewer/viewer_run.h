@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +47,14 @@ class ViewerRun {
     return folder_ / "work" + "/" + document.identity + "/" + std::string(exename);
   }
   SimWindow& Window() { return host.WindowOf(viewer); }
+  // Where the writer put the document in the own file, found by its bytes.
+  DocumentRegion DocumentInOwnFile() const {
+    const testing_support::Bytes file = testing_support::ReadFile(ownFile_);
+    const std::vector<std::uint8_t> document = SmallDocument();
+    const auto at = std::search(file.begin(), file.end(), document.begin(), document.end());
+    EXPECT_NE(at, file.end()) << "the document is not in the own file";
+    return {at - file.begin() + 1, static_cast<std::int64_t>(document.size())};
+  }
 
  private:
   testing_support::TempFolder folder_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -11,7 +12,9 @@
 #include <vector>
 
 #include "base/designs.h"
+#include "base/document_control.h"
 #include "base/failure.h"
+#include "base/secret.h"
 #include "brand/writer.h"
 #include "sim/layout_checks.h"
 #include "sim/sim_host.h"
@@ -23,8 +26,8 @@
 namespace zarqenta {
 namespace {
 
-using sim::Invocation;
-using sim::SimControl;
+using sim::DocumentCall;
+using M = sim::DocumentMember;
 using sim::SimWindow;
 using testing_support::ExpectControls;
 using testing_support::ExpectedControl;
@@ -40,7 +43,7 @@ struct Viewer {
     EXPECT_TRUE(run.Window().Visible());
   }
   SimWindow& Window() { return run.Window(); }
-  std::vector<Invocation>& Calls() { return Window().Ctl("AcroPDF1").invocations; }
+  std::vector<DocumentCall>& Calls() { return Window().Pdf("AcroPDF1").calls; }
   bool Click(const char* button) { return run.host.Click(run.viewer, button); }
 
   sim::ViewerRun run;
@@ -61,14 +64,15 @@ TEST(ViewerDesign, IsTheDocumentWindowWithItsFourButtons) {
   ExpectControls(d, expected);
 }
 
-TEST(ViewerLoad, ZoomsFirstThenLoadsTheWorkingCopyWithTheToolbarHidden) {
+TEST(ViewerLoad, ZoomsFirstThenLoadsTheDocumentFromTheOwnFilesRegion) {
   Viewer v;
   const std::string path = v.run.WorkingCopyOf("manual.pdf");
-  EXPECT_EQ(v.Calls(), (std::vector<Invocation>{
-                           {16, {Value::Single(100)}},  // a 4-byte float, before any document
-                           {4, {}},
-                           {2, {Value::Text(path)}},
-                           {3, {Value::Boolean(false)}},
+  // The working copy is being written meanwhile: the control reads the same bytes where the
+  // own file holds them.
+  EXPECT_EQ(v.Calls(), (std::vector<DocumentCall>{
+                           {M::SetZoom, 100.0f},  // before any document
+                           {M::GoToFirstPage, {}},
+                           {M::Load, DocumentSource{v.run.DocumentInOwnFile()}},
                        }));
   EXPECT_EQ(ReadFile(path), sim::SmallDocument());
   EXPECT_EQ(v.run.viewer.zoom, Value::Int16(100));
@@ -146,8 +150,7 @@ TEST(ViewerLoad, ZoomsBeforeItReloadsTheSettings) {
   WriteFile(run.OwnFile(), bytes);
 
   EXPECT_FALSE(run.Show());
-  EXPECT_EQ(run.Window().Ctl("AcroPDF1").invocations,
-            (std::vector<Invocation>{{16, {Value::Single(100)}}}));
+  EXPECT_EQ(run.Window().Pdf("AcroPDF1").calls, (std::vector<DocumentCall>{{M::SetZoom, 100.0f}}));
   // The reader is told, the window goes through its unload and the copy with it.
   ASSERT_EQ(run.host.messages.size(), 1u);
   EXPECT_EQ(run.host.messages[0].style, kCritical);
@@ -162,7 +165,7 @@ TEST(ViewerLoad, ZoomsBeforeItReloadsTheSettings) {
 
 TEST(ViewerLoad, ADocumentTheControlCannotShowIsToldAndClosedWithoutTheExitAddress) {
   struct Case {
-    int failure;  // of LoadFile
+    int failure;  // of Load
     const char* words;
   };
   const Case cases[] = {
@@ -176,7 +179,7 @@ TEST(ViewerLoad, ADocumentTheControlCannotShowIsToldAndClosedWithoutTheExitAddre
     brand::SetSetting(settings, "Exitscreen", Value::Boolean(true));
     brand::SetSetting(settings, "ExitURL", Value::Text("https://example.com/bye"));
     sim::ViewerRun run(settings);
-    run.host.onWindowCreated = [&c](SimWindow& w) { w.Ctl("AcroPDF1").FailInvoke(2, c.failure); };
+    run.host.onWindowCreated = [&c](SimWindow& w) { w.Pdf("AcroPDF1").Fail(M::Load, c.failure); };
     EXPECT_FALSE(run.Show());
     ASSERT_EQ(run.host.messages.size(), 1u);
     const std::string& text = run.host.messages[0].text;
@@ -209,7 +212,7 @@ TEST(ViewerLoad, ADocumentsOwnPasswordIsAskedForThreeTimesAtMost) {
     sim::ViewerRun run;
     // The control asks for the document's password until the right one was set.
     run.host.onWindowCreated = [&](SimWindow& w) {
-      w.Ctl("AcroPDF1").FailInvoke(2, err::kDocumentPassword);
+      w.Pdf("AcroPDF1").Fail(M::Load, err::kDocumentPassword);
     };
     for (int i = 0; i < c.wrongBeforeRight; ++i) run.host.AnswerPrompt("wrong");
     if (c.cancel) {
@@ -217,9 +220,10 @@ TEST(ViewerLoad, ADocumentsOwnPasswordIsAskedForThreeTimesAtMost) {
     } else if (c.wrongBeforeRight < 3) {
       run.host.AnswerPrompt("right");
     }
-    run.host.onInvoke = [&](SimControl& control, const Invocation& call) {
-      if (call.dispid == 1001 && call.args[0] == Value::Text("right")) {
-        control.FailInvoke(2, 0);
+    run.host.onDocumentCall = [&](sim::SimPdfControl& control, const DocumentCall& call) {
+      if (call.member == M::SetDocumentPassword &&
+          control.documentPasswords.back().View() == "right") {
+        control.Fail(M::Load, 0);
       }
     };
     EXPECT_EQ(run.Show(), c.shown);
@@ -233,6 +237,15 @@ TEST(ViewerLoad, ADocumentsOwnPasswordIsAskedForThreeTimesAtMost) {
     if (prompts > 1) {
       EXPECT_NE(run.host.prompts[1].prompt.find("not right"), std::string::npos);
     }
+    // Each entry reached the control whole, as a secret; a cancelled prompt gives none.
+    std::vector<std::string> given;
+    for (const Secret& p : run.Window().Pdf("AcroPDF1").documentPasswords) {
+      given.emplace_back(p.View());
+    }
+    std::vector<std::string> entered(static_cast<std::size_t>(std::min(c.wrongBeforeRight, 3)),
+                                     "wrong");
+    if (!c.cancel && c.wrongBeforeRight < 3) entered.push_back("right");
+    EXPECT_EQ(given, entered);
     if (c.shown) {
       EXPECT_TRUE(run.host.messages.empty());
       EXPECT_TRUE(run.Window().Visible());
@@ -253,7 +266,11 @@ TEST(ViewerButtons, PageButtonsSendTheirCallsEveryTime) {
   for (const char* button : {"cmdNext", "cmdNext", "CmdPrevious", "CmdPrevious", "CmdPrevious"}) {
     ASSERT_TRUE(v.Click(button));
   }
-  EXPECT_EQ(v.Calls(), (std::vector<Invocation>{{6, {}}, {6, {}}, {7, {}}, {7, {}}, {7, {}}}));
+  EXPECT_EQ(v.Calls(), (std::vector<DocumentCall>{{M::GoToNextPage, {}},
+                                                  {M::GoToNextPage, {}},
+                                                  {M::GoToPreviousPage, {}},
+                                                  {M::GoToPreviousPage, {}},
+                                                  {M::GoToPreviousPage, {}}}));
   EXPECT_EQ(v.run.viewer.zoom, Value::Int16(100));  // paging leaves the zoom alone
 }
 
@@ -291,11 +308,11 @@ TEST(ViewerButtons, ZoomMovesByTenWithinWhatTheControlShows) {
     Viewer v;
     v.run.viewer.zoom = c.start;
     v.Calls().clear();
-    std::vector<Invocation> expected;
+    std::vector<DocumentCall> expected;
     for (const Step& s : c.steps) {
       ASSERT_TRUE(v.Click(s.button));
       EXPECT_EQ(v.run.viewer.zoom, s.stored) << s.button;
-      expected.push_back({16, {Value::Single(s.stored.ToSingle())}});
+      expected.push_back({M::SetZoom, s.stored.ToSingle()});
     }
     EXPECT_EQ(v.Calls(), expected);
   }
@@ -308,10 +325,10 @@ TEST(ViewerButtons, ZoomInClickByClickStopsAtTheLargestZoom) {
   EXPECT_EQ(v.run.viewer.zoom, Value::Int16(800));
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(v.Click("cmdZoom"));
   EXPECT_EQ(v.run.viewer.zoom, Value::Int16(800));
-  EXPECT_EQ(v.Calls().back(), (Invocation{16, {Value::Single(800)}}));
+  EXPECT_EQ(v.Calls().back(), (DocumentCall{M::SetZoom, 800.0f}));
   // And the first Zoom Out changes the view at once.
   ASSERT_TRUE(v.Click("cmdZoomout"));
-  EXPECT_EQ(v.Calls().back(), (Invocation{16, {Value::Single(790)}}));
+  EXPECT_EQ(v.Calls().back(), (DocumentCall{M::SetZoom, 790.0f}));
 }
 
 TEST(ViewerButtons, ZoomNeverAsksTheControl) {
@@ -321,9 +338,8 @@ TEST(ViewerButtons, ZoomNeverAsksTheControl) {
   ASSERT_TRUE(v.Click("cmdZoom"));
   ASSERT_TRUE(v.Click("cmdZoom"));
   EXPECT_FALSE(v.run.host.report.has_value());
-  // Only setZoom was called: no other method of the control, no query of its state.
-  EXPECT_EQ(v.Calls(),
-            (std::vector<Invocation>{{16, {Value::Single(110)}}, {16, {Value::Single(120)}}}));
+  // Only SetZoom was called: no other member of the control, no query of its state.
+  EXPECT_EQ(v.Calls(), (std::vector<DocumentCall>{{M::SetZoom, 110.0f}, {M::SetZoom, 120.0f}}));
 }
 
 TEST(ViewerResize, EveryResizeGoesToTheLayoutEngine) {
@@ -429,7 +445,7 @@ TEST(ViewerUnload, AWorkingCopyThatCannotBeDeletedIsReportedByThePlatform) {
 
 TEST(ViewerButtons, AFailingControlCallIsThePlatformsReport) {
   Viewer v;
-  v.Window().Ctl("AcroPDF1").FailInvoke(6, err::kNoSuchMember);
+  v.Window().Pdf("AcroPDF1").Fail(M::GoToNextPage, err::kNoSuchMember);
   EXPECT_FALSE(v.Click("cmdNext"));
   EXPECT_EQ(v.run.host.report->number, err::kNoSuchMember);
   EXPECT_FALSE(v.Click("cmdZoom"));  // the process is gone

@@ -3,19 +3,19 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "document/region_device.h"
 #include "posix/errno_failure.h"
 
 namespace zarqenta::desktop {
 
-void RegionSource::Set(std::string path, posix::UniqueFd file, std::int64_t offset,
-                       std::int64_t size) {
-  region_ = Region{std::move(path), std::move(file), offset, size};
+void RegionSource::Set(posix::UniqueFd ownFile) {
+  ownFile_ = std::move(ownFile);
 }
 
 void RegionSource::Clear() {
-  region_.reset();
+  ownFile_.reset();
   onShown_ = nullptr;
 }
 
@@ -30,11 +30,12 @@ void RegionSource::DocumentShown() const {
   once();
 }
 
-std::unique_ptr<QIODevice> RegionSource::Open(const std::string& path) const {
-  if (!region_ || region_->path != path) return nullptr;
-  const int fd = ::fcntl(region_->file.Get(), F_DUPFD_CLOEXEC, 0);
+std::unique_ptr<QIODevice> RegionSource::Open(const DocumentRegion& region) const {
+  if (!ownFile_) return nullptr;
+  const int fd = ::fcntl(ownFile_->Get(), F_DUPFD_CLOEXEC, 0);
   if (fd < 0) posix::FailFromErrno(errno);
-  auto device = std::make_unique<RegionDevice>(posix::UniqueFd(fd), region_->offset, region_->size);
+  auto device =
+      std::make_unique<RegionDevice>(posix::UniqueFd(fd), region.position - 1, region.size);
   device->open(QIODevice::ReadOnly);
   return device;
 }

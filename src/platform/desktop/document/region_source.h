@@ -1,24 +1,24 @@
 #pragma once
 
-// Where the PDF control reads a working copy that is still being written: the document's region
-// of the program's own file, which holds the same bytes.
+// Where the PDF control reads the document's region of the program's own file while the working
+// copy is still being written (base/document_control.h: a DocumentRegion source): a descriptor
+// of the own file of its own, held from the fill's start until it is stopped.
 
 #include <QIODevice>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string>
 
+#include "base/document_control.h"
 #include "posix/unique_fd.h"
 
 namespace zarqenta::desktop {
 
 class RegionSource {
  public:
-  // From now on, `path` is read as `size` bytes of `file` from 0-based `offset`.
-  void Set(std::string path, posix::UniqueFd file, std::int64_t offset, std::int64_t size);
-  // From now on, every path is read as itself.
+  // From now on, regions are read from `ownFile`.
+  void Set(posix::UniqueFd ownFile);
+  // From now on, no region is read.
   void Clear();
 
   // What waits for the document read from the region to be on the screen (the copy's writing):
@@ -27,18 +27,12 @@ class RegionSource {
   // Told by a control whose document shows a rendered page.
   void DocumentShown() const;
 
-  // A device over the region that stands for `path`, open for reading, or none when `path`
-  // stands for no region. The device has its own descriptor: it outlives the source.
-  std::unique_ptr<QIODevice> Open(const std::string& path) const;
+  // A device over `region` of the own file, open for reading, or none while no own file is
+  // held. The device has its own descriptor: it outlives the source.
+  std::unique_ptr<QIODevice> Open(const DocumentRegion& region) const;
 
  private:
-  struct Region {
-    std::string path;
-    posix::UniqueFd file;
-    std::int64_t offset = 0;
-    std::int64_t size = 0;
-  };
-  std::optional<Region> region_;
+  std::optional<posix::UniqueFd> ownFile_;
   mutable std::function<void()> onShown_;
 };
 

@@ -21,14 +21,14 @@ WorkingCopyFill::~WorkingCopyFill() {
   fill_.reset();
 }
 
-void WorkingCopyFill::Start(posix::PosixFiles& files, const std::string& path,
-                            std::int64_t position, std::int64_t size, DigestCheck check) {
+void WorkingCopyFill::Start(posix::PosixFiles& files, std::int64_t position, std::int64_t size,
+                            DigestCheck check) {
   Stop();
   // Descriptors of the fill's own: the table closes the own file when the extraction ends. The
   // working copy's shares the table's lock, which the fill turns shared at its end.
   posix::UniqueFd own = files.Duplicate(kOwnFile);
   posix::UniqueFd copy = files.Duplicate(kWorkingCopy);
-  regions_.Set(path, files.Duplicate(kOwnFile), position - 1, size);
+  regions_.Set(files.Duplicate(kOwnFile));
   fill_ = std::make_unique<posix::BackgroundFill>(
       std::move(own), position - 1, size, std::move(copy),
       [this](int failureNumber) {

@@ -30,11 +30,10 @@ class WorkingCopyFill {
   WorkingCopyFill& operator=(const WorkingCopyFill&) = delete;
 
   // Writes `size` bytes from 1-based `position` of the table's own file to its working copy;
-  // until the copy is written, `path` is read from the own file's region (regions()). The
-  // table's descriptors are duplicated: the table may close its own.
-  void Start(posix::PosixFiles& files, const std::string& path, std::int64_t position,
-             std::int64_t size, DigestCheck check);
-  // Stops the fill (what is copied stays incomplete) and reads every path as itself again.
+  // meanwhile the PDF control reads that region of the own file (Regions()). The table's
+  // descriptors are duplicated: the table may close its own.
+  void Start(posix::PosixFiles& files, std::int64_t position, std::int64_t size, DigestCheck check);
+  // Stops the fill (what is copied stays incomplete); no region is read any more.
   void Stop();
 
   // A message box of the program's goes up, or comes down: a failure waits for the last one.

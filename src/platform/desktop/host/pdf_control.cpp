@@ -5,22 +5,22 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string_view>
+#include <utility>
+#include <variant>
 
-#include "base/component_contract.h"
+#include "base/failure.h"
 #include "bench/first_paint_report.h"
 #include "document/pdf_view.h"
 #include "document/print_document.h"
 #include "document/region_source.h"
 #include "engine/engine_watchdog.h"
-#include "host/late_bound.h"
 #include "reader/reader_tools.h"
 
 namespace zarqenta::desktop {
 
 namespace {
-
-constexpr float kMinZoomPercent = 10;
-constexpr float kMaxZoomPercent = 800;
 
 int FailureNumberFor(QPdfDocument::Error error) {
   switch (error) {
@@ -79,7 +79,7 @@ PdfControl::~PdfControl() {
 
 std::optional<double> PdfControl::ShownZoom(float percent) {
   if (std::isnan(percent)) return std::nullopt;
-  return std::clamp(percent, kMinZoomPercent, kMaxZoomPercent) / 100.0;
+  return std::clamp(static_cast<double>(percent), kLeastZoomPercent, kMostZoomPercent) / 100.0;
 }
 
 int PdfControl::ClampedPage(int current, int step, int count) {
@@ -88,60 +88,61 @@ int PdfControl::ClampedPage(int current, int step, int count) {
   return static_cast<int>(std::clamp<long long>(page, 0, count - 1));
 }
 
-Value PdfControl::Invoke(std::int32_t id, std::span<const Value> args) {
-  CheckArguments(MethodById(ControlKind::PdfControl, id), args.size());
-  if (id == dispid::kPrintWithDialog) {
-    // The dialog waits for the reader, not for the engine: only the pages' renders are watched.
-    if (document_->status() == QPdfDocument::Status::Ready) {
-      PrintWithDialog(*document_, view_->window(), &watchdog_);
-    }
-    return Value();
+void PdfControl::PrintWithDialog() {
+  // The dialog waits for the reader, not for the engine: only the pages' renders are watched.
+  if (document_->status() == QPdfDocument::Status::Ready) {
+    desktop::PrintWithDialog(*document_, view_->window(), &watchdog_);
   }
-  // Loading, paging and zooming reach the engine: a load reads the whole page tree, and a new
-  // layout every page's size.
+}
+
+// Loading, paging and zooming reach the engine: a load reads the whole page tree, and a new
+// layout every page's size.
+
+void PdfControl::GoToFirstPage() {
   EngineWatchdog::Watch watch(&watchdog_);
-  switch (id) {
-    case dispid::kLoadFile:
-      LoadFile(args[0].ToText());
-      return Value::Boolean(true);
-    case dispid::kSetShowToolbar:
-      // The view has no toolbar of its own; the argument must still be a truth value.
-      (void)args[0].ToBoolean();
-      return Value();
-    case dispid::kGotoFirstPage:
-      GoTo(ClampedPage(0, 0, document_->pageCount()));
-      return Value();
-    case dispid::kGotoLastPage:
-      GoTo(ClampedPage(document_->pageCount() - 1, 0, document_->pageCount()));
-      return Value();
-    case dispid::kSetCurrentPage: {
-      const double page = args[0].ToNumber();
-      if (std::isnan(page)) return Value();
-      const double held = std::clamp(page, -1e9, 1e9);
-      GoTo(ClampedPage(static_cast<int>(held) - 1, 0, document_->pageCount()));
-      return Value();
-    }
-    case dispid::kCurrentPage:
-      return Value::Int32(
-          document_->status() == QPdfDocument::Status::Ready ? view_->CurrentPage() + 1 : 0);
-    case dispid::kSetTextCopy:
-      tools_->Selection().SetAllowed(args[0].ToBoolean());
-      return Value();
-    case dispid::kGotoNextPage:
-    case dispid::kGotoPreviousPage:
-      GoTo(ClampedPage(view_->CurrentPage(), id == dispid::kGotoNextPage ? 1 : -1,
-                       document_->pageCount()));
-      return Value();
-    case dispid::kSetZoom:
-      if (std::optional<double> zoom = ShownZoom(args[0].ToSingle())) view_->SetZoom(*zoom);
-      return Value();
-    case dispid::kSetDocumentPassword:
-      password_ = QString::fromStdString(args[0].ToText());
-      return Value();
-    default:
-      // A method of the PDF control this view does not carry out.
-      FailNoSuchMember();
-  }
+  GoTo(ClampedPage(0, 0, document_->pageCount()));
+}
+
+void PdfControl::GoToLastPage() {
+  EngineWatchdog::Watch watch(&watchdog_);
+  GoTo(ClampedPage(document_->pageCount() - 1, 0, document_->pageCount()));
+}
+
+void PdfControl::GoToNextPage() {
+  EngineWatchdog::Watch watch(&watchdog_);
+  GoTo(ClampedPage(view_->CurrentPage(), 1, document_->pageCount()));
+}
+
+void PdfControl::GoToPreviousPage() {
+  EngineWatchdog::Watch watch(&watchdog_);
+  GoTo(ClampedPage(view_->CurrentPage(), -1, document_->pageCount()));
+}
+
+void PdfControl::GoToPage(std::int32_t page) {
+  EngineWatchdog::Watch watch(&watchdog_);
+  // 1-based: one less is the view's page (the lowest number is taken as the next, so that one
+  // less stays a number).
+  GoTo(ClampedPage(std::max(page, std::numeric_limits<std::int32_t>::min() + 1) - 1, 0,
+                   document_->pageCount()));
+}
+
+std::int32_t PdfControl::CurrentPage() {
+  EngineWatchdog::Watch watch(&watchdog_);
+  return document_->status() == QPdfDocument::Status::Ready ? view_->CurrentPage() + 1 : 0;
+}
+
+void PdfControl::SetZoom(float percent) {
+  EngineWatchdog::Watch watch(&watchdog_);
+  if (std::optional<double> zoom = ShownZoom(percent)) view_->SetZoom(*zoom);
+}
+
+void PdfControl::AllowCopy(bool allowed) {
+  EngineWatchdog::Watch watch(&watchdog_);
+  tools_->Selection().SetAllowed(allowed);
+}
+
+void PdfControl::SetDocumentPassword(Secret password) {
+  password_ = std::move(password);
 }
 
 void PdfControl::SetShown(bool shown) {
@@ -156,33 +157,50 @@ void PdfControl::Probe() {
   if (shown_) (void)document_->pagePointSize(0);
 }
 
-void PdfControl::LoadFile(const std::string& path) {
+void PdfControl::Load(const DocumentSource& source) {
+  EngineWatchdog::Watch watch(&watchdog_);
   tools_->DocumentChanged();
   SetShown(false);
   document_->close();
   region_.reset();
   lock_.reset();
-  std::unique_ptr<QIODevice> region = regions_.Open(path);
+  const auto* file = std::get_if<DocumentFile>(&source);
+  std::unique_ptr<QIODevice> region;
   std::optional<posix::FileLock> lock;
-  if (!region) {
+  if (file != nullptr) {
     // Held while the file is shown: whoever wants to write it meanwhile is refused. (A region
     // stands for a working copy, which the program holds locked itself.)
-    lock = posix::FileLock::TryAcquire(path, posix::FileLock::Kind::Shared, false);
+    lock = posix::FileLock::TryAcquire(file->path, posix::FileLock::Kind::Shared, false);
     if (!lock) throw Failure(err::kPermissionDenied);
-  }
-  document_->setPassword(password_);
-  QPdfDocument::Error error;
-  if (region) {
-    // A device whose bytes are all there loads at once.
-    document_->load(region.get());
-    error = document_->error();
   } else {
-    error = document_->load(QFile::decodeName(QByteArray::fromStdString(path)));
+    region = regions_.Open(std::get<DocumentRegion>(source));
+    if (!region) {
+      // No copy is being filled from the own file: there is nothing to read it through.
+      throw Failure(err::kFileNotFound);
+    }
   }
-  // The password was for this one load: neither the control nor the document keeps it.
-  std::fill(password_.begin(), password_.end(), QChar(u'\0'));
-  password_.clear();
-  document_->setPassword(QString());
+  QPdfDocument::Error error;
+  {
+    // QtPdf takes the password as a QString, made here from the secret's bytes and overwritten
+    // right after the load. QtPdf itself keeps it as UTF-8 in a QByteArray of its own (made by
+    // setPassword, and by it freed unwiped when the empty password below replaces it): the
+    // document holds no password past this load, but those bytes are not overwritten.
+    const std::string_view view = password_.View();
+    QString password = QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
+    document_->setPassword(password);
+    std::fill(password.begin(), password.end(), QChar(u'\0'));
+    password.clear();
+    password_.Wipe();
+    if (region) {
+      // A device whose bytes are all there loads at once.
+      document_->load(region.get());
+      error = document_->error();
+    } else {
+      error = document_->load(QFile::decodeName(QByteArray::fromStdString(file->path)));
+    }
+    // The password was for this one load: neither the control nor the document keeps it.
+    document_->setPassword(QString());
+  }
   if (error != QPdfDocument::Error::None) {
     document_->close();
     throw Failure(FailureNumberFor(error));

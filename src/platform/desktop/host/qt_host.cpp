@@ -199,9 +199,10 @@ void QtHost::DeleteFile(const std::string& path) {
   posix::DeleteFile(path);
 }
 
-void QtHost::FillWorkingCopy(const std::string& path, std::int64_t position, std::int64_t size,
+void QtHost::FillWorkingCopy(const std::string&, std::int64_t position, std::int64_t size,
                              DigestCheck check) {
-  fill_.Start(files_, path, position, size, std::move(check));
+  // The copy's path is not needed: the viewer reads the region itself while the copy is written.
+  fill_.Start(files_, position, size, std::move(check));
 }
 
 void QtHost::StopFillingWorkingCopy() {

@@ -361,4 +361,14 @@ Object& QtWindow::Control(std::string_view name) {
   FailNoSuchMember();
 }
 
+DocumentControl& QtWindow::Document(std::string_view name) {
+  for (const auto& control : controls_) {
+    if (control->Design().kind == ControlKind::PdfControl &&
+        SameMemberName(control->Name(), name)) {
+      return static_cast<PdfControl&>(*control);
+    }
+  }
+  FailNoSuchMember();
+}
+
 }  // namespace zarqenta::desktop

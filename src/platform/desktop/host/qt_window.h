@@ -61,6 +61,7 @@ class QtWindow : public Window, private FormWidgetEvents {
   bool IsLine() const override { return false; }
   std::vector<Object*> Controls() override;
   Object& Control(std::string_view name) override;
+  DocumentControl& Document(std::string_view name) override;
 
  private:
   struct ResizeKey {

@@ -1,7 +1,8 @@
 // The start-up benchmark's baseline: one PDF in a plain QPdfView window, the way the viewer shows
 // its document (continuous pages at 100 %), with the same first-paint report. No web engine and
 // nothing else of the viewer. The keys the benchmark presses do what they do in the viewer:
-// Page Down / Page Up turn a page, Ctrl+Plus / Ctrl+Minus zoom by 10 % within 10 % to 800 %.
+// Page Down / Page Up turn a page, Ctrl+Plus / Ctrl+Minus zoom by 10 % within the PDF control's
+// bounds (base/document_control.h).
 //
 //   ZARQENTA_REPORT_FIRST_PAINT=$(date +%s%N) zarqenta-plainview FILE.pdf
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/document_control.h"
 #include "bench/first_paint_setting.h"
 #include "bench/plain_pdf_view.h"
 
@@ -79,7 +81,8 @@ int main(int argc, char** argv) {
     }
     // In whole percent, as the viewer keeps its zoom, so 70 steps from 100 % reach 800 %.
     void Zoom(int byPercent) {
-      percent_ = std::clamp(percent_ + byPercent, 10, 800);
+      percent_ = std::clamp(percent_ + byPercent, static_cast<int>(zarqenta::kLeastZoomPercent),
+                            static_cast<int>(zarqenta::kMostZoomPercent));
       view_.setZoomFactor(percent_ / 100.0);
     }
 

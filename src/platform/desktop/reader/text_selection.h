@@ -5,7 +5,7 @@
 // it began on (QPdfDocument::getSelection); an end off the text counts from the nearest character
 // on the way to the other end; a double-click selects the word under the pointer. The selection is
 // drawn over the page, goes to the selection clipboard as it is made (where the system has one),
-// and to the clipboard with Ctrl+C. A publisher may switch it all off (setTextCopy).
+// and to the clipboard with Ctrl+C. A publisher may switch it all off (DocumentControl::AllowCopy).
 
 #include <QPdfSelection>
 #include <QPointF>
