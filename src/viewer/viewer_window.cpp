@@ -14,6 +14,7 @@
 #include "base/exit_status.h"
 #include "base/failure.h"
 #include "base/names.h"
+#include "base/reader_keys.h"
 #include "base/reader_messages.h"
 #include "base/secret_text.h"
 #include "base/value.h"
@@ -66,12 +67,6 @@ Value ZoomOf(const Value& zoom, double percent) {
   return Value::Double(held);
 }
 
-// The keys of the viewer's design (designs.cpp).
-constexpr std::string_view kFirstPageKey = "Home";
-constexpr std::string_view kLastPageKey = "End";
-constexpr std::string_view kActualSizeKey = "Ctrl+0";
-constexpr std::string_view kPrintKey = "Ctrl+P";
-
 }  // namespace
 
 void ViewerWindow::Load() {
@@ -114,7 +109,7 @@ void ViewerWindow::OpenDocument() {
   }
   Call(pdf, dispid::kSetShowToolbar, Value::Boolean(false));
   // Files that say nothing make no call: they open as they always have.
-  if (!CopyAllowed(state_.settings)) Call(pdf, dispid::kSetTextCopy, Value::Boolean(false));
+  if (ForbiddenBy(state_.settings).copy) Call(pdf, dispid::kSetTextCopy, Value::Boolean(false));
   resumes_ = ResumeAllowed(state_.settings, host_.ReaderResumes());
   if (resumes_) ResumeReading();
 }
@@ -179,15 +174,31 @@ void ViewerWindow::Click(std::string_view control) {
 }
 
 void ViewerWindow::KeyDown(std::string_view key) {
-  if (SameMemberName(key, kFirstPageKey)) {
-    Call(PdfControlOf(*this), dispid::kGotoFirstPage);
-  } else if (SameMemberName(key, kLastPageKey)) {
-    Call(PdfControlOf(*this), dispid::kGotoLastPage);
-  } else if (SameMemberName(key, kActualSizeKey)) {
-    zoom = ZoomOf(zoom, 100);
-    SendZoom();
-  } else if (SameMemberName(key, kPrintKey)) {
-    if (PrintAllowed(state_.settings)) Call(PdfControlOf(*this), dispid::kPrintWithDialog);
+  const ReaderKey* pressed = FindReaderKey(key);
+  if (pressed == nullptr) return;
+  const PublisherSwitch forbidding =
+      ForbiddingSwitch(pressed->action, ForbiddenBy(state_.settings));
+  if (forbidding != PublisherSwitch::None) {
+    host_.ShowNote(*this, RefusedActionMessage(forbidding));
+    return;
+  }
+  switch (pressed->action) {
+    case ReaderAction::FirstPage:
+      Call(PdfControlOf(*this), dispid::kGotoFirstPage);
+      break;
+    case ReaderAction::LastPage:
+      Call(PdfControlOf(*this), dispid::kGotoLastPage);
+      break;
+    case ReaderAction::ActualSize:
+      zoom = ZoomOf(zoom, 100);
+      SendZoom();
+      break;
+    case ReaderAction::Print:
+      Call(PdfControlOf(*this), dispid::kPrintWithDialog);
+      break;
+    default:
+      // Carried out by a button or by the host (reader_keys.h): no key of the window.
+      break;
   }
 }
 

@@ -124,9 +124,12 @@ Value PdfControl::Invoke(std::int32_t id, std::span<const Value> args) {
     case dispid::kCurrentPage:
       return Value::Int32(
           document_->status() == QPdfDocument::Status::Ready ? view_->CurrentPage() + 1 : 0);
-    case dispid::kSetTextCopy:
-      tools_->Selection().SetAllowed(args[0].ToBoolean());
+    case dispid::kSetTextCopy: {
+      ForbiddenByPublisher forbidden = tools_->Forbidden();
+      forbidden.copy = !args[0].ToBoolean();
+      tools_->SetForbidden(forbidden);
       return Value();
+    }
     case dispid::kGotoNextPage:
     case dispid::kGotoPreviousPage:
       GoTo(ClampedPage(view_->CurrentPage(), id == dispid::kGotoNextPage ? 1 : -1,

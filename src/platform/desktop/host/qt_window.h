@@ -62,6 +62,9 @@ class QtWindow : public Window, private FormWidgetEvents {
   std::vector<Object*> Controls() override;
   Object& Control(std::string_view name) override;
 
+  // A note for the reader over the window's PDF view (page_overlay.h); false when it has none.
+  bool ShowNote(const QString& text);
+
  private:
   struct ResizeKey {
     QSize client;
