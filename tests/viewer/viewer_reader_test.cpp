@@ -12,6 +12,7 @@
 #include "base/designs.h"
 #include "base/failure.h"
 #include "base/names.h"
+#include "base/reader_messages.h"
 #include "brand/writer.h"
 #include "sim/branded_files.h"
 #include "sim/layout_checks.h"
@@ -137,6 +138,10 @@ TEST(ViewerSwitches, PrintingAndCopyingAreOffOnlyWhereThePublisherSaysSo) {
     ASSERT_TRUE(v.Key("Ctrl+P"));
     const std::vector<Invocation> printed = {{dispid::kPrintWithDialog, {}}};
     EXPECT_EQ(v.Calls(), c.prints ? printed : std::vector<Invocation>());
+    // A refused print tells the reader why over the document, and asks nothing.
+    const std::vector<std::string> refused = {RefusedActionMessage(PublisherSwitch::NoPrint)};
+    EXPECT_EQ(v.run.host.notes, c.prints ? std::vector<std::string>() : refused);
+    EXPECT_TRUE(v.run.host.messages.empty());
   }
 }
 
