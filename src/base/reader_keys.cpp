@@ -49,6 +49,8 @@ constexpr ReaderKey kKeys[] = {
     {kCtrl, "WheelDown", ZoomOut},
     {kNoModifier, "Home", FirstPage},
     {kNoModifier, "End", LastPage},
+    {kCtrl, "Home", FirstPage},  // as in a long text
+    {kCtrl, "End", LastPage},
     {kCtrl, "0", ActualSize},
     {kCtrl, "P", Print},
     {kCtrl, "G", GoToPage},

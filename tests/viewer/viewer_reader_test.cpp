@@ -1,6 +1,7 @@
 // The viewer window's part in what a reader does beyond its buttons, on the simulated host: the
-// keys of its design (first and last page, 100 %, print), the publisher's switches (printing,
-// copying, resuming) and the reading place: recalled at the open, kept at the close.
+// keys of its design (first and last page, 100 %, print; the list is reader_keys_test.cpp's),
+// the publisher's switches (printing, copying, resuming) and the reading place: recalled at the
+// open, kept at the close.
 
 #include <gtest/gtest.h>
 
@@ -71,11 +72,12 @@ struct Viewer {
 };
 
 TEST(ViewerKeys, HomeEndAndCtrl0GoThroughTheControlAndTheZoomPath) {
-  EXPECT_EQ(ViewerDesign().keys, (std::vector<std::string>{"Home", "End", "Ctrl+0", "Ctrl+P"}));
   Viewer v;
   v.Calls().clear();
   ASSERT_TRUE(v.Key("End"));
   ASSERT_TRUE(v.Key("Home"));
+  ASSERT_TRUE(v.Key("Ctrl+End"));
+  ASSERT_TRUE(v.Key("Ctrl+Home"));
   ASSERT_TRUE(v.run.host.Click(v.run.viewer, "cmdZoom"));
   ASSERT_TRUE(v.run.host.Click(v.run.viewer, "cmdZoom"));
   ASSERT_TRUE(v.Key("Ctrl+0"));
@@ -83,6 +85,8 @@ TEST(ViewerKeys, HomeEndAndCtrl0GoThroughTheControlAndTheZoomPath) {
   // The next Zoom In steps from 100, as after any zoom button.
   ASSERT_TRUE(v.run.host.Click(v.run.viewer, "cmdZoom"));
   EXPECT_EQ(v.Calls(), (std::vector<Invocation>{
+                           {dispid::kGotoLastPage, {}},
+                           {dispid::kGotoFirstPage, {}},
                            {dispid::kGotoLastPage, {}},
                            {dispid::kGotoFirstPage, {}},
                            {dispid::kSetZoom, {Value::Single(110)}},
