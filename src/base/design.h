@@ -38,7 +38,8 @@ struct ControlDesign {
   std::string caption;
   int index = -1;  // place in a control array; -1 outside any array
   // Keys that act as a click on this control, in Qt's portable text form ("PgDown",
-  // "Ctrl++"), plus "Ctrl+WheelUp" and "Ctrl+WheelDown" for the mouse wheel.
+  // "Ctrl++"), plus "Ctrl+WheelUp" and "Ctrl+WheelDown" for the mouse wheel; the viewer's come
+  // from the reader-key table (reader_keys.h).
   std::vector<std::string> shortcuts;
 };
 
@@ -78,7 +79,8 @@ struct WindowDesign {
   int clientHeight = 0;                 // twips
   std::vector<ControlDesign> controls;  // in enumeration order
   // Keys the form's KeyDown receives wherever the focus is in the window, in Qt's portable text
-  // form ("Home", "Ctrl+0"), unless a field being typed in takes them.
+  // form ("Home", "Ctrl+0"), unless a field being typed in takes them; the viewer's come from
+  // the reader-key table (reader_keys.h).
   std::vector<std::string> keys;
 };
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/names.h"
+#include "base/reader_keys.h"
 
 namespace zarqenta {
 
@@ -64,13 +65,10 @@ const WindowDesign& ViewerDesign() {
         PlaceControl(Name(names::kZoomOutButton), ControlKind::CommandButton, "", 8280, 7680, 1215,
                      375, "Zoom Out"),
     };
-    // The keys a reader expects, each acting exactly as a click on its button.
-    d.controls[2].shortcuts = {"PgUp"};
-    d.controls[3].shortcuts = {"PgDown"};
-    d.controls[4].shortcuts = {"Ctrl++", "Ctrl+=", "Ctrl+WheelUp"};
-    d.controls[5].shortcuts = {"Ctrl+-", "Ctrl+WheelDown"};
-    // The first and last page, 100 %, and the print dialog.
-    d.keys = {"Home", "End", "Ctrl+0", "Ctrl+P"};
+    // The keys of the reader-key table (reader_keys.h): a button's keys, found by the button's
+    // name, act exactly as a click on it; the window's keys reach its KeyDown.
+    for (ControlDesign& control : d.controls) control.shortcuts = ButtonKeyTexts(control.name);
+    d.keys = KeyTexts(ActionPlace::Window);
     return d;
   }();
   return design;

@@ -103,6 +103,9 @@ class Dialogs {
                           std::optional<std::string_view> title = std::nullopt) = 0;
   // One text field shown as `echo` asks, OK and Cancel; Cancel or closing gives empty text.
   virtual std::string InputPrompt(std::string_view prompt, std::string_view title, Echo echo) = 0;
+  // A short note for the reader over the form's window that asks nothing and goes by itself:
+  // why a key the reader pressed did nothing.
+  virtual void ShowNote(Form& form, std::string_view text) = 0;
 };
 
 // The windows of the program's forms.

@@ -91,6 +91,18 @@ std::string DocumentFailureMessage(const Failure& failure) {
       "The document in this file can't be opened: " + DocumentReason(failure.Number()), failure);
 }
 
+std::string RefusedActionMessage(PublisherSwitch forbiddenBy) {
+  switch (forbiddenBy) {
+    case PublisherSwitch::None:
+      return {};
+    case PublisherSwitch::NoPrint:
+      return "The publisher of this document does not allow printing it.";
+    case PublisherSwitch::NoCopy:
+      return "The publisher of this document does not allow copying its text.";
+  }
+  return {};
+}
+
 std::string DocumentPasswordPrompt(const std::string& documentName, int tries) {
   std::string prompt = "The document \"" + documentName + "\" is protected by its own password.";
   if (tries > 0) prompt += " That password is not right.";

@@ -1,11 +1,13 @@
 #pragma once
 
 // What the reader is told when a branded file can't be shown: what is wrong and what to do,
-// in plain words, with the failure's number and description underneath.
+// in plain words, with the failure's number and description underneath; and why an action the
+// publisher forbids is not carried out.
 
 #include <string>
 
 #include "base/failure.h"
+#include "base/reader_keys.h"
 
 namespace zarqenta {
 
@@ -22,6 +24,10 @@ std::string StartFailureMessage(StartStep step, const Failure& failure);
 
 // The message for a document the viewer can't show.
 std::string DocumentFailureMessage(const Failure& failure);
+
+// Why an action the publisher's switch forbids is not carried out, in a line shown as a note
+// over the document (a refused key asks nothing of the reader); empty for PublisherSwitch::None.
+std::string RefusedActionMessage(PublisherSwitch forbiddenBy);
 
 // The prompt for a document's own password; `tries` counts the wrong entries so far.
 std::string DocumentPasswordPrompt(const std::string& documentName, int tries);

@@ -34,6 +34,10 @@ bool CopyAllowed(const SettingsStore& settings) {
   return Switch(settings, setting::kAllowCopy).value_or(true);
 }
 
+ForbiddenByPublisher ForbiddenBy(const SettingsStore& settings) {
+  return {.print = !PrintAllowed(settings), .copy = !CopyAllowed(settings)};
+}
+
 bool ResumeAllowed(const SettingsStore& settings, bool readerResumes) {
   if (!readerResumes) return false;
   const std::optional<bool> publisher = Switch(settings, setting::kResume);

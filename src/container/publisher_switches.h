@@ -4,12 +4,16 @@
 // AllowCopy, Resume). A switch that is absent allows; one that is present allows only when it
 // reads as true, so that a value the viewer can't read errs on the publisher's side.
 
+#include "base/reader_keys.h"
 #include "container/settings_store.h"
 
 namespace zarqenta {
 
 bool PrintAllowed(const SettingsStore& settings);
 bool CopyAllowed(const SettingsStore& settings);
+// The switches of the reader-key table (reader_keys.h) this file has on: what ForbiddingSwitch
+// decides every gated action by.
+ForbiddenByPublisher ForbiddenBy(const SettingsStore& settings);
 
 // Whether the viewer opens the file where the reader left it and keeps the place at its close:
 // the reader's preference allows it (`readerResumes`), the publisher did not switch it off, and

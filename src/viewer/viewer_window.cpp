@@ -15,6 +15,7 @@
 #include "base/exit_status.h"
 #include "base/failure.h"
 #include "base/names.h"
+#include "base/reader_keys.h"
 #include "base/reader_messages.h"
 #include "base/secret.h"
 #include "base/secret_text.h"
@@ -56,12 +57,6 @@ Value ZoomOf(const Value& zoom, double percent) {
   if (zoom.Type() == ValueType::Int32) return Value::Int32(static_cast<std::int32_t>(held));
   return Value::Double(held);
 }
-
-// The keys of the viewer's design (designs.cpp).
-constexpr std::string_view kFirstPageKey = "Home";
-constexpr std::string_view kLastPageKey = "End";
-constexpr std::string_view kActualSizeKey = "Ctrl+0";
-constexpr std::string_view kPrintKey = "Ctrl+P";
 
 }  // namespace
 
@@ -105,7 +100,7 @@ void ViewerWindow::OpenDocument() {
     pdf.SetDocumentPassword(std::move(password));
   }
   // Files that say nothing make no call: they open as they always have.
-  if (!CopyAllowed(state_.settings)) pdf.AllowCopy(false);
+  if (ForbiddenBy(state_.settings).copy) pdf.AllowCopy(false);
   resumes_ = ResumeAllowed(state_.settings, host_.ReaderResumes());
   if (resumes_) ResumeReading();
 }
@@ -167,15 +162,31 @@ void ViewerWindow::Click(std::string_view control) {
 }
 
 void ViewerWindow::KeyDown(std::string_view key) {
-  if (SameMemberName(key, kFirstPageKey)) {
-    PdfControlOf(*this).GoToFirstPage();
-  } else if (SameMemberName(key, kLastPageKey)) {
-    PdfControlOf(*this).GoToLastPage();
-  } else if (SameMemberName(key, kActualSizeKey)) {
-    zoom = ZoomOf(zoom, 100);
-    SendZoom();
-  } else if (SameMemberName(key, kPrintKey)) {
-    if (PrintAllowed(state_.settings)) PdfControlOf(*this).PrintWithDialog();
+  const ReaderKey* pressed = FindReaderKey(key);
+  if (pressed == nullptr) return;
+  const PublisherSwitch forbidding =
+      ForbiddingSwitch(pressed->action, ForbiddenBy(state_.settings));
+  if (forbidding != PublisherSwitch::None) {
+    host_.ShowNote(*this, RefusedActionMessage(forbidding));
+    return;
+  }
+  switch (pressed->action) {
+    case ReaderAction::FirstPage:
+      PdfControlOf(*this).GoToFirstPage();
+      break;
+    case ReaderAction::LastPage:
+      PdfControlOf(*this).GoToLastPage();
+      break;
+    case ReaderAction::ActualSize:
+      zoom = ZoomOf(zoom, 100);
+      SendZoom();
+      break;
+    case ReaderAction::Print:
+      PdfControlOf(*this).PrintWithDialog();
+      break;
+    default:
+      // Carried out by a button or by the host (reader_keys.h): no key of the window.
+      break;
   }
 }
 

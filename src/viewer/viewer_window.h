@@ -11,9 +11,9 @@
 namespace zarqenta {
 
 // The viewer window: shows the working copy with page and zoom buttons and the keys of its
-// design; opens the document where the reader left it when the file resumes (publisher_switches.h);
-// on close keeps the reading place, opens the exit address when asked and deletes the working
-// copy.
+// design (reader_keys.h); opens the document where the reader left it when the file resumes
+// (publisher_switches.h); on close keeps the reading place, opens the exit address when asked and
+// deletes the working copy.
 class ViewerWindow : public Form {
  public:
   ViewerWindow(Host& host, DocumentState& state, LayoutEngine& layout)
@@ -24,8 +24,9 @@ class ViewerWindow : public Form {
   void Resize() override;
   void Unload() override;
   void Click(std::string_view control) override;
-  // Home and End: the first and the last page; Ctrl+0: 100 %, as the zoom buttons set a zoom;
-  // Ctrl+P: the print dialog, unless the publisher switched printing off.
+  // The window's actions of the reader-key table (reader_keys.h): the first and the last page;
+  // 100 %, as the zoom buttons set a zoom; the print dialog. One the publisher's switch forbids
+  // is not carried out, and a note tells the reader why.
   void KeyDown(std::string_view key) override;
 
   // Loads the document into the PDF control at its first page, from where the extraction says

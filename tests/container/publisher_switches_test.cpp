@@ -1,5 +1,6 @@
 // What the publisher's switches leave the reader, on settings alone: whether a file resumes
-// where the reader left it, for a plain file, one behind the password gate and an encrypted one.
+// where the reader left it, for a plain file, one behind the password gate and an encrypted one;
+// which of the reader-key table's switches a file has on.
 
 #include "container/publisher_switches.h"
 
@@ -53,6 +54,35 @@ TEST(PublisherSwitches, ResumeNeedsThePublishersWordForAFileKeptFromOthers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(ResumeAllowed(StoreOf(c.entries), c.readerResumes), c.resumes);
+  }
+}
+
+TEST(PublisherSwitches, TheKeysSwitchesAreOnOnlyWhereThePublisherSaysSo) {
+  struct Case {
+    const char* what;
+    std::vector<SettingsEntry> entries;
+    bool noPrint;
+    bool noCopy;
+  };
+  const Case cases[] = {
+      {"a file that says nothing", {}, false, false},
+      {"--no-print", {{"AllowPrint", Value::Boolean(false)}}, true, false},
+      {"--no-copy", {{"AllowCopy", Value::Boolean(false)}}, false, true},
+      {"both", {{"AllowPrint", Value::Int16(0)}, {"AllowCopy", Value::Boolean(false)}}, true, true},
+      {"true allows",
+       {{"AllowPrint", Value::Text("True")}, {"AllowCopy", Value::Int16(1)}},
+       false,
+       false},
+      {"a value that is no truth value errs on the publisher's side",
+       {{"AllowPrint", Value::Text("maybe")}},
+       true,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ForbiddenByPublisher forbidden = ForbiddenBy(StoreOf(c.entries));
+    EXPECT_EQ(forbidden.print, c.noPrint);
+    EXPECT_EQ(forbidden.copy, c.noCopy);
   }
 }
 

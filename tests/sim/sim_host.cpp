@@ -614,6 +614,11 @@ void SimHost::MessageBox(std::string_view text, int style, std::optional<std::st
   Note("message " + std::string(text));
 }
 
+void SimHost::ShowNote(Form& form, std::string_view text) {
+  notes.emplace_back(text);
+  Note("note " + form.Design().name + " " + std::string(text));
+}
+
 std::string SimHost::InputPrompt(std::string_view prompt, std::string_view title, Echo echo) {
   prompts.push_back({std::string(prompt), std::string(title), echo});
   Note("prompt " + std::string(prompt));

@@ -359,6 +359,7 @@ class SimHost : public Host {
   void MessageBox(std::string_view text, int style,
                   std::optional<std::string_view> title = std::nullopt) override;
   std::string InputPrompt(std::string_view prompt, std::string_view title, Echo echo) override;
+  void ShowNote(Form& form, std::string_view text) override;
   [[noreturn]] void EndProcess(int exitStatus) override;
   void Start(Form& startup) override;
   void Show(Form& form) override;
@@ -445,7 +446,7 @@ class SimHost : public Host {
   // ---- Records ----
   // The event log, in order: "frmPDF.Load", "shown frmPDF", "frmPDF.Resize",
   // "frmPDF.cmdNext.Click", "frmPDF.Unload", "unloaded frmPDF", "message <text>",
-  // "prompt <prompt>", "invoke wbSplash 500", "AcroPDF1.SetZoom", "delete <path>", "shell open
+  // "prompt <prompt>", "note frmPDF <text>", "AcroPDF1.SetZoom", "delete <path>", "shell open
   // <address>", "previous instance query", "raise previous instance", "remove left copies", "report
   // <number>", "process ended".
   const std::vector<std::string>& Log() const { return log_; }
@@ -453,6 +454,7 @@ class SimHost : public Host {
   int Position(std::string_view entry) const;
   std::vector<MessageRecord> messages;
   std::vector<PromptRecord> prompts;
+  std::vector<std::string> notes;  // the texts of the notes shown over a window
   std::vector<ShellRecord> shellOpens;
   std::optional<Report> report;
   std::vector<std::string> instanceQueries;   // the identity each query named

@@ -1,6 +1,7 @@
 // The viewer window's part in what a reader does beyond its buttons, on the simulated host: the
-// keys of its design (first and last page, 100 %, print), the publisher's switches (printing,
-// copying, resuming) and the reading place: recalled at the open, kept at the close.
+// keys of its design (first and last page, 100 %, print; the list is reader_keys_test.cpp's),
+// the publisher's switches (printing, copying, resuming) and the reading place: recalled at the
+// open, kept at the close.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "base/document_control.h"
 #include "base/failure.h"
 #include "base/names.h"
+#include "base/reader_messages.h"
 #include "brand/writer.h"
 #include "sim/branded_files.h"
 #include "sim/layout_checks.h"
@@ -73,11 +75,12 @@ struct Viewer {
 };
 
 TEST(ViewerKeys, HomeEndAndCtrl0GoThroughTheControlAndTheZoomPath) {
-  EXPECT_EQ(ViewerDesign().keys, (std::vector<std::string>{"Home", "End", "Ctrl+0", "Ctrl+P"}));
   Viewer v;
   v.Calls().clear();
   ASSERT_TRUE(v.Key("End"));
   ASSERT_TRUE(v.Key("Home"));
+  ASSERT_TRUE(v.Key("Ctrl+End"));
+  ASSERT_TRUE(v.Key("Ctrl+Home"));
   ASSERT_TRUE(v.run.host.Click(v.run.viewer, "cmdZoom"));
   ASSERT_TRUE(v.run.host.Click(v.run.viewer, "cmdZoom"));
   ASSERT_TRUE(v.Key("Ctrl+0"));
@@ -85,6 +88,8 @@ TEST(ViewerKeys, HomeEndAndCtrl0GoThroughTheControlAndTheZoomPath) {
   // The next Zoom In steps from 100, as after any zoom button.
   ASSERT_TRUE(v.run.host.Click(v.run.viewer, "cmdZoom"));
   EXPECT_EQ(v.Calls(), (std::vector<DocumentCall>{
+                           {M::GoToLastPage, {}},
+                           {M::GoToFirstPage, {}},
                            {M::GoToLastPage, {}},
                            {M::GoToFirstPage, {}},
                            {M::SetZoom, 110.0f},
@@ -140,6 +145,10 @@ TEST(ViewerSwitches, PrintingAndCopyingAreOffOnlyWhereThePublisherSaysSo) {
     ASSERT_TRUE(v.Key("Ctrl+P"));
     const std::vector<DocumentCall> printed = {{M::PrintWithDialog, {}}};
     EXPECT_EQ(v.Calls(), c.prints ? printed : std::vector<DocumentCall>());
+    // A refused print tells the reader why over the document, and asks nothing.
+    const std::vector<std::string> refused = {RefusedActionMessage(PublisherSwitch::NoPrint)};
+    EXPECT_EQ(v.run.host.notes, c.prints ? std::vector<std::string>() : refused);
+    EXPECT_TRUE(v.run.host.messages.empty());
   }
 }
 

@@ -138,7 +138,9 @@ void PdfControl::SetZoom(float percent) {
 
 void PdfControl::AllowCopy(bool allowed) {
   EngineWatchdog::Watch watch(&watchdog_);
-  tools_->Selection().SetAllowed(allowed);
+  ForbiddenByPublisher forbidden = tools_->Forbidden();
+  forbidden.copy = !allowed;
+  tools_->SetForbidden(forbidden);
 }
 
 void PdfControl::SetDocumentPassword(Secret password) {

@@ -97,6 +97,13 @@ std::string QtHost::InputPrompt(std::string_view prompt, std::string_view title,
   return AskForText(prompt, title, echo);
 }
 
+void QtHost::ShowNote(Form& form, std::string_view text) {
+  QtWindow* window = Find(form);
+  if (window != nullptr && window->ShowNote(QString::fromUtf8(text.data(), qsizetype(text.size()))))
+    return;
+  MessageBox(text, kInformation);
+}
+
 void QtHost::EndProcess(int exitStatus) {
   posix::RunAbnormalEndDeletion();
   std::fflush(nullptr);

@@ -61,6 +61,8 @@ class QtHost : public Host {
   void MessageBox(std::string_view text, int style,
                   std::optional<std::string_view> title = std::nullopt) override;
   std::string InputPrompt(std::string_view prompt, std::string_view title, Echo echo) override;
+  // Over the form's PDF view; a window without one shows it as a message box.
+  void ShowNote(Form& form, std::string_view text) override;
   [[noreturn]] void EndProcess(int exitStatus) override;
 
   void Start(Form& startup) override;

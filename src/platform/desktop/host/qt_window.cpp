@@ -7,12 +7,14 @@
 #include <cstdlib>
 
 #include "base/component_contract.h"
+#include "base/reader_keys.h"
 #include "document/pdf_view.h"
 #include "host/basic_controls.h"
 #include "host/late_bound.h"
 #include "host/pdf_control.h"
 #include "host/uncaught_failure.h"
 #include "host/web_browser_control.h"
+#include "reader/reader_tools.h"
 
 namespace zarqenta::desktop {
 
@@ -136,13 +138,27 @@ void QtWindow::BindKeys() {
       if (!retired_) Dispatch([this, &key] { form_.KeyDown(key); });
     });
   }
-  // Full screen, as a window that may be maximized is, and laid out at that size as on any
-  // maximize.
+  // The frame's keys of the reader-key table: full screen, as a window that may be maximized
+  // is, and laid out at that size as on any maximize.
   if (design_.controlBox && design_.maxButton) {
-    auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F11), widget_);
-    shortcut->setContext(Qt::WindowShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, widget_, [this] { ToggleFullScreen(); });
+    for (const std::string& key : KeyTexts(ActionPlace::Frame)) {
+      auto* shortcut = new QShortcut(
+          QKeySequence(QString::fromStdString(key), QKeySequence::PortableText), widget_);
+      shortcut->setContext(Qt::WindowShortcut);
+      QObject::connect(shortcut, &QShortcut::activated, widget_, [this] { ToggleFullScreen(); });
+    }
   }
+}
+
+bool QtWindow::ShowNote(const QString& text) {
+  if (retired_) return false;
+  for (const auto& control : controls_) {
+    if (auto* pdf = dynamic_cast<PdfControl*>(control.get())) {
+      pdf->Tools().Overlay().ShowNote(text);
+      return true;
+    }
+  }
+  return false;
 }
 
 void QtWindow::ToggleFullScreen() {

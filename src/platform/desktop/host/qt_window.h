@@ -63,6 +63,9 @@ class QtWindow : public Window, private FormWidgetEvents {
   Object& Control(std::string_view name) override;
   DocumentControl& Document(std::string_view name) override;
 
+  // A note for the reader over the window's PDF view (page_overlay.h); false when it has none.
+  bool ShowNote(const QString& text);
+
  private:
   struct ResizeKey {
     QSize client;

@@ -25,6 +25,7 @@ PageOverlay::PageOverlay(PdfView& view)
     : QFrame(&view),
       view_(view),
       label_(new QLabel(this)),
+      note_(new QLabel(this)),
       field_(new QLineEdit(this)),
       opacity_(new QGraphicsOpacityEffect(this)),
       fade_(new QPropertyAnimation(opacity_, "opacity", this)),
@@ -37,8 +38,11 @@ PageOverlay::PageOverlay(PdfView& view)
                      "} QLineEdit { font-size: 15px; }"));
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(10, 6, 10, 6);
+  layout->addWidget(note_);
   layout->addWidget(field_);
   layout->addWidget(label_);
+  note_->setObjectName(QStringLiteral("readerNote"));
+  note_->hide();
   field_->setObjectName(QStringLiteral("goToPage"));
   field_->setFixedWidth(field_->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
   field_->installEventFilter(this);
@@ -48,7 +52,7 @@ PageOverlay::PageOverlay(PdfView& view)
   fade_->setStartValue(1.0);
   fade_->setEndValue(0.0);
   connect(fade_, &QPropertyAnimation::finished, this, [this] {
-    if (!GoToOpen()) hide();
+    if (!GoToOpen()) Dismiss();
   });
   hold_->setSingleShot(true);
   connect(hold_, &QTimer::timeout, this, [this] { Fade(); });
@@ -79,7 +83,38 @@ void PageOverlay::ShowPage(int page) {
   Place();
   show();
   raise();
-  if (!GoToOpen()) hold_->start(kShownMs);
+  // A note shown is left its own time.
+  if (!GoToOpen())
+    hold_->start(std::max(kShownMs, note_->isVisible() ? hold_->remainingTime() : 0));
+}
+
+void PageOverlay::ShowNote(const QString& text) {
+  note_->setText(text);
+  note_->show();
+  hold_->stop();
+  ShowPage(view_.CurrentPage());
+  if (!isVisible()) {
+    // No document to tell the page of: the note alone.
+    fade_->stop();
+    opacity_->setOpacity(1.0);
+    label_->clear();
+    Place();
+    show();
+    raise();
+  }
+  if (!GoToOpen()) hold_->start(kNoteShownMs);
+}
+
+QString PageOverlay::Note() const {
+  return note_->isVisible() ? note_->text() : QString();
+}
+
+void PageOverlay::Dismiss() {
+  fade_->stop();
+  hold_->stop();
+  note_->hide();
+  note_->clear();
+  hide();
 }
 
 void PageOverlay::OpenGoTo(const QString& typed) {

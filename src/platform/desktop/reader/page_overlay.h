@@ -3,7 +3,9 @@
 // Where the reader is: a small label over the bottom right corner of the PDF view's shown area
 // with the page and the count ("12 / 311", or the document's own label first: "xii (12 / 311)"),
 // shown as the page changes and faded out after a second and a half; and the field to go to a
-// page by its number, in the same place, opened by Ctrl+G or a digit. Neither is there at rest.
+// page by its number, in the same place, opened by Ctrl+G or a digit; and in the same place a
+// note that tells the reader why a key did nothing (an action the publisher forbids), shown
+// longer and faded the same way, asking nothing. None of it is there at rest.
 
 #include <QFrame>
 #include <QString>
@@ -24,6 +26,8 @@ class PageOverlay : public QFrame {
   // How long the page stays shown before it fades, and how long the fade takes.
   static constexpr int kShownMs = 1500;
   static constexpr int kFadeMs = 300;
+  // How long a note stays before it fades.
+  static constexpr int kNoteShownMs = 4000;
 
   explicit PageOverlay(PdfView& view);
 
@@ -36,6 +40,12 @@ class PageOverlay : public QFrame {
   // Only numbers of the document's pages are taken.
   void OpenGoTo(const QString& typed);
   bool GoToOpen() const;
+  // Shows the note beside the page the reader is on, for a while; a later note takes its place.
+  void ShowNote(const QString& text);
+  // The note shown, or empty.
+  QString Note() const;
+  // Gone at once, the note with it (a new document).
+  void Dismiss();
   // Follows the view's shown area.
   void Place();
 
@@ -48,6 +58,7 @@ class PageOverlay : public QFrame {
 
   PdfView& view_;
   QLabel* label_;
+  QLabel* note_;
   QLineEdit* field_;
   QGraphicsOpacityEffect* opacity_;
   QPropertyAnimation* fade_;

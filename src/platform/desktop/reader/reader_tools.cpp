@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 
+#include "base/reader_messages.h"
 #include "document/pdf_view.h"
 
 namespace zarqenta::desktop {
@@ -46,7 +47,7 @@ void ReaderTools::DocumentChanged() {
   selection_.Clear();
   if (find_ != nullptr) find_->Reset();
   if (outline_ != nullptr) outline_->Reset();
-  if (overlay_ != nullptr) overlay_->hide();
+  if (overlay_ != nullptr) overlay_->Dismiss();
 }
 
 PageOverlay& ReaderTools::Overlay() {
@@ -79,34 +80,68 @@ void ReaderTools::PlaceAll() {
   if (outline_ != nullptr) outline_->Place();
 }
 
+void ReaderTools::SetForbidden(const ForbiddenByPublisher& forbidden) {
+  forbidden_ = forbidden;
+  // A drag selects nothing where copying is forbidden: no selection goes anywhere.
+  selection_.SetAllowed(ForbiddingSwitch(ReaderAction::CopyText, forbidden_) ==
+                        PublisherSwitch::None);
+}
+
 void ReaderTools::BindKeys() {
-  auto bind = [this](const QKeySequence& sequence, auto action) {
-    auto* shortcut = new QShortcut(sequence, &view_);
+  for (const ReaderKey& key : ReaderKeys()) {
+    if (ActionInfo(key.action).place != ActionPlace::View) continue;
+    const QString text = QString::fromStdString(KeyText(key));
+    auto* shortcut = new QShortcut(QKeySequence(text, QKeySequence::PortableText), &view_);
     // Anywhere in the window; a field being typed in keeps the keys it takes.
     shortcut->setContext(Qt::WindowShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, &view_, action);
-  };
-  bind(QKeySequence(Qt::CTRL | Qt::Key_G), [this] { Overlay().OpenGoTo(QString()); });
-  for (int digit = 0; digit <= 9; ++digit) {
-    bind(QKeySequence(Qt::Key_0 + digit),
-         [this, digit] { Overlay().OpenGoTo(QString::number(digit)); });
+    QObject::connect(shortcut, &QShortcut::activated, &view_,
+                     [this, action = key.action, text] { Carry(action, text); });
   }
-  bind(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { Find().Open(); });
-  bind(QKeySequence(Qt::Key_F3), [this] { Find().Step(true); });
-  bind(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { Find().Step(false); });
-  bind(QKeySequence(Qt::CTRL | Qt::Key_C), [this] { selection_.Copy(); });
-  bind(QKeySequence(Qt::Key_F9), [this] { Outline().Toggle(); });
-  bind(QKeySequence(Qt::CTRL | Qt::Key_B), [this] { Outline().Toggle(); });
-  const auto screen = [this] {
-    return std::max(view_.viewport()->height() - kSpaceOverlap, view_.viewport()->height() / 2);
-  };
-  bind(QKeySequence(Qt::Key_Space), [this, screen] { view_.ScrollBy(0, screen()); });
-  bind(QKeySequence(Qt::SHIFT | Qt::Key_Space), [this, screen] { view_.ScrollBy(0, -screen()); });
-  const auto step = [this] { return view_.verticalScrollBar()->singleStep(); };
-  bind(QKeySequence(Qt::Key_Down), [this, step] { view_.ScrollBy(0, step()); });
-  bind(QKeySequence(Qt::Key_Up), [this, step] { view_.ScrollBy(0, -step()); });
-  bind(QKeySequence(Qt::Key_Right), [this, step] { view_.ScrollBy(step(), 0); });
-  bind(QKeySequence(Qt::Key_Left), [this, step] { view_.ScrollBy(-step(), 0); });
+}
+
+void ReaderTools::Carry(ReaderAction action, const QString& key) {
+  const PublisherSwitch forbidding = ForbiddingSwitch(action, forbidden_);
+  if (forbidding != PublisherSwitch::None) {
+    Overlay().ShowNote(QString::fromStdString(RefusedActionMessage(forbidding)));
+    return;
+  }
+  const int screen =
+      std::max(view_.viewport()->height() - kSpaceOverlap, view_.viewport()->height() / 2);
+  const int step = view_.verticalScrollBar()->singleStep();
+  switch (action) {
+    case ReaderAction::GoToPage:
+      // A digit is the page number's first.
+      Overlay().OpenGoTo(key.size() == 1 && key[0].isDigit() ? key : QString());
+      break;
+    case ReaderAction::Find:
+      Find().Open();
+      break;
+    case ReaderAction::FindNext:
+    case ReaderAction::FindPrevious:
+      Find().Step(action == ReaderAction::FindNext);
+      break;
+    case ReaderAction::CopyText:
+      selection_.Copy();
+      break;
+    case ReaderAction::Outline:
+      Outline().Toggle();
+      break;
+    case ReaderAction::ScreenDown:
+    case ReaderAction::ScreenUp:
+      view_.ScrollBy(0, action == ReaderAction::ScreenDown ? screen : -screen);
+      break;
+    case ReaderAction::StepDown:
+    case ReaderAction::StepUp:
+      view_.ScrollBy(0, action == ReaderAction::StepDown ? step : -step);
+      break;
+    case ReaderAction::StepRight:
+    case ReaderAction::StepLeft:
+      view_.ScrollBy(action == ReaderAction::StepRight ? step : -step, 0);
+      break;
+    default:
+      // Not the view's (reader_keys.h): carried out by the window or its buttons.
+      break;
+  }
 }
 
 }  // namespace zarqenta::desktop

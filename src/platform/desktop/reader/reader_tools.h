@@ -3,12 +3,17 @@
 // What the PDF view offers a reader beyond the window's buttons, none of it there until used:
 // where the reader is and the field to go to a page (page_overlay.h), find (find_bar.h),
 // selecting and copying text (text_selection.h), links (link_handling.h), the outline
-// (outline_panel.h), and the keys that reach them: Ctrl+G or a digit, Ctrl+F, F3 and Shift+F3,
-// Ctrl+C, F9 and Ctrl+B, Space and Shift+Space (a screen down and up) and the arrows (a step).
+// (outline_panel.h), and the keys that reach them: the view's keys of the reader-key table
+// (base/reader_keys.h), such as Ctrl+G or a digit, Ctrl+F, F3, Ctrl+C, F9, Space and the arrows.
+// Every action asks the table whether the publisher's switches forbid it (the switches come from
+// the viewer through the PDF control); one that is forbidden is not carried out, and the page
+// overlay's note says why.
 
 #include <QPointer>
+#include <QString>
 #include <memory>
 
+#include "base/reader_keys.h"
 #include "reader/find_bar.h"
 #include "reader/link_handling.h"
 #include "reader/outline_panel.h"
@@ -37,6 +42,12 @@ class ReaderTools {
   LinkHandling& Links() { return links_; }
   OutlinePanel& Outline();
 
+  // What the publisher's switches forbid, as the viewer says (at first nothing).
+  void SetForbidden(const ForbiddenByPublisher& forbidden);
+  const ForbiddenByPublisher& Forbidden() const { return forbidden_; }
+  // Carries out an action of the view pressed with `key` (KeyText), unless it is forbidden.
+  void Carry(ReaderAction action, const QString& key);
+
  private:
   void BindKeys();
   void PlaceAll();
@@ -48,6 +59,7 @@ class ReaderTools {
   OutlinePanel* outline_ = nullptr;
   TextSelection selection_;
   LinkHandling links_;
+  ForbiddenByPublisher forbidden_;
 };
 
 }  // namespace zarqenta::desktop
