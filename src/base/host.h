@@ -14,6 +14,7 @@
 #include "base/design.h"
 #include "base/failure.h"
 #include "base/files.h"
+#include "base/secret.h"
 #include "base/value.h"
 #include "base/window.h"
 
@@ -103,6 +104,9 @@ class Dialogs {
                           std::optional<std::string_view> title = std::nullopt) = 0;
   // One text field shown as `echo` asks, OK and Cancel; Cancel or closing gives empty text.
   virtual std::string InputPrompt(std::string_view prompt, std::string_view title, Echo echo) = 0;
+  // One masked field, OK and Cancel, for a password: what was typed comes as a Secret, and the
+  // dialog's own copies are overwritten before it goes. Cancel or closing gives an empty one.
+  virtual Secret PasswordPrompt(std::string_view prompt, std::string_view title) = 0;
 };
 
 // The windows of the program's forms.

@@ -153,7 +153,7 @@ class BrandProtection : public BrandTool {
     const DocumentRegion region = DocumentRegionOf(store, files.Length(kOwnFile));
     const EncryptionParameters parameters = EncryptionOf(store, region.size);
     const std::unique_ptr<UnlockedDocument> unlocked =
-        UnlockDocument(files, kOwnFile, crypto, parameters, region, password);
+        UnlockDocument(files, kOwnFile, crypto, parameters, region, Secret(password));
     if (!unlocked) return false;
     EXPECT_TRUE(unlocked->firstWasLast);
     EXPECT_EQ(unlocked->firstPlain, SampleDocument());

@@ -290,6 +290,8 @@ class SimHost : public Host {
   void MessageBox(std::string_view text, int style,
                   std::optional<std::string_view> title = std::nullopt) override;
   std::string InputPrompt(std::string_view prompt, std::string_view title, Echo echo) override;
+  // Recorded as a masked prompt; answered from the same script as InputPrompt.
+  Secret PasswordPrompt(std::string_view prompt, std::string_view title) override;
   [[noreturn]] void EndProcess(int exitStatus) override;
   void Start(Form& startup) override;
   void Show(Form& form) override;
@@ -307,7 +309,7 @@ class SimHost : public Host {
     return crypto_.GenericHash(parts);
   }
   std::unique_ptr<ContentHash> StartContentHash() override { return crypto_.StartContentHash(); }
-  std::unique_ptr<StreamDecryption> StartDecryption(std::string_view password,
+  std::unique_ptr<StreamDecryption> StartDecryption(const Secret& password,
                                                     std::span<const std::uint8_t> salt,
                                                     KeyLimits limits,
                                                     std::span<const std::uint8_t> header) override {
@@ -341,7 +343,8 @@ class SimHost : public Host {
   // The folders held in memory, for a decrypted document: by default the constructor's working
   // folder stands for one; empty, none has room.
   std::vector<std::string> memoryFolders;
-  // Scripted answers of the input prompt, in order: typed text (OK), or Cancel (empty text).
+  // Scripted answers of the input and password prompts, in order: typed text (OK), or Cancel
+  // (empty text).
   // A prompt with no answer left fails the test (std::logic_error).
   void AnswerPrompt(std::string text);
   void CancelPrompt();

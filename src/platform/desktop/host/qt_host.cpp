@@ -97,6 +97,10 @@ std::string QtHost::InputPrompt(std::string_view prompt, std::string_view title,
   return AskForText(prompt, title, echo);
 }
 
+Secret QtHost::PasswordPrompt(std::string_view prompt, std::string_view title) {
+  return AskForPassword(prompt, title);
+}
+
 void QtHost::EndProcess(int exitStatus) {
   posix::RunAbnormalEndDeletion();
   std::fflush(nullptr);

@@ -61,6 +61,7 @@ class QtHost : public Host {
   void MessageBox(std::string_view text, int style,
                   std::optional<std::string_view> title = std::nullopt) override;
   std::string InputPrompt(std::string_view prompt, std::string_view title, Echo echo) override;
+  Secret PasswordPrompt(std::string_view prompt, std::string_view title) override;
   [[noreturn]] void EndProcess(int exitStatus) override;
 
   void Start(Form& startup) override;
@@ -85,7 +86,7 @@ class QtHost : public Host {
     return crypto_.GenericHash(parts);
   }
   std::unique_ptr<ContentHash> StartContentHash() override { return crypto_.StartContentHash(); }
-  std::unique_ptr<StreamDecryption> StartDecryption(std::string_view password,
+  std::unique_ptr<StreamDecryption> StartDecryption(const Secret& password,
                                                     std::span<const std::uint8_t> salt,
                                                     KeyLimits limits,
                                                     std::span<const std::uint8_t> header) override {
