@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/secret.h"
+
 namespace zarqenta {
 
 // The cryptography the program uses, supplied by the platform from a well-kept library. No key
@@ -60,11 +62,11 @@ class Cryptography {
     virtual bool Open(std::span<const std::uint8_t> chunk, std::vector<std::uint8_t>& plain,
                       bool& last) = 0;
   };
-  // Derives the key from the password (Argon2id with the salt and limits), starts the stream
-  // from its header and wipes the key. None when the library refuses the header. Fails with 7
-  // when the derivation finds no memory.
+  // Derives the key from the password (Argon2id with the salt and limits) into memory the
+  // platform wipes, starts the stream from its header and wipes the key. None when the library
+  // refuses the header. Fails with 7 when the derivation finds no memory.
   virtual std::unique_ptr<StreamDecryption> StartDecryption(
-      std::string_view password, std::span<const std::uint8_t> salt, KeyLimits limits,
+      const Secret& password, std::span<const std::uint8_t> salt, KeyLimits limits,
       std::span<const std::uint8_t> header) = 0;
 
   // Ed25519.

@@ -14,6 +14,7 @@
 #include "base/design.h"
 #include "base/failure.h"
 #include "base/files.h"
+#include "base/secret.h"
 #include "base/value.h"
 #include "base/window.h"
 
@@ -106,6 +107,9 @@ class Dialogs {
   // A short note for the reader over the form's window that asks nothing and goes by itself:
   // why a key the reader pressed did nothing.
   virtual void ShowNote(Form& form, std::string_view text) = 0;
+  // One masked field, OK and Cancel, for a password: what was typed comes as a Secret, and the
+  // dialog's own copies are overwritten before it goes. Cancel or closing gives an empty one.
+  virtual Secret PasswordPrompt(std::string_view prompt, std::string_view title) = 0;
 };
 
 // The windows of the program's forms.

@@ -8,11 +8,15 @@ namespace zarqenta {
 namespace {
 
 void Overwrite(char* data, std::size_t size) {
-  volatile char* bytes = data;
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = 0;
+  WipeMemory(data, size);
 }
 
 }  // namespace
+
+void WipeMemory(void* data, std::size_t size) {
+  volatile unsigned char* bytes = static_cast<unsigned char*>(data);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = 0;
+}
 
 Secret::Secret(std::string_view text) {
   Append(text);
@@ -63,6 +67,44 @@ void Secret::Append(std::string_view text) {
   Reserve(size_ + text.size());
   std::copy(text.begin(), text.end(), data_.get() + size_);
   size_ += text.size();
+}
+
+void Secret::AppendUtf16(std::u16string_view units) {
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    char32_t c = units[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    char bytes[4];
+    std::size_t n = 0;
+    if (c < 0x80) {
+      bytes[n++] = static_cast<char>(c);
+    } else if (c < 0x800) {
+      bytes[n++] = static_cast<char>(0xC0 | (c >> 6));
+      bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      bytes[n++] = static_cast<char>(0xE0 | (c >> 12));
+      bytes[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      bytes[n++] = static_cast<char>(0xF0 | (c >> 18));
+      bytes[n++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      bytes[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    Append({bytes, n});
+    WipeMemory(bytes, sizeof bytes);
+  }
+}
+
+void Secret::Truncate(std::size_t size) {
+  if (size >= size_) return;
+  Overwrite(data_.get() + size, size_ - size);
+  size_ = size;
 }
 
 void Secret::PopBack() {

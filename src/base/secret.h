@@ -34,8 +34,13 @@ class Secret {
   // Adds characters at the end (a prompt's field as it is typed); a larger buffer is taken
   // and the old one overwritten before it goes.
   void Append(std::string_view text);
+  // Adds UTF-16 code units (a toolkit's text field) as UTF-8, read one unit at a time so no
+  // plain copy of the text is made; a lone surrogate becomes U+FFFD.
+  void AppendUtf16(std::u16string_view units);
   // Takes the last character off, overwriting it.
   void PopBack();
+  // Keeps the first `size` bytes (when it holds more), overwriting the rest.
+  void Truncate(std::size_t size);
   // Overwrites every byte, then holds nothing.
   void Wipe();
 
@@ -46,6 +51,10 @@ class Secret {
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };
+
+// Overwrites memory in a way the compiler may not leave out: for a buffer the program does not
+// hold as a Secret but that held one on its way in (a toolkit's string, a library's output).
+void WipeMemory(void* data, std::size_t size);
 
 // Whether two secrets hold the same bytes, in a time that depends on their lengths only.
 bool SameSecret(const Secret& a, const Secret& b);

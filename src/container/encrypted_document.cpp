@@ -95,7 +95,7 @@ EncryptionParameters EncryptionOf(const SettingsStore& settings, std::int64_t re
 std::unique_ptr<UnlockedDocument> UnlockDocument(Files& files, int number, Cryptography& crypto,
                                                  const EncryptionParameters& parameters,
                                                  const DocumentRegion& region,
-                                                 std::string_view password) {
+                                                 const Secret& password) {
   auto unlocked = std::make_unique<UnlockedDocument>();
   unlocked->stream =
       crypto.StartDecryption(password, parameters.salt, parameters.limits, parameters.header);

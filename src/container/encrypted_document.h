@@ -22,6 +22,7 @@
 
 #include "base/cryptography.h"
 #include "base/files.h"
+#include "base/secret.h"
 #include "container/document_state.h"
 #include "container/settings_store.h"
 
@@ -68,7 +69,7 @@ struct UnlockedDocument {
 std::unique_ptr<UnlockedDocument> UnlockDocument(Files& files, int number, Cryptography& crypto,
                                                  const EncryptionParameters& parameters,
                                                  const DocumentRegion& region,
-                                                 std::string_view password);
+                                                 const Secret& password);
 
 // Writes the whole plain document to the start of kWorkingCopy: the first chunk, then each
 // later one as it is read from kOwnFile and opened. A chunk that does not authenticate, a

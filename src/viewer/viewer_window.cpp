@@ -18,7 +18,6 @@
 #include "base/reader_keys.h"
 #include "base/reader_messages.h"
 #include "base/secret.h"
-#include "base/secret_text.h"
 #include "base/value.h"
 #include "container/extraction.h"
 #include "container/publisher_switches.h"
@@ -92,11 +91,9 @@ void ViewerWindow::OpenDocument() {
       // A document with a password of its own is asked for it, a few times at most.
       if (failure.Number() != err::kDocumentPassword || tries == kDocumentPasswordTries) throw;
     }
-    std::string entry = host_.InputPrompt(DocumentPasswordPrompt(state_.workingCopyName, tries),
-                                          "Password Required", Echo::Masked);
-    if (entry.empty()) throw Failure(err::kDocumentPassword);  // Cancel
-    Secret password(entry);
-    WipeText(entry);
+    Secret password = host_.PasswordPrompt(DocumentPasswordPrompt(state_.workingCopyName, tries),
+                                           "Password Required");
+    if (password.Empty()) throw Failure(err::kDocumentPassword);  // Cancel
     pdf.SetDocumentPassword(std::move(password));
   }
   // Files that say nothing make no call: they open as they always have.

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace zarqenta {
 namespace {
+
+// A secret is never copied: only moved, which hands its one buffer on.
+static_assert(!std::is_copy_constructible_v<Secret>);
+static_assert(!std::is_copy_assignable_v<Secret>);
+static_assert(std::is_nothrow_move_constructible_v<Secret>);
 
 TEST(Secret, KeepsWhatIsTypedAcrossItsBufferGrowing) {
   Secret secret;
@@ -64,6 +70,42 @@ TEST(Secret, SameSecretComparesWholeContents) {
                         Case{"", "a", false}, Case{"abc", "ab", false}}) {
     EXPECT_EQ(SameSecret(Secret(c.a), Secret(c.b)), c.same) << c.a << " / " << c.b;
   }
+}
+
+TEST(Secret, TakesAFieldsUtf16AsUtf8) {
+  struct Case {
+    std::u16string units;
+    std::string utf8;
+  };
+  for (const Case& c : {
+           Case{u"", ""}, Case{u"plain", "plain"}, Case{u"caf\u00e9", "caf\xc3\xa9"},  // two bytes
+           Case{u"\u20ac5",
+                "\xe2\x82\xac"
+                "5"},                                // three bytes
+           Case{u"\U0001F511", "\xf0\x9f\x94\x91"},  // a surrogate pair, four bytes
+           Case{std::u16string(1, u'\xD83D') + u"x", "\xef\xbf\xbdx"},  // a lone high half
+           Case{std::u16string(1, u'\xDC00'), "\xef\xbf\xbd"},          // a lone low half
+       }) {
+    Secret secret("<");
+    secret.AppendUtf16(c.units);
+    EXPECT_EQ(secret.View(), "<" + c.utf8);
+  }
+}
+
+TEST(Secret, TruncateKeepsTheStartOnly) {
+  Secret secret("password\n");
+  secret.Truncate(8);
+  EXPECT_EQ(secret.View(), "password");
+  secret.Truncate(20);  // longer than it is: nothing changes
+  EXPECT_EQ(secret.View(), "password");
+  secret.Truncate(0);
+  EXPECT_TRUE(secret.Empty());
+}
+
+TEST(Secret, WipeMemoryOverwritesEveryByte) {
+  char buffer[] = "hunter2";
+  WipeMemory(buffer, sizeof buffer);
+  for (char c : buffer) EXPECT_EQ(c, '\0');
 }
 
 }  // namespace

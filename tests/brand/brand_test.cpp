@@ -458,6 +458,14 @@ TEST_F(BrandTool, PasswordIsStoredButNeverPrinted) {
       {"file, no newline", "Zq-secret-4", "", "Zq-secret-4"},
       {"stdin", "", "Zq-secret-5\n", "Zq-secret-5"},
       {"stdin, spaces kept", "", " Zq secret 6 \n", " Zq secret 6 "},
+      {"file, a CR alone kept", "Zq-secret-7\r", "", "Zq-secret-7\r"},
+      {"stdin, CR LF", "", "Zq-secret-8\r\n", "Zq-secret-8"},
+      {"file, UTF-8 kept byte for byte",
+       "Zq-Gr\xc3\xbc\xc3\x9f"
+       "e-9\n",
+       "",
+       "Zq-Gr\xc3\xbc\xc3\x9f"
+       "e-9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

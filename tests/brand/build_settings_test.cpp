@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ void ExpectSame(const std::vector<Setting>& got, const std::vector<Setting>& exp
   ASSERT_EQ(Names(got), Names(expected));
   for (std::size_t i = 0; i < got.size(); ++i) {
     EXPECT_EQ(got[i].value, expected[i].value) << got[i].name << " = " << got[i].value.ToText();
+    EXPECT_EQ(got[i].secretText != nullptr, expected[i].secretText != nullptr) << got[i].name;
+    if (got[i].secretText && expected[i].secretText) {
+      EXPECT_TRUE(SameSecret(*got[i].secretText, *expected[i].secretText)) << got[i].name;
+    }
   }
 }
 
@@ -119,7 +124,7 @@ TEST(BrandBuildSettings, EachOptionChangesItsOwnEntriesInPlace) {
     SCOPED_TRACE(c.label);
     BuildOptions options = Options();
     c.apply(options);
-    const std::vector<Setting> got = SettingsFor(options, std::nullopt, kImageSize, kDocumentSize);
+    const std::vector<Setting> got = SettingsFor(options, nullptr, kImageSize, kDocumentSize);
     // No option adds an entry: each name it writes is one the defaults already have.
     EXPECT_EQ(Names(got), Names(DefaultSettings("manual.pdf")));
     std::vector<Setting> expected = Plain();
@@ -129,11 +134,21 @@ TEST(BrandBuildSettings, EachOptionChangesItsOwnEntriesInPlace) {
 }
 
 TEST(BrandBuildSettings, APasswordProtectsTheDocument) {
-  const std::vector<Setting> got = SettingsFor(Options(), "Zq-secret", kImageSize, kDocumentSize);
+  const auto password = std::make_shared<const Secret>("Zq-secret");
+  const std::vector<Setting> got = SettingsFor(Options(), password, kImageSize, kDocumentSize);
   std::vector<Setting> expected = Plain();
   SetSetting(expected, "protected", Value::Int16(1));
-  SetSetting(expected, "password", Value::Text("Zq-secret"));
+  SetSecretSetting(expected, "password", password);
   ExpectSame(got, expected);
+  // The Secret itself is shared, never copied, and the block holds its text.
+  for (const Setting& s : got) {
+    if (s.name == "password") {
+      EXPECT_EQ(s.secretText.get(), password.get());
+    }
+  }
+  SettingsStore store;
+  store.Replace(EncodeSettingsBlock(got));
+  EXPECT_EQ(store.Read("Password"), Value::Text("Zq-secret"));
 }
 
 TEST(BrandBuildSettings, SetComesLastAndAddsUnknownNamesInLowerCase) {
@@ -142,7 +157,7 @@ TEST(BrandBuildSettings, SetComesLastAndAddsUnknownNamesInLowerCase) {
   options.plain[setting::kWorkingName] = "copy.pdf";
   options.sets = {"FormCaption=text:Second", "Extra=int16:-3", "filesize=int32:-5",
                   "EXENAME=text:", "extra=bool:True"};
-  const std::vector<Setting> got = SettingsFor(options, std::nullopt, kImageSize, kDocumentSize);
+  const std::vector<Setting> got = SettingsFor(options, nullptr, kImageSize, kDocumentSize);
   std::vector<Setting> expected = Plain();
   SetSetting(expected, "formcaption", Value::Text("Second"));
   SetSetting(expected, "filesize", Value::Int32(-5));
@@ -185,7 +200,7 @@ TEST(BrandBuildSettings, ThePublishersSwitchesAndTheViewersTheyNeed) {
     c.apply(options);
     std::vector<Setting> expected = Plain();
     for (const Setting& s : c.added) expected.push_back(s);
-    ExpectSame(SettingsFor(options, std::nullopt, kImageSize, kDocumentSize), expected);
+    ExpectSame(SettingsFor(options, nullptr, kImageSize, kDocumentSize), expected);
   }
 }
 
@@ -196,19 +211,20 @@ TEST(BrandBuildSettings, ExpiresComesWithTheLeastViewerFormatThatHonoursIt) {
   std::vector<Setting> expected = Plain();
   expected.push_back({"expires", Value::FromDate(Date{47849})});  // the midnight ending the day
   expected.push_back({"minimumviewer", Value::Int32(2)});
-  ExpectSame(SettingsFor(options, std::nullopt, kImageSize, kDocumentSize), expected);
+  ExpectSame(SettingsFor(options, nullptr, kImageSize, kDocumentSize), expected);
 
   // --set comes last over both.
   options.sets = {"MinimumViewer=int32:1", "expires=date:1.5"};
   SetSetting(expected, "minimumviewer", Value::Int32(1));
   SetSetting(expected, "expires", Value::FromDate(Date{1.5}));
-  ExpectSame(SettingsFor(options, std::nullopt, kImageSize, kDocumentSize), expected);
+  ExpectSame(SettingsFor(options, nullptr, kImageSize, kDocumentSize), expected);
 
   // Without --expires neither is written, whatever else is asked for.
   BuildOptions plain = Options();
   plain.plain[setting::kCaption] = "C";
   plain.exitUrl = "https://example.org/";
-  for (const Setting& s : SettingsFor(plain, "Zq-secret", kImageSize, kDocumentSize)) {
+  for (const Setting& s :
+       SettingsFor(plain, std::make_shared<const Secret>("Zq-secret"), kImageSize, kDocumentSize)) {
     EXPECT_FALSE(SameSettingName(s.name, "expires")) << s.name;
     EXPECT_FALSE(SameSettingName(s.name, "minimumviewer")) << s.name;
   }
@@ -225,7 +241,7 @@ TEST(BrandBuildSettings, AnEmbeddedPageFollowsTheDocumentAndAsksForFormat3) {
   expected.push_back({"splashpagesize", Value::Int32(321)});
   expected.push_back({"expires", Value::FromDate(Date{47849})});
   expected.push_back({"minimumviewer", Value::Int32(3)});  // the higher of the two needs
-  ExpectSame(SettingsFor(options, std::nullopt, kImageSize, kDocumentSize,
+  ExpectSame(SettingsFor(options, nullptr, kImageSize, kDocumentSize,
                          EmbeddedPagePlace{"welcome page.html", 321}),
              expected);
 }
@@ -248,7 +264,7 @@ TEST(BrandBuildSettings, NamesComeFromTheFileNamesOfDocumentAndOutput) {
     BuildOptions options = Options();
     options.document = c.document;
     options.output = c.output;
-    const std::vector<Setting> got = SettingsFor(options, std::nullopt, kImageSize, kDocumentSize);
+    const std::vector<Setting> got = SettingsFor(options, nullptr, kImageSize, kDocumentSize);
     auto read = [&got](std::string_view name) {
       for (const Setting& s : got) {
         if (SameSettingName(s.name, name)) return s.value;
@@ -263,9 +279,9 @@ TEST(BrandBuildSettings, NamesComeFromTheFileNamesOfDocumentAndOutput) {
 }
 
 TEST(BrandBuildSettings, ARegionBeyondThe32BitSettingsIsAToolError) {
-  EXPECT_THROW(SettingsFor(Options(), std::nullopt, 2147483647, 0), ToolError);
-  EXPECT_THROW(SettingsFor(Options(), std::nullopt, 0, 2147483648), ToolError);
-  EXPECT_NO_THROW(SettingsFor(Options(), std::nullopt, 2147483646, 2147483647));
+  EXPECT_THROW(SettingsFor(Options(), nullptr, 2147483647, 0), ToolError);
+  EXPECT_THROW(SettingsFor(Options(), nullptr, 0, 2147483648), ToolError);
+  EXPECT_NO_THROW(SettingsFor(Options(), nullptr, 2147483646, 2147483647));
 }
 
 }  // namespace

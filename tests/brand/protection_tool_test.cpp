@@ -153,7 +153,7 @@ class BrandProtection : public BrandTool {
     const DocumentRegion region = DocumentRegionOf(store, files.Length(kOwnFile));
     const EncryptionParameters parameters = EncryptionOf(store, region.size);
     const std::unique_ptr<UnlockedDocument> unlocked =
-        UnlockDocument(files, kOwnFile, crypto, parameters, region, password);
+        UnlockDocument(files, kOwnFile, crypto, parameters, region, Secret(password));
     if (!unlocked) return false;
     EXPECT_TRUE(unlocked->firstWasLast);
     EXPECT_EQ(unlocked->firstPlain, SampleDocument());
@@ -477,6 +477,12 @@ TEST_F(BrandProtection, VerifyHoldsOnlyForTheSigningKeyAndTheFileAsSigned) {
        "key.pub",
        0,
        ""},
+      {"a stored password and signed by that key",
+       {"--sign", "{dir}/key", "--password-file", "{dir}/password", "--legacy-password"},
+       nothing,
+       "key.pub",
+       0,
+       ""},
       {"signed by another key",
        {"--sign", "{dir}/other"},
        nothing,
@@ -629,6 +635,30 @@ TEST_F(BrandProtection, PasswordStdinTakesItFromAPipe) {
   // The newline that ends the line is no part of the password; the spaces are.
   EXPECT_TRUE(Opens("Zq piped 2"));
   EXPECT_FALSE(Opens("Zq-secret-1"));
+}
+
+// What the password file holds reaches the key derivation as it is, but for one line end.
+TEST_F(BrandProtection, ThePasswordFileReachesTheKeyIntact) {
+  struct Case {
+    const char* label;
+    std::string file;
+    std::string opens;
+    std::string doesNot;
+  };
+  const Case cases[] = {
+      {"CR LF removed", "Zq enc 1\r\n", "Zq enc 1", "Zq enc 1\r"},
+      {"one newline removed, not two", "Zq enc 2\n\n", "Zq enc 2\n", "Zq enc 2"},
+      {"a CR alone kept", "Zq enc 3\r", "Zq enc 3\r", "Zq enc 3"},
+      {"UTF-8 byte for byte", "Zq \xc3\xa9nc 4", "Zq \xc3\xa9nc 4", "Zq enc 4"},
+      {"4096 bytes", std::string(4096, 'q'), std::string(4096, 'q'), std::string(4095, 'q')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteFile(Path("source"), c.file);
+    Build({"--password-file", "{dir}/source"});
+    EXPECT_TRUE(Opens(c.opens));
+    EXPECT_FALSE(Opens(c.doesNot));
+  }
 }
 
 // A password typed at a terminal would show as it is typed, so the tool never reads one there,

@@ -83,7 +83,7 @@ class Protection : public ::testing::Test {
     FileGuard own(files, kOwnFile);
     const DocumentRegion region = DocumentRegionOf(state_.settings, files.Length(kOwnFile));
     const EncryptionParameters p = EncryptionOf(state_.settings, region.size);
-    state_.unlocked = UnlockDocument(files, kOwnFile, crypto_, p, region, password);
+    state_.unlocked = UnlockDocument(files, kOwnFile, crypto_, p, region, Secret(password));
     return state_.unlocked != nullptr;
   }
   Bytes Encrypted(const Bytes& plain, bool digests = true) {

@@ -123,8 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           zarqenta::DocumentRegionOf(state.settings, files.Length(zarqenta::kOwnFile));
       const zarqenta::EncryptionParameters parameters =
           zarqenta::EncryptionOf(state.settings, region.size);
-      state.unlocked = zarqenta::UnlockDocument(files, zarqenta::kOwnFile, crypto, parameters,
-                                                region, zarqenta::fuzzing::kFuzzPassword);
+      state.unlocked =
+          zarqenta::UnlockDocument(files, zarqenta::kOwnFile, crypto, parameters, region,
+                                   zarqenta::Secret(zarqenta::fuzzing::kFuzzPassword));
     } catch (const zarqenta::Failure&) {
       return 0;
     }

@@ -17,13 +17,13 @@ namespace zarqenta::fuzzing {
 
 class FastKeyCryptography : public posix::SodiumCryptography {
  protected:
-  void DeriveKey(std::string_view password, std::span<const std::uint8_t> salt, KeyLimits,
-                 std::span<std::uint8_t, kKeyBytes> key) override {
-    const std::span<const std::uint8_t> parts[] = {
-        salt, {reinterpret_cast<const std::uint8_t*>(password.data()), password.size()}};
+  Secret DeriveKey(const Secret& password, std::span<const std::uint8_t> salt, KeyLimits) override {
+    const std::span<const std::uint8_t> parts[] = {salt, password.Bytes()};
     const Digest half = GenericHash(parts);
-    std::copy(half.begin(), half.end(), key.begin());
-    std::copy(half.begin(), half.end(), key.begin() + half.size());
+    Secret key = Secret::OfSize(kKeyBytes);
+    std::copy(half.begin(), half.end(), key.Writable().begin());
+    std::copy(half.begin(), half.end(), key.Writable().begin() + half.size());
+    return key;
   }
 };
 

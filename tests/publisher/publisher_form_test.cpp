@@ -68,7 +68,7 @@ class PublisherFormTest : public testing::Test {
   // Builds the form as the window does: the typed password handed over.
   brand::BuildResult BuildForm(const PublisherForm& form, const std::string& password = "") {
     brand::BuildHooks hooks;
-    hooks.password = [password] { return password; };
+    hooks.password = [password] { return Secret(password); };
     return brand::Build(OptionsOf(form, viewer), crypto, hooks);
   }
 
@@ -267,7 +267,7 @@ TEST_F(PublisherFormTest, ACancelledBuildLeavesNothingBehind) {
     PublisherForm form = Form();
     form.password = password;
     brand::BuildHooks hooks;
-    hooks.password = [] { return std::string("pw"); };
+    hooks.password = [] { return Secret("pw"); };
     std::vector<std::int64_t> seen;
     hooks.progress = [&](std::int64_t written, std::int64_t total) {
       seen.push_back(written);
@@ -439,7 +439,8 @@ TEST_F(PublisherFormTest, EachRefusedFieldIsNamedWithTheToolsMessage) {
     SCOPED_TRACE(c.name);
     PublisherForm form = Form();
     c.change(form);
-    const std::map<Field, std::string> problems = ProblemsOf(form, c.password, c.again, kToday);
+    const std::map<Field, std::string> problems =
+        ProblemsOf(form, Secret(c.password), Secret(c.again), kToday);
     ASSERT_EQ(problems.size(), c.expected.size());
     for (const auto& [field, part] : c.expected) {
       ASSERT_TRUE(problems.count(field)) << static_cast<int>(field);

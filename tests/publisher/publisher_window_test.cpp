@@ -67,10 +67,10 @@ TEST(PreviewMessage, TheFormReachesThePreviewAsItWasWhateverItsTextsHold) {
 }
 
 TEST(PasswordStrength, ADictionaryWordIsWeakWithTheReasonAndAPassphraseIsNot) {
-  const PasswordStrength word = StrengthOf("password");
+  const PasswordStrength word = StrengthOf(Secret("password"));
   EXPECT_TRUE(word.weak);
   EXPECT_FALSE(word.reason.empty());
-  const PasswordStrength phrase = StrengthOf("Quiet Harbour 59 at low tide");
+  const PasswordStrength phrase = StrengthOf(Secret("Quiet Harbour 59 at low tide"));
   EXPECT_FALSE(phrase.weak) << phrase.reason;
   EXPECT_GE(phrase.score, kWeakScore);
   EXPECT_TRUE(phrase.reason.empty());

@@ -40,7 +40,8 @@ TEST(SplashPreview, AWindowOfTheAskedSizeIsLaidOutAsTheViewerLaysItOut) {
   EXPECT_EQ(p->buttonCaption, "Click Here To Continue");
   EXPECT_EQ(p->caption, "The Manual");
   EXPECT_FALSE(p->rightScrollBar || p->bottomScrollBar);
-  EXPECT_FALSE(ProblemsOf(Splash(640, 480, "none"), "", "", 0).count(Field::kSplashSize));
+  EXPECT_FALSE(
+      ProblemsOf(Splash(640, 480, "none"), Secret(), Secret(), 0).count(Field::kSplashSize));
 }
 
 TEST(SplashPreview, SizesAreHeldWhereTheViewerHoldsThem) {
@@ -70,7 +71,8 @@ TEST(SplashPreview, SizesAreHeldWhereTheViewerHoldsThem) {
     const int largestHeight = std::max(bounds.least.height, std::min(c.screenHeight, c.height));
     EXPECT_EQ(outerWidth, std::clamp(c.width, bounds.least.width, largestWidth));
     EXPECT_EQ(outerHeight, std::clamp(c.height, bounds.least.height, largestHeight));
-    EXPECT_EQ(ProblemsOf(Splash(c.width, c.height, c.bars), "", "", 0).count(Field::kSplashSize),
+    EXPECT_EQ(ProblemsOf(Splash(c.width, c.height, c.bars), Secret(), Secret(), 0)
+                  .count(Field::kSplashSize),
               c.noted ? 1u : 0u);
     EXPECT_EQ(p->rightScrollBar, bars.right);
     EXPECT_EQ(p->bottomScrollBar, bars.bottom);

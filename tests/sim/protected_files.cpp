@@ -26,7 +26,7 @@ Bytes SealDocument(const Bytes& plain, std::string_view password,
   posix::SodiumCryptography crypto;
   Bytes salt(Cryptography::kSaltBytes);
   crypto.RandomBytes(salt);
-  const auto stream = crypto.StartEncryption(password, salt, limits);
+  const auto stream = crypto.StartEncryption(Secret(password), salt, limits);
   Bytes sealed;
   std::size_t done = 0;
   do {
@@ -53,7 +53,7 @@ Bytes SealDocument(const Bytes& plain, std::string_view password,
 }
 
 Bytes ProtectedBytes(std::vector<brand::Setting> settings, const Bytes& document, bool digests,
-                     std::span<const std::uint8_t> secretKey) {
+                     const Secret& secretKey) {
   posix::SodiumCryptography crypto;
   const Bytes image = SmallImage();
   brand::SetDocumentRegion(settings, static_cast<std::int64_t>(image.size()) + 1,
@@ -63,7 +63,7 @@ Bytes ProtectedBytes(std::vector<brand::Setting> settings, const Bytes& document
     brand::SetSetting(settings, setting::kDocumentDigest,
                       Value::Text(DigestText(crypto, document)));
   }
-  if (!secretKey.empty()) {
+  if (!secretKey.Empty()) {
     const auto publicKey = crypto.PublicKeyOf(secretKey);
     const auto signature =
         crypto.Sign(MessageToSign(brand::EncodeSettingsBlock(settings)), secretKey);

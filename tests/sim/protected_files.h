@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/cryptography.h"
+#include "base/secret.h"
 #include "brand/writer.h"
 
 namespace zarqenta::sim {
@@ -29,7 +30,7 @@ Bytes SealDocument(const Bytes& plain, std::string_view password,
 // region set, with ViewerDigest and DocumentDigest when `digests`, and signed last with the
 // Ed25519 secret key when one is given.
 Bytes ProtectedBytes(std::vector<brand::Setting> settings, const Bytes& document,
-                     bool digests = true, std::span<const std::uint8_t> secretKey = {});
+                     bool digests = true, const Secret& secretKey = {});
 
 // A document of `size` bytes that starts as a PDF, its bytes in no repeating order.
 Bytes DocumentOfSize(std::size_t size);

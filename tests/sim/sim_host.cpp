@@ -628,6 +628,13 @@ std::string SimHost::InputPrompt(std::string_view prompt, std::string_view title
   return answer.value_or(std::string());
 }
 
+Secret SimHost::PasswordPrompt(std::string_view prompt, std::string_view title) {
+  std::string answer = InputPrompt(prompt, title, Echo::Masked);
+  Secret entry(answer);
+  WipeMemory(answer.data(), answer.size());
+  return entry;
+}
+
 void SimHost::AnswerPrompt(std::string text) {
   answers_.emplace_back(std::move(text));
 }

@@ -360,6 +360,8 @@ class SimHost : public Host {
                   std::optional<std::string_view> title = std::nullopt) override;
   std::string InputPrompt(std::string_view prompt, std::string_view title, Echo echo) override;
   void ShowNote(Form& form, std::string_view text) override;
+  // Recorded as a masked prompt; answered from the same script as InputPrompt.
+  Secret PasswordPrompt(std::string_view prompt, std::string_view title) override;
   [[noreturn]] void EndProcess(int exitStatus) override;
   void Start(Form& startup) override;
   void Show(Form& form) override;
@@ -377,7 +379,7 @@ class SimHost : public Host {
     return crypto_.GenericHash(parts);
   }
   std::unique_ptr<ContentHash> StartContentHash() override { return crypto_.StartContentHash(); }
-  std::unique_ptr<StreamDecryption> StartDecryption(std::string_view password,
+  std::unique_ptr<StreamDecryption> StartDecryption(const Secret& password,
                                                     std::span<const std::uint8_t> salt,
                                                     KeyLimits limits,
                                                     std::span<const std::uint8_t> header) override {
@@ -411,7 +413,8 @@ class SimHost : public Host {
   // The folders held in memory, for a decrypted document: by default the constructor's working
   // folder stands for one; empty, none has room.
   std::vector<std::string> memoryFolders;
-  // Scripted answers of the input prompt, in order: typed text (OK), or Cancel (empty text).
+  // Scripted answers of the input and password prompts, in order: typed text (OK), or Cancel
+  // (empty text).
   // A prompt with no answer left fails the test (std::logic_error).
   void AnswerPrompt(std::string text);
   void CancelPrompt();

@@ -254,6 +254,49 @@ TEST(Launch, ThePasswordGateComparesTheEntryExactly) {
   }
 }
 
+// The gate reads the stored password where the store holds it: the first entry under the name in
+// any letter case, and a value of another type as its text form.
+TEST(Launch, ThePasswordGateReadsTheStoredPasswordAsTheStoreFindsIt) {
+  struct Case {
+    const char* what;
+    std::vector<brand::Setting> stored;  // in ring order
+    std::string entry;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"a number, its digits", {{"Password", Value::Int32(4711)}}, "4711", true},
+      {"a number, other digits", {{"Password", Value::Int32(4711)}}, "4712", false},
+      {"a negative int16", {{"Password", Value::Int16(-5)}}, "-5", true},
+      {"the name in capitals", {{"PASSWORD", Value::Text("Secret")}}, "Secret", true},
+      {"twice: the first wins",
+       {{"password", Value::Text("first")}, {"Password", Value::Text("second")}},
+       "first",
+       true},
+      {"twice: the second is not asked for",
+       {{"password", Value::Text("first")}, {"Password", Value::Text("second")}},
+       "second",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto settings = sim::Settings();
+    sim::RemoveSetting(settings, "Password");
+    brand::SetSetting(settings, "Protected", Value::Int16(1));
+    settings.insert(settings.begin(), c.stored.begin(), c.stored.end());
+    SimRun run(settings);
+    run.host.AnswerPrompt(c.entry);
+    run.Start();
+    EXPECT_EQ(run.host.prompts, std::vector<PromptRecord>{kPasswordPrompt});
+    if (c.accepted) {
+      EXPECT_TRUE(run.host.messages.empty());
+      ExpectViewerShownAlone(run);
+    } else {
+      EXPECT_EQ(run.host.messages, std::vector<MessageRecord>{kInvalidPassword});
+      EXPECT_EQ(run.host.End(), RunEnd::EndProcess);
+    }
+  }
+}
+
 TEST(Launch, ThePasswordEntryIsNeverShownOrKept) {
   const std::string entry = "typed-entry-7f3a";
   for (bool right : {true, false}) {

@@ -166,22 +166,24 @@ TEST(BcryptDigest, IsTheStartOfSha256OverThePartsInOrder) {
 TEST(BcryptCryptography, WhatNeedsLibsodiumFailsWith51AndSaysSo) {
   BcryptCryptography crypto;
   const std::vector<std::uint8_t> bytes(64, 7);
+  const Secret key(
+      std::string_view("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"));
   std::vector<std::uint8_t> out(16);
   const std::function<void()> calls[] = {
       [&] { (void)crypto.StartContentHash(); },
       [&] {
-        (void)crypto.StartDecryption("pw", bytes, {1, 8192}, bytes);
+        (void)crypto.StartDecryption(Secret("pw"), bytes, {1, 8192}, bytes);
       },
       [&] { (void)crypto.SignatureHolds(bytes, bytes, bytes); },
       [&] { (void)BcryptCryptography::InteractiveLimits(); },
       [&] { (void)BcryptCryptography::SensitiveLimits(); },
       [&] { crypto.RandomBytes(out); },
       [&] {
-        (void)crypto.StartEncryption("pw", bytes, {1, 8192});
+        (void)crypto.StartEncryption(Secret("pw"), bytes, {1, 8192});
       },
       [&] { (void)crypto.NewKeyPair(); },
-      [&] { (void)crypto.PublicKeyOf(bytes); },
-      [&] { (void)crypto.Sign(bytes, bytes); },
+      [&] { (void)crypto.PublicKeyOf(key); },
+      [&] { (void)crypto.Sign(bytes, key); },
       [&] { (void)BcryptCryptography::Base64(bytes); },
   };
   for (std::size_t i = 0; i < std::size(calls); ++i) {

@@ -14,7 +14,7 @@
 #include "base/failure.h"
 #include "base/format_version.h"
 #include "base/names.h"
-#include "base/secret_text.h"
+#include "base/secret.h"
 #include "brand/input_file.h"
 #include "brand/keys.h"
 #include "brand/listing.h"
@@ -53,34 +53,34 @@ void Warn(const BuildHooks& hooks, const std::string& warning) {
 }
 
 // The password file's or standard input's whole content, one trailing newline (LF or CR LF)
-// removed; at most kMostPasswordBytes are read, and one more tells a longer one.
+// removed, read straight into a Secret; at most kMostPasswordBytes are read, and one more tells
+// a longer one.
 template <typename Read>
-std::string ReadPassword(const Read& read, const std::string& name) {
-  std::string text(kMostPasswordBytes + 1, '\0');
+Secret ReadPassword(const Read& read, const std::string& name) {
+  Secret text = Secret::OfSize(kMostPasswordBytes + 1);
+  const std::span<std::uint8_t> buffer = text.Writable();
   std::size_t got = 0;
-  while (got < text.size()) {
+  while (got < buffer.size()) {
     std::size_t n = 0;
     try {
-      n = read(std::span(reinterpret_cast<std::uint8_t*>(text.data()) + got, text.size() - got));
+      n = read(buffer.subspan(got));
     } catch (const std::runtime_error& e) {
-      WipeText(text);
       throw ToolError(name + ": read failed: " + e.what());
     }
     if (n == 0) break;
     got += n;
   }
   if (got > kMostPasswordBytes) {
-    WipeText(text);
     throw ToolError(name + ": the password is longer than " + std::to_string(kMostPasswordBytes) +
                     " bytes; give a file that holds the password alone");
   }
-  text.resize(got);
-  if (!text.empty() && text.back() == '\n') {
-    text.pop_back();
-    if (!text.empty() && text.back() == '\r') text.pop_back();
+  text.Truncate(got);
+  if (!text.Empty() && text.View().back() == '\n') {
+    text.PopBack();
+    if (!text.Empty() && text.View().back() == '\r') text.PopBack();
   }
   // An empty password would let anyone in by cancelling the prompt.
-  if (text.empty()) throw ToolError(name + ": the password is empty");
+  if (text.Empty()) throw ToolError(name + ": the password is empty");
   return text;
 }
 
@@ -181,15 +181,6 @@ void RefuseWhatNeedsLibsodium(const BuildOptions& o) {
   }
 }
 
-// The secret key of --sign, wiped however the build ends.
-struct SecretKey {
-  std::vector<std::uint8_t> bytes;
-  SecretKey() = default;
-  SecretKey(const SecretKey&) = delete;
-  SecretKey& operator=(const SecretKey&) = delete;
-  ~SecretKey() { WipeBytes(bytes); }
-};
-
 Cryptography::KeyLimits LimitsOf(const BuildOptions& o) {
   const std::string kdf = o.kdf.value_or("interactive");
   if (kdf == "sensitive") return native::PlatformCryptography::SensitiveLimits();
@@ -225,7 +216,7 @@ void WriteEncrypted(OutputFile& out, const InputFile& document, const std::strin
   // The document's plain bytes are wiped however the writing ends.
   struct Wiped {
     std::vector<std::uint8_t>& bytes;
-    ~Wiped() { WipeBytes(bytes); }
+    ~Wiped() { WipeMemory(bytes.data(), bytes.size()); }
   } wiped{plain};
   std::int64_t done = 0;
   do {
@@ -272,7 +263,7 @@ std::optional<std::string> DocumentProblem(const std::string& path) {
   return std::nullopt;
 }
 
-std::vector<Setting> SettingsFor(const BuildOptions& o, std::optional<std::string> password,
+std::vector<Setting> SettingsFor(const BuildOptions& o, std::shared_ptr<const Secret> password,
                                  std::int64_t documentStart, std::int64_t documentSize,
                                  const std::optional<EmbeddedPagePlace>& page) {
   std::vector<Setting> settings = DefaultSettings(native::FileNameOf(o.document));
@@ -280,7 +271,7 @@ std::vector<Setting> SettingsFor(const BuildOptions& o, std::optional<std::strin
   SetSetting(settings, "nameofbrand", Value::Text(native::FileNameOf(o.output)));
   if (password) {
     SetSetting(settings, setting::kProtected, Value::Int16(1));
-    SetSetting(settings, setting::kPassword, Value::Text(std::move(*password)));
+    SetSecretSetting(settings, setting::kPassword, std::move(password));
   }
   // The plain options in the table's order; a default of the same name keeps its place.
   for (const SettingRow* row : kSettingRows) {
@@ -353,8 +344,8 @@ BuildResult Build(const BuildOptions& o, native::PlatformCryptography& crypto,
                                                          {"--document", document.Key()}};
   inputs.insert(inputs.end(), hooks.otherInputs.begin(), hooks.otherInputs.end());
   CheckOutput(o, inputs);
-  SecretKey secretKey;
-  if (o.sign) secretKey.bytes = ReadSecretKey(*o.sign);
+  Secret secretKey;  // wiped however the build ends
+  if (o.sign) secretKey = ReadSecretKey(*o.sign);
 
   const ViewerImage image = CheckViewer(o, viewer);
   std::string pageSummary;  // what the summary says of an embedded page
@@ -402,29 +393,31 @@ BuildResult Build(const BuildOptions& o, native::PlatformCryptography& crypto,
   }
 
   // Read last, once nothing else can refuse the build.
-  std::optional<std::string> password;
+  Secret password;
   if (HasPassword(o)) {
     if (!hooks.password) throw std::logic_error("a build with a password is given none");
     password = hooks.password();
     // An empty password would let anyone in by cancelling the prompt.
-    if (password->empty()) throw ToolError("the password is empty; give one");
+    if (password.Empty()) throw ToolError("the password is empty; give one");
   }
+  // What the settings store: the legacy form's password, shared by the settings' copies.
+  std::shared_ptr<const Secret> stored;
   std::unique_ptr<native::PlatformCryptography::StreamEncryption> stream;
   std::array<std::uint8_t, Cryptography::kSaltBytes> salt{};
   const Cryptography::KeyLimits limits = encrypts ? LimitsOf(o) : Cryptography::KeyLimits{};
   if (encrypts) {
     crypto.RandomBytes(salt);
-    stream = crypto.StartEncryption(*password, salt, limits);
-    WipeText(*password);
-    password.reset();
-  } else if (password) {
+    stream = crypto.StartEncryption(password, salt, limits);
+    password.Wipe();
+  } else if (!password.Empty()) {
+    stored = std::make_shared<const Secret>(std::move(password));
     Warn(hooks,
          "--legacy-password stores the password in the file, where anyone can read it, and the "
          "document as it is: it hides the document from nobody; leave --legacy-password out to "
          "encrypt the document");
   }
   std::vector<Setting> settings =
-      SettingsFor(o, std::move(password), documentStart, documentSize, page);
+      SettingsFor(o, std::move(stored), documentStart, documentSize, page);
   if (encrypts) {
     SetSetting(settings, setting::kProtected, Value::Int16(1));
     SetSetting(settings, setting::kEncryption, Value::Text(std::string(kEncryptionScheme)));
@@ -458,7 +451,12 @@ BuildResult Build(const BuildOptions& o, native::PlatformCryptography& crypto,
          "changed; brand on Linux for digests");
   }
 
-  std::vector<std::uint8_t> tail;
+  // The tail may hold a legacy password: wiped however the build ends.
+  struct WipedTail {
+    std::vector<std::uint8_t> bytes;
+    ~WipedTail() { WipeMemory(bytes.data(), bytes.size()); }
+  } wipedTail;
+  std::vector<std::uint8_t>& tail = wipedTail.bytes;
   std::string fingerprint;
   {
     OutputFile out(o.output);
@@ -506,26 +504,24 @@ BuildResult Build(const BuildOptions& o, native::PlatformCryptography& crypto,
                                     }),
                      settings.end());
       const std::array<std::uint8_t, Cryptography::kPublicKeyBytes> publicKey =
-          crypto.PublicKeyOf(secretKey.bytes);
-      const auto signature =
-          crypto.Sign(MessageToSign(EncodeSettingsBlock(settings)), secretKey.bytes);
+          crypto.PublicKeyOf(secretKey);
+      // The unsigned block and the message may hold a legacy password.
+      std::vector<std::uint8_t> block = EncodeSettingsBlock(settings);
+      std::vector<std::uint8_t> message = MessageToSign(block);
+      WipeMemory(block.data(), block.size());
+      const auto signature = crypto.Sign(message, secretKey);
+      WipeMemory(message.data(), message.size());
       std::vector<std::uint8_t> entry(publicKey.begin(), publicKey.end());
       entry.insert(entry.end(), signature.begin(), signature.end());
       settings.push_back({"signature", Value::Text(Base64Of(entry))});
       fingerprint = KeyFingerprint(crypto, publicKey);
     }
     tail = AssembleTail(documentStart, documentSize + pageSize, settings);
-    for (Setting& s : settings) {
-      if (IsPasswordName(s.name) && s.value.Type() == ValueType::Text) {
-        WipeText(const_cast<std::string&>(s.value.AsText()));  // this function's own copy
-      }
-    }
     out.Write(tail);
     out.Commit();
   }
   const auto total =
       documentStart + documentSize + pageSize + static_cast<std::int64_t>(tail.size());
-  WipeBytes(tail);  // it may hold a legacy password
   return {total, Summary(o, total, plainSize, OutcomeOf(review), pageSummary, fingerprint)};
 }
 

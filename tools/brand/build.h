@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/secret.h"
 #include "brand/input_file.h"
 #include "brand/options.h"
 #include "brand/writer.h"
@@ -33,10 +35,12 @@ struct EmbeddedPagePlace {
 
 // The settings of a build: the defaults, the options over them, the document's region (it
 // starts after `documentStart` bytes) and the embedded page's (right after the document), then each
-// --set in order. A password, when given, protects the document. Fails with ToolError when a region
-// does not fit the settings and with UsageError for a --set that does not parse.
-std::vector<Setting> SettingsFor(const BuildOptions& options, std::optional<std::string> password,
-                                 std::int64_t documentStart, std::int64_t documentSize,
+// --set in order. A password, when given, protects the document: it is stored as the Secret it
+// is (Setting::secretText). Fails with ToolError when a region does not fit the settings and with
+// UsageError for a --set that does not parse.
+std::vector<Setting> SettingsFor(const BuildOptions& options,
+                                 std::shared_ptr<const Secret> password, std::int64_t documentStart,
+                                 std::int64_t documentSize,
                                  const std::optional<EmbeddedPagePlace>& page = std::nullopt);
 
 // Why `path` can't be branded as a PDF document (it can't be read, or it does not start with
@@ -48,8 +52,8 @@ std::optional<std::string> DocumentProblem(const std::string& path);
 // typed and shows the rest.
 struct BuildHooks {
   // The password of a build that has one (options.passwordFile, passwordStdin or
-  // passwordGiven), asked for once nothing else can refuse the build. The build wipes it.
-  std::function<std::string()> password;
+  // passwordGiven), asked for once nothing else can refuse the build, handed over as a Secret.
+  std::function<Secret()> password;
   // Files the output must not be, besides the viewer and the document, each with the option
   // that named it.
   std::vector<std::pair<std::string, FileKey>> otherInputs;

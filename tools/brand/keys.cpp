@@ -9,7 +9,8 @@
 #include <optional>
 
 #include "base/base64.h"
-#include "base/secret_text.h"
+#include "base/failure.h"
+#include "base/secret.h"
 #include "brand/input_file.h"
 #include "brand/printable.h"
 #include "brand/tool_error.h"
@@ -35,9 +36,10 @@ namespace {
 
 constexpr std::size_t kMostKeyFileBytes = 4096;
 
-// The text of a key file, refused with the fix when it can't be read.
-std::string ReadKeyFile(const std::string& path, std::string_view option, std::string_view fix,
-                        struct stat* st) {
+// The text of a key file, refused with the fix when it can't be read; read straight into a
+// Secret, as it may hold a secret key.
+Secret ReadKeyFile(const std::string& path, std::string_view option, std::string_view fix,
+                   struct stat* st) {
   std::optional<InputFile> in;
   try {
     in = InputFile::Open(path, option);
@@ -53,8 +55,13 @@ std::string ReadKeyFile(const std::string& path, std::string_view option, std::s
     throw ToolError(std::string(option) + " " + Printable(path) + " can't be read; " +
                     std::string(fix));
   }
-  const std::vector<std::uint8_t> bytes = ReadWhole(*in, path);
-  return std::string(bytes.begin(), bytes.end());
+  Secret text = Secret::OfSize(static_cast<std::size_t>(in->Size()));
+  try {
+    in->ReadAt(0, text.Writable());
+  } catch (const Failure& f) {
+    throw ToolError(path + ": read failed: " + f.Description());
+  }
+  return text;
 }
 
 #endif  // _WIN32
@@ -72,9 +79,8 @@ ParsedKey ParseKeyLine(std::string_view text, std::string_view mark, std::size_t
     key.problem = "it does not start with \"" + std::string(mark.substr(0, mark.size() - 1)) + "\"";
     return key;
   }
-  std::optional<std::vector<std::uint8_t>> bytes = DecodeBase64(text.substr(mark.size()));
-  if (!bytes || bytes->size() != length) {
-    if (bytes) WipeBytes(*bytes);
+  std::optional<Secret> bytes = DecodeBase64Secret(text.substr(mark.size()));
+  if (!bytes || bytes->Size() != length) {
     key.problem = "its key is not base64 of " + std::to_string(length) + " bytes";
     return key;
   }
@@ -84,7 +90,7 @@ ParsedKey ParseKeyLine(std::string_view text, std::string_view mark, std::size_t
 
 #ifdef _WIN32
 
-std::vector<std::uint8_t> ReadSecretKey(const std::string&) {
+Secret ReadSecretKey(const std::string&) {
   NoLibsodium("--sign", "sign on Linux");
 }
 
@@ -98,13 +104,12 @@ int RunKeygen(const std::string&, bool, bool) {
 
 #else
 
-std::vector<std::uint8_t> ReadSecretKey(const std::string& path) {
+Secret ReadSecretKey(const std::string& path) {
   constexpr std::string_view kFix =
       "give the secret key file that 'zarqenta-brand keygen --output KEY' wrote";
   struct stat st {};
-  std::string text = ReadKeyFile(path, "--sign", kFix, &st);
-  ParsedKey key = ParseKeyLine(text, kSecretKeyMark, kSecretKeyBytes);
-  WipeText(text);
+  ParsedKey key =
+      ParseKeyLine(ReadKeyFile(path, "--sign", kFix, &st).View(), kSecretKeyMark, kSecretKeyBytes);
   // What the file holds first: a public key file is readable by all, and telling its owner to
   // make it private would be the wrong fix.
   if (!key.problem.empty()) {
@@ -112,7 +117,6 @@ std::vector<std::uint8_t> ReadSecretKey(const std::string& path) {
                     std::string(kFix) + ", not its .pub file");
   }
   if ((st.st_mode & 077) != 0) {
-    WipeBytes(key.bytes);
     throw ToolError("--sign " + Printable(path) +
                     ": the secret key may be read by others; make it yours alone (chmod 600 " +
                     Printable(path) + ") and give it again");
@@ -123,14 +127,14 @@ std::vector<std::uint8_t> ReadSecretKey(const std::string& path) {
 std::array<std::uint8_t, Cryptography::kPublicKeyBytes> ReadPublicKey(const std::string& path) {
   constexpr std::string_view kFix = "give the publisher's KEY.pub file";
   struct stat st {};
-  const std::string text = ReadKeyFile(path, "--verify", kFix, &st);
-  const ParsedKey key = ParseKeyLine(text, kPublicKeyMark, Cryptography::kPublicKeyBytes);
+  const Secret text = ReadKeyFile(path, "--verify", kFix, &st);
+  const ParsedKey key = ParseKeyLine(text.View(), kPublicKeyMark, Cryptography::kPublicKeyBytes);
   if (!key.problem.empty()) {
     throw ToolError("--verify " + Printable(path) + " holds no public key (" + key.problem + "); " +
                     std::string(kFix));
   }
   std::array<std::uint8_t, Cryptography::kPublicKeyBytes> out{};
-  std::copy(key.bytes.begin(), key.bytes.end(), out.begin());
+  std::copy(key.bytes.Bytes().begin(), key.bytes.Bytes().end(), out.begin());
   return out;
 }
 
@@ -151,9 +155,12 @@ int RunKeygen(const std::string& output, bool force, bool quiet) {
   }
   posix::SodiumCryptography crypto;
   posix::SodiumCryptography::KeyPair pair = crypto.NewKeyPair();
-  std::string secretLine = KeyLine(kSecretKeyMark, pair.secretKey);
-  posix::SodiumCryptography::Wipe(pair.secretKey);
-  try {
+  // The secret key's line is made as a Secret: the mark, its base64, the newline.
+  Secret secretLine(kSecretKeyMark);
+  secretLine.Append(posix::SodiumCryptography::Base64Secret(pair.secretKey).View());
+  secretLine.Append("\n");
+  pair.secretKey.Wipe();
+  {
     // The public key first: a secret key is never left without its public one.
     posix::AtomicOutput pub(publicPath);
     const std::string publicLine = KeyLine(kPublicKeyMark, pair.publicKey);
@@ -162,13 +169,9 @@ int RunKeygen(const std::string& output, bool force, bool quiet) {
     ::umask(mask);
     pub.Commit(0644 & ~mask);
     posix::AtomicOutput secret(output);
-    secret.Write({reinterpret_cast<const std::uint8_t*>(secretLine.data()), secretLine.size()});
+    secret.Write(secretLine.Bytes());
     secret.Commit(0600);
-  } catch (...) {
-    WipeText(secretLine);
-    throw;
   }
-  WipeText(secretLine);
   if (!quiet) {
     std::cout << "wrote " << Printable(output) << " (secret key, keep it to yourself) and "
               << Printable(publicPath) << " (public key, give it to your readers): fingerprint "

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/cryptography.h"
+#include "base/secret.h"
 
 namespace zarqenta::brand {
 
@@ -21,16 +22,17 @@ inline constexpr std::size_t kSecretKeyBytes = 64;
 // The line a key file holds.
 std::string KeyLine(std::string_view mark, std::span<const std::uint8_t> key);
 
-// The key a key file's text holds, or a reason it holds none.
+// The key a key file's text holds (a Secret, whichever key it is), or a reason it holds none.
 struct ParsedKey {
-  std::vector<std::uint8_t> bytes;
+  Secret bytes;
   std::string problem;  // empty when the key was read
 };
 ParsedKey ParseKeyLine(std::string_view text, std::string_view mark, std::size_t length);
 
 // Reads the secret key of `path` (--sign): refused with a ToolError that names the fix when it
-// can't be read, holds no secret key, or may be read by others. The caller wipes it.
-std::vector<std::uint8_t> ReadSecretKey(const std::string& path);
+// can't be read, holds no secret key, or may be read by others. The file's text and the key
+// are held as Secrets on the way.
+Secret ReadSecretKey(const std::string& path);
 // Reads the public key of `path` (--verify).
 std::array<std::uint8_t, Cryptography::kPublicKeyBytes> ReadPublicKey(const std::string& path);
 

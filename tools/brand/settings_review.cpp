@@ -131,7 +131,9 @@ SettingsStore ReviewStore(const std::vector<Setting>& settings) {
   review.reserve(settings.size());
   for (const Setting& s : settings) {
     if (IsPasswordName(s.name)) {
-      const bool empty = s.value.Type() == ValueType::Text && s.value.AsText().empty();
+      const bool empty = s.secretText
+                             ? s.secretText->Empty()
+                             : s.value.Type() == ValueType::Text && s.value.AsText().empty();
       review.push_back({s.name, Value::Text(empty ? "" : "set")});
     } else {
       review.push_back(s);

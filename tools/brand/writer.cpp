@@ -175,12 +175,18 @@ std::vector<std::uint8_t> EncodeEntry(const Setting& setting, std::int32_t nextO
       break;
     }
     case ValueType::Text: {
-      const std::vector<std::uint16_t> text = Utf8ToUtf16(setting.value.AsText());
+      std::vector<std::uint16_t> text =
+          Utf8ToUtf16(setting.secretText ? setting.secretText->View()
+                                         : std::string_view(setting.value.AsText()));
       if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 2)) {
         throw std::length_error("setting \"" + setting.name + "\": the text is too long");
       }
+      // Room for the whole entry first, so that a secret text is never left behind in a buffer
+      // the entry grew out of.
+      out.reserve(out.size() + 4 + text.size() * 2 + 3);
       PutU32(out, static_cast<std::uint32_t>(text.size()));
       for (std::uint16_t u : text) PutU16(out, u);
+      WipeMemory(text.data(), text.size() * sizeof(std::uint16_t));
       break;
     }
     case ValueType::Boolean:
@@ -194,20 +200,38 @@ std::vector<std::uint8_t> EncodeEntry(const Setting& setting, std::int32_t nextO
 }
 
 std::vector<std::uint8_t> EncodeSettingsBlock(const std::vector<Setting>& settings) {
+  // Every entry first, so that the block is made in one buffer that never moves: a secret text
+  // is in it and in its own entry's buffer, which is overwritten, and nowhere else.
+  std::vector<std::vector<std::uint8_t>> entries;
+  entries.reserve(settings.size());
+  const auto wipeEntries = [&entries] {
+    for (std::vector<std::uint8_t>& entry : entries) WipeMemory(entry.data(), entry.size());
+  };
+  std::size_t size = 8;
+  try {
+    for (const Setting& s : settings) {
+      entries.push_back(EncodeEntry(s, 0));
+      if (entries.back().size() >
+          static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) - size) {
+        throw std::length_error("the settings block is larger than 2 GiB");
+      }
+      size += entries.back().size();
+    }
+  } catch (...) {
+    wipeEntries();
+    throw;
+  }
   std::vector<std::uint8_t> block;
+  block.reserve(size);
   PutU32(block, kSettingsFormatWord);
   PutU32(block, 0);  // total length, patched below
   std::size_t lastStart = 0;
-  for (const Setting& s : settings) {
+  for (std::vector<std::uint8_t>& entry : entries) {
     lastStart = block.size();
-    std::vector<std::uint8_t> entry = EncodeEntry(s, 0);
-    if (entry.size() >
-        static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) - block.size()) {
-      throw std::length_error("the settings block is larger than 2 GiB");
-    }
     PatchI32(entry, 8, static_cast<std::int32_t>(entry.size()));
     block.insert(block.end(), entry.begin(), entry.end());
   }
+  wipeEntries();
   if (!settings.empty()) {
     // The last entry leads back to the first, at offset 8 (0 when it is the only one).
     PatchI32(block, lastStart + 8, -static_cast<std::int32_t>(lastStart - 8));
@@ -234,12 +258,24 @@ void SetSetting(std::vector<Setting>& settings, std::string_view name, Value val
   for (Setting& s : settings) {
     if (EqualsNoCase(s.name, name)) {
       s.value = std::move(value);
+      s.secretText.reset();
       return;
     }
   }
   std::string lower(name);
   for (char& c : lower) c = LowerAscii(c);
   settings.push_back(Setting{std::move(lower), std::move(value)});
+}
+
+void SetSecretSetting(std::vector<Setting>& settings, std::string_view name,
+                      std::shared_ptr<const Secret> text) {
+  SetSetting(settings, name, Value::Text(""));
+  for (Setting& s : settings) {
+    if (EqualsNoCase(s.name, name)) {
+      s.secretText = std::move(text);
+      return;
+    }
+  }
 }
 
 std::vector<Setting> DefaultSettings(std::string_view documentFileName) {
@@ -298,9 +334,21 @@ std::vector<std::uint8_t> AssembleTail(std::int64_t imageSize, std::int64_t docu
   }
   const auto position = static_cast<std::int32_t>(imageSize + documentSize +
                                                   static_cast<std::int64_t>(record.size()) + 1);
-  std::vector<std::uint8_t> tail = record;
-  const std::vector<std::uint8_t> array = WrapByteArray(EncodeSettingsBlock(settings));
+  std::vector<std::uint8_t> block = EncodeSettingsBlock(settings);
+  std::vector<std::uint8_t> array;
+  try {
+    array = WrapByteArray(block);
+  } catch (...) {
+    WipeMemory(block.data(), block.size());
+    throw;
+  }
+  WipeMemory(block.data(), block.size());
+  // One buffer that never moves, as the block's.
+  std::vector<std::uint8_t> tail;
+  tail.reserve(record.size() + array.size() + 4);
+  tail.insert(tail.end(), record.begin(), record.end());
   tail.insert(tail.end(), array.begin(), array.end());
+  WipeMemory(array.data(), array.size());
   PutI32(tail, position);
   return tail;
 }

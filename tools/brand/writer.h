@@ -1,22 +1,30 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/secret.h"
 #include "base/value.h"
 
 namespace zarqenta::brand {
 
 struct Setting {
+  Setting() = default;
+  Setting(std::string n, Value v) : name(std::move(n)), value(std::move(v)) {}
   std::string name;  // written as given; the tool writes names lower-case
   Value value;       // Int16, Int32, Date, Text or Boolean
+  // A text held as a Secret (the password --legacy-password stores), written in place of
+  // `value` (then an empty text): shared by the copies of the settings, never copied itself.
+  std::shared_ptr<const Secret> secretText;
 };
 
 // Encodes a settings block: header, then the entries back to back, the last one's next offset
-// leading back to the first entry. Names and texts are written as UTF-16LE.
+// leading back to the first entry. Names and texts are written as UTF-16LE. The buffers it made
+// on the way are overwritten; the block itself may hold a secret text, for the caller to wipe.
 std::vector<std::uint8_t> EncodeSettingsBlock(const std::vector<Setting>& settings);
 
 // Wraps bytes as a serialized byte array (type code 0x2011, one dimension, N, lower bound 0).
@@ -25,6 +33,9 @@ std::vector<std::uint8_t> WrapByteArray(std::span<const std::uint8_t> elements);
 // Adds the setting, or replaces the value of one whose name matches in any letter case.
 // A new entry gets the name in lower case.
 void SetSetting(std::vector<Setting>& settings, std::string_view name, Value value);
+// The same with a text held as a Secret (Setting::secretText).
+void SetSecretSetting(std::vector<Setting>& settings, std::string_view name,
+                      std::shared_ptr<const Secret> text);
 
 // Every key a branded executable carries, with the tool's defaults: protected 0,
 // splashscreen False, splashwidth/splashheight "600", the scroll flags 0, exitscreen False,
@@ -84,7 +95,8 @@ constexpr std::int64_t DocumentStart(std::int64_t imageSize) {
 }
 
 // Everything behind the document: the packager record, the serialized byte array of the
-// settings (as given; the region is not touched) and the trailing position, for `imageSize`
+// settings (as given; the region is not touched; a secret text is the caller's to wipe from the
+// result, the buffers on the way are overwritten) and the trailing position, for `imageSize`
 // bytes (the image and what pads it) followed by a document of `documentSize` bytes. Fails with
 // std::length_error when the settings would start beyond position 2147483647.
 std::vector<std::uint8_t> AssembleTail(std::int64_t imageSize, std::int64_t documentSize,

@@ -138,7 +138,7 @@ bool BuildSection::Building() const {
   return building_;
 }
 
-void BuildSection::Start(const brand::BuildOptions& options, std::string password) {
+void BuildSection::Start(const brand::BuildOptions& options, Secret password) {
   const QString output = QString::fromStdString(options.output);
   if (QFileInfo::exists(output) &&
       QMessageBox::question(this, "Replace the file?",

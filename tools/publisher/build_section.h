@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "base/secret.h"
 #include "brand/options.h"
 #include "publisher/publisher_form.h"
 
@@ -35,7 +36,7 @@ class BuildSection : public QGroupBox {
   // not and the form itself does not say it.
   void SetBuildable(bool buildable, const QString& why);
   bool Building() const;
-  void Start(const brand::BuildOptions& options, std::string password);
+  void Start(const brand::BuildOptions& options, Secret password);
   // Stops the build that runs at its next chunk; it ends as cancelled.
   void Cancel();
 

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "base/failure.h"
-#include "base/secret_text.h"
+#include "base/secret.h"
 #include "brand/build.h"
 #include "brand/tool_error.h"
 #include "native_platform.h"
@@ -27,7 +27,7 @@ void BuildWorker::Cancel() {
   cancel_ = true;
 }
 
-void BuildWorker::Start(const brand::BuildOptions& options, std::string password) {
+void BuildWorker::Start(const brand::BuildOptions& options, Secret password) {
   if (thread_ != nullptr) {
     // The last build has told its end; its thread is at most returning.
     thread_->wait();
@@ -37,11 +37,7 @@ void BuildWorker::Start(const brand::BuildOptions& options, std::string password
   // Signals emitted on the build's thread reach the window's thread queued.
   thread_ = QThread::create([this, options, password = std::move(password)]() mutable {
     brand::BuildHooks hooks;
-    hooks.password = [&password] {
-      std::string handed = std::move(password);
-      WipeText(password);
-      return handed;
-    };
+    hooks.password = [&password] { return std::move(password); };
     hooks.warn = [this](const std::string& warning) {
       emit warned(QString::fromStdString(warning));
     };
@@ -66,7 +62,7 @@ void BuildWorker::Start(const brand::BuildOptions& options, std::string password
     } catch (const std::exception& e) {
       emit failed(QString::fromStdString(e.what()));
     }
-    WipeText(password);
+    password.Wipe();  // a build that never asked for it
   });
   thread_->start();
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <string>
 
+#include "base/secret.h"
 #include "brand/options.h"
 
 namespace zarqenta::publisher {
@@ -20,9 +21,10 @@ class BuildWorker : public QObject {
   explicit BuildWorker(QObject* parent = nullptr);
   ~BuildWorker() override;
 
-  // Starts the build of `options`, handing over `password` (moved from, wiped by the build)
-  // when the options ask for one. Called again only once the last build told its end.
-  void Start(const brand::BuildOptions& options, std::string password);
+  // Starts the build of `options`, handing `password` over to the build (moved, never copied)
+  // when the options ask for one; it is wiped when the build ends. Called again only once the
+  // last build told its end.
+  void Start(const brand::BuildOptions& options, Secret password);
   void Cancel();
   bool Running() const;
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "base/secret_text.h"
+#include "base/secret.h"
 
 namespace zarqenta::publisher {
 
@@ -16,7 +16,7 @@ struct SettingsFree {
 
 }  // namespace
 
-PasswordStrength StrengthOf(std::string_view password) {
+PasswordStrength StrengthOf(const Secret& password) {
   PasswordStrength strength;
   const std::unique_ptr<pwquality_settings_t, SettingsFree> settings(pwquality_default_settings());
   if (!settings) {
@@ -26,10 +26,13 @@ PasswordStrength StrengthOf(std::string_view password) {
   }
   // The system's own settings (pwquality.conf) where it has them; the defaults otherwise.
   (void)pwquality_read_config(settings.get(), nullptr, nullptr);
-  std::string text(password);
+  // libpwquality reads a C string: the password and a NUL, in a Secret.
+  Secret text(password.View());
+  text.Append(std::string_view("\0", 1));
   void* auxerror = nullptr;
-  const int result = pwquality_check(settings.get(), text.c_str(), nullptr, nullptr, &auxerror);
-  WipeText(text);
+  const int result =
+      pwquality_check(settings.get(), text.View().data(), nullptr, nullptr, &auxerror);
+  text.Wipe();
   if (result < 0) {
     char buffer[PWQ_MAX_ERROR_MESSAGE_LEN];
     strength.weak = true;

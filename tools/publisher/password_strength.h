@@ -3,7 +3,8 @@
 // How hard a password is to guess, as libpwquality judges it with the system's settings.
 
 #include <string>
-#include <string_view>
+
+#include "base/secret.h"
 
 namespace zarqenta::publisher {
 
@@ -15,6 +16,7 @@ struct PasswordStrength {
 
 inline constexpr int kWeakScore = 30;
 
-PasswordStrength StrengthOf(std::string_view password);
+// The password is handed to libpwquality as a NUL-terminated Secret of its own, wiped after.
+PasswordStrength StrengthOf(const Secret& password);
 
 }  // namespace zarqenta::publisher

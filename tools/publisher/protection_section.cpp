@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "base/secret_text.h"
+#include "base/secret.h"
 #include "brand/options.h"
 #include "publisher/field_problem.h"
 #include "publisher/form_rows.h"
@@ -47,11 +47,16 @@ QLineEdit* NewPassword(const QString& name, const QString& accessible, QWidget* 
   return line;
 }
 
-std::string Utf8Of(const QLineEdit* line) {
-  QByteArray bytes = line->text().toUtf8();
-  std::string text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-  bytes.fill('\0');
-  return text;
+// The field's text as a Secret. text() shares the field's own buffer (no copy is made while the
+// field holds it), and its code units are read one at a time into the Secret, with no UTF-8 copy
+// in between. The field keeps its text, as it must while the publisher types: what Qt holds is
+// the field's buffer, the earlier buffers it grew out of and the key events that typed it.
+Secret SecretOf(const QLineEdit* line) {
+  const QString text = line->text();
+  Secret secret;
+  secret.AppendUtf16(
+      std::u16string_view(QStringView(text).utf16(), static_cast<std::size_t>(text.size())));
+  return secret;
 }
 
 }  // namespace
@@ -195,19 +200,18 @@ void ProtectionSection::ShowProblems(const std::map<Field, std::string>& problem
   }
 }
 
-std::string ProtectionSection::Password() const {
-  return Utf8Of(password_);
+Secret ProtectionSection::Password() const {
+  return SecretOf(password_);
 }
-std::string ProtectionSection::PasswordAgain() const {
-  return Utf8Of(again_);
+Secret ProtectionSection::PasswordAgain() const {
+  return SecretOf(again_);
 }
 
 void ProtectionSection::ShowStrength() {
-  std::string password = Password();
-  strength_->setVisible(!password.empty());
-  if (password.empty()) return;
+  const Secret password = Password();
+  strength_->setVisible(!password.Empty());
+  if (password.Empty()) return;
   const PasswordStrength strength = StrengthOf(password);
-  WipeText(password);
   if (strength.weak) {
     strength_->setText(QString("Weak: %1")
                            .arg(QString::fromStdString(strength.reason.empty() ? "easy to guess"

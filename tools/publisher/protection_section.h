@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "base/secret.h"
 #include "publisher/publisher_form.h"
 
 class QCheckBox;
@@ -31,9 +32,9 @@ class ProtectionSection : public QGroupBox {
   void ReadFrom(const PublisherForm& form);
   void ShowProblems(const std::map<Field, std::string>& problems);
 
-  // The two passwords as typed, in UTF-8; the caller wipes them.
-  std::string Password() const;
-  std::string PasswordAgain() const;
+  // The two passwords as typed, in UTF-8, as Secrets read from the fields' own text.
+  Secret Password() const;
+  Secret PasswordAgain() const;
 
  signals:
   void changed();

@@ -6,7 +6,7 @@
 
 #include "base/failure.h"
 #include "base/names.h"
-#include "base/secret_text.h"
+#include "base/secret.h"
 #include "brand/build.h"
 #include "brand/input_file.h"
 #include "brand/keys.h"
@@ -66,8 +66,7 @@ std::optional<std::string> OutputProblem(const PublisherForm& form) {
 
 std::optional<std::string> SignKeyProblem(const std::string& path) {
   try {
-    std::vector<std::uint8_t> key = brand::ReadSecretKey(path);
-    WipeBytes(key);
+    (void)brand::ReadSecretKey(path);  // a Secret, wiped as it goes
   } catch (const std::exception& e) {
     return e.what();
   }
@@ -173,8 +172,8 @@ brand::BuildOptions OptionsOf(const PublisherForm& form, const std::string& view
   return o;
 }
 
-std::map<Field, std::string> ProblemsOf(const PublisherForm& form, std::string_view password,
-                                        std::string_view passwordAgain, std::int32_t today) {
+std::map<Field, std::string> ProblemsOf(const PublisherForm& form, const Secret& password,
+                                        const Secret& passwordAgain, std::int32_t today) {
   std::map<Field, std::string> problems;
   const auto note = [&](Field field, const std::optional<std::string>& problem) {
     if (problem) problems.emplace(field, *problem);
@@ -224,15 +223,15 @@ std::map<Field, std::string> ProblemsOf(const PublisherForm& form, std::string_v
          CheckOnly([&](brand::BuildOptions& o) { o.exitUrl = form.exitAddress; }, today));
   }
   if (form.password) {
-    if (password.empty()) {
+    if (password.Empty()) {
       problems.emplace(Field::kPassword, "type the password a reader will need");
-    } else if (password.size() > brand::kMostPasswordBytes) {
+    } else if (password.Size() > brand::kMostPasswordBytes) {
       problems.emplace(Field::kPassword, "the password is longer than " +
                                              std::to_string(brand::kMostPasswordBytes) +
                                              " bytes; give a shorter one");
-    } else if (passwordAgain.empty()) {
+    } else if (passwordAgain.Empty()) {
       problems.emplace(Field::kPasswordAgain, "type the password once more, to be sure of it");
-    } else if (password != passwordAgain) {
+    } else if (!SameSecret(password, passwordAgain)) {
       problems.emplace(Field::kPasswordAgain,
                        "the two passwords differ; type the same password in both fields");
     }

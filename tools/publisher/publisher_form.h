@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/secret.h"
 #include "brand/listing.h"
 #include "brand/options.h"
 
@@ -64,8 +65,8 @@ brand::BuildOptions OptionsOf(const PublisherForm& form, const std::string& view
 // the tool names first: the field names it). `today` is the
 // calendar's day number (brand::Today). Empty when the form can be built. Reads the document's
 // first bytes and the key file.
-std::map<Field, std::string> ProblemsOf(const PublisherForm& form, std::string_view password,
-                                        std::string_view passwordAgain, std::int32_t today);
+std::map<Field, std::string> ProblemsOf(const PublisherForm& form, const Secret& password,
+                                        const Secret& passwordAgain, std::int32_t today);
 
 // A form for a new build from a branded file's settings: everything but its document, its
 // output and its password. `notes` says what has to be given again (the splash page it carried,

@@ -10,7 +10,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "base/secret_text.h"
+#include "base/secret.h"
 #include "brand/options.h"
 #include "publisher/branded_file_dialog.h"
 #include "publisher/build_section.h"
@@ -126,11 +126,8 @@ QString PublisherWindow::ViewerProblem() const {
 void PublisherWindow::Check() {
   if (filling_ || build_->Building()) return;
   const PublisherForm form = Form();
-  std::string password = protection_->Password();
-  std::string again = protection_->PasswordAgain();
-  const std::map<Field, std::string> problems = ProblemsOf(form, password, again, brand::Today());
-  WipeText(password);
-  WipeText(again);
+  const std::map<Field, std::string> problems =
+      ProblemsOf(form, protection_->Password(), protection_->PasswordAgain(), brand::Today());
   document_->ShowProblems(problems);
   look_->ShowProblems(problems);
   protection_->ShowProblems(problems);
@@ -148,16 +145,14 @@ void PublisherWindow::Check() {
 
 void PublisherWindow::Build() {
   const PublisherForm form = Form();
-  std::string password = protection_->Password();
-  std::string again = protection_->PasswordAgain();
-  const bool refused = !ProblemsOf(form, password, again, brand::Today()).empty();
-  WipeText(again);
+  Secret password = protection_->Password();
+  const bool refused =
+      !ProblemsOf(form, password, protection_->PasswordAgain(), brand::Today()).empty();
   if (refused || !ViewerProblem().isEmpty()) {
-    WipeText(password);
     Check();
     return;
   }
-  if (!form.password) WipeText(password);
+  if (!form.password) password.Wipe();
   build_->Start(OptionsOf(form, viewer_.toStdString()), std::move(password));
 }
 

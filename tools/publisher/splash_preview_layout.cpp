@@ -126,7 +126,7 @@ std::optional<SplashPreview> PreviewOf(const PublisherForm& form, int screenWidt
     shown.signKey.clear();
     shown.expires.clear();
     const brand::BuildOptions options = OptionsOf(shown, "");
-    const SettingsStore store = brand::ReviewStore(brand::SettingsFor(options, std::nullopt, 0, 0));
+    const SettingsStore store = brand::ReviewStore(brand::SettingsFor(options, nullptr, 0, 0));
     SplashLayout(window, store,
                  Extent{static_cast<double>(screenWidth) * kTwipsPerPixel,
                         static_cast<double>(screenHeight) * kTwipsPerPixel});

@@ -80,15 +80,6 @@ class SodiumStreamEncryption : public SodiumCryptography::StreamEncryption {
   }
 };
 
-// A key that is wiped however its scope ends.
-struct WipedKey {
-  std::array<std::uint8_t, crypto_secretstream_xchacha20poly1305_KEYBYTES> bytes{};
-  WipedKey() = default;
-  WipedKey(const WipedKey&) = delete;
-  WipedKey& operator=(const WipedKey&) = delete;
-  ~WipedKey() { ::sodium_memzero(bytes.data(), bytes.size()); }
-};
-
 }  // namespace
 
 SodiumCryptography::SodiumCryptography() {
@@ -112,37 +103,43 @@ std::unique_ptr<Cryptography::ContentHash> SodiumCryptography::StartContentHash(
   return std::make_unique<SodiumContentHash>();
 }
 
-void SodiumCryptography::DeriveKey(std::string_view password, std::span<const std::uint8_t> salt,
-                                   KeyLimits limits, std::span<std::uint8_t, kKeyBytes> key) {
+Secret SodiumCryptography::DeriveKey(const Secret& password, std::span<const std::uint8_t> salt,
+                                     KeyLimits limits) {
+  static_assert(kKeyBytes == crypto_secretstream_xchacha20poly1305_KEYBYTES);
   if (salt.size() != crypto_pwhash_SALTBYTES) throw Failure(err::kInvalidCall);
-  if (::crypto_pwhash(key.data(), key.size(), password.data(), password.size(), salt.data(),
+  Secret key = Secret::OfSize(kKeyBytes);
+  const std::string_view text = password.View();
+  if (::crypto_pwhash(key.Writable().data(), key.Size(), text.data(), text.size(), salt.data(),
                       limits.operations, static_cast<std::size_t>(limits.memoryBytes),
                       crypto_pwhash_ALG_ARGON2ID13) != 0) {
     throw Failure(err::kOutOfMemory);
   }
+  return key;
 }
 
 std::unique_ptr<Cryptography::StreamDecryption> SodiumCryptography::StartDecryption(
-    std::string_view password, std::span<const std::uint8_t> salt, KeyLimits limits,
+    const Secret& password, std::span<const std::uint8_t> salt, KeyLimits limits,
     std::span<const std::uint8_t> header) {
   if (header.size() != crypto_secretstream_xchacha20poly1305_HEADERBYTES) return nullptr;
-  WipedKey key;
-  DeriveKey(password, salt, limits, key.bytes);
+  // The key lives in a Secret of its own, wiped when this returns; the stream's state, which
+  // holds what it needs of it, is wiped with the stream.
+  const Secret key = DeriveKey(password, salt, limits);
+  if (key.Size() != kKeyBytes) throw Failure(err::kInternalError);
   auto stream = std::make_unique<SodiumStreamDecryption>();
   if (::crypto_secretstream_xchacha20poly1305_init_pull(&stream->state, header.data(),
-                                                        key.bytes.data()) != 0) {
+                                                        key.Bytes().data()) != 0) {
     return nullptr;
   }
   return stream;
 }
 
 std::unique_ptr<SodiumCryptography::StreamEncryption> SodiumCryptography::StartEncryption(
-    std::string_view password, std::span<const std::uint8_t> salt, KeyLimits limits) {
-  WipedKey key;
-  DeriveKey(password, salt, limits, key.bytes);
+    const Secret& password, std::span<const std::uint8_t> salt, KeyLimits limits) {
+  const Secret key = DeriveKey(password, salt, limits);
+  if (key.Size() != kKeyBytes) throw Failure(err::kInternalError);
   auto stream = std::make_unique<SodiumStreamEncryption>();
   ::crypto_secretstream_xchacha20poly1305_init_push(&stream->state, stream->header.data(),
-                                                    key.bytes.data());
+                                                    key.Bytes().data());
   return stream;
 }
 
@@ -172,24 +169,25 @@ void SodiumCryptography::RandomBytes(std::span<std::uint8_t> out) {
 
 SodiumCryptography::KeyPair SodiumCryptography::NewKeyPair() {
   KeyPair pair;
-  ::crypto_sign_keypair(pair.publicKey.data(), pair.secretKey.data());
+  pair.secretKey = Secret::OfSize(crypto_sign_SECRETKEYBYTES);
+  ::crypto_sign_keypair(pair.publicKey.data(), pair.secretKey.Writable().data());
   return pair;
 }
 
 std::array<std::uint8_t, Cryptography::kPublicKeyBytes> SodiumCryptography::PublicKeyOf(
-    std::span<const std::uint8_t> secretKey) {
+    const Secret& secretKey) {
   std::array<std::uint8_t, kPublicKeyBytes> publicKey{};
-  if (secretKey.size() != crypto_sign_SECRETKEYBYTES) throw Failure(err::kInvalidCall);
-  ::crypto_sign_ed25519_sk_to_pk(publicKey.data(), secretKey.data());
+  if (secretKey.Size() != crypto_sign_SECRETKEYBYTES) throw Failure(err::kInvalidCall);
+  ::crypto_sign_ed25519_sk_to_pk(publicKey.data(), secretKey.Bytes().data());
   return publicKey;
 }
 
 std::array<std::uint8_t, Cryptography::kSignatureBytes> SodiumCryptography::Sign(
-    std::span<const std::uint8_t> message, std::span<const std::uint8_t> secretKey) {
+    std::span<const std::uint8_t> message, const Secret& secretKey) {
   std::array<std::uint8_t, kSignatureBytes> signature{};
-  if (secretKey.size() != crypto_sign_SECRETKEYBYTES) throw Failure(err::kInvalidCall);
+  if (secretKey.Size() != crypto_sign_SECRETKEYBYTES) throw Failure(err::kInvalidCall);
   ::crypto_sign_detached(signature.data(), nullptr, message.data(), message.size(),
-                         secretKey.data());
+                         secretKey.Bytes().data());
   return signature;
 }
 
@@ -202,6 +200,16 @@ std::string SodiumCryptography::Base64(std::span<const std::uint8_t> bytes) {
   std::string text(sodium_base64_ENCODED_LEN(bytes.size(), kVariant), '\0');
   ::sodium_bin2base64(text.data(), text.size(), bytes.data(), bytes.size(), kVariant);
   text.resize(text.size() - 1);  // the terminating NUL
+  return text;
+}
+
+Secret SodiumCryptography::Base64Secret(const Secret& bytes) {
+  constexpr int kVariant = sodium_base64_VARIANT_ORIGINAL;
+  Secret text = Secret::OfSize(sodium_base64_ENCODED_LEN(bytes.Size(), kVariant));
+  const std::span<std::uint8_t> out = text.Writable();
+  ::sodium_bin2base64(reinterpret_cast<char*>(out.data()), out.size(), bytes.Bytes().data(),
+                      bytes.Size(), kVariant);
+  text.Truncate(text.Size() - 1);  // the terminating NUL
   return text;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/cryptography.h"
+#include "base/secret.h"
 
 namespace zarqenta::posix {
 
@@ -20,7 +21,7 @@ class SodiumCryptography : public Cryptography {
   SodiumCryptography();
   Digest GenericHash(std::span<const std::span<const std::uint8_t>> parts) override;
   std::unique_ptr<ContentHash> StartContentHash() override;
-  std::unique_ptr<StreamDecryption> StartDecryption(std::string_view password,
+  std::unique_ptr<StreamDecryption> StartDecryption(const Secret& password,
                                                     std::span<const std::uint8_t> salt,
                                                     KeyLimits limits,
                                                     std::span<const std::uint8_t> header) override;
@@ -46,32 +47,35 @@ class SodiumCryptography : public Cryptography {
   };
   // Derives the key as StartDecryption does and starts a stream with a fresh header; the key is
   // wiped once the stream holds it.
-  std::unique_ptr<StreamEncryption> StartEncryption(std::string_view password,
+  std::unique_ptr<StreamEncryption> StartEncryption(const Secret& password,
                                                     std::span<const std::uint8_t> salt,
                                                     KeyLimits limits);
 
   static constexpr std::size_t kSecretKeyBytes = 64;
   struct KeyPair {
     std::array<std::uint8_t, kPublicKeyBytes> publicKey{};
-    std::array<std::uint8_t, kSecretKeyBytes> secretKey{};
+    Secret secretKey;  // kSecretKeyBytes
   };
   KeyPair NewKeyPair();
   // The public key of a secret key; fails with 5 for one of another length.
-  std::array<std::uint8_t, kPublicKeyBytes> PublicKeyOf(std::span<const std::uint8_t> secretKey);
+  std::array<std::uint8_t, kPublicKeyBytes> PublicKeyOf(const Secret& secretKey);
   std::array<std::uint8_t, kSignatureBytes> Sign(std::span<const std::uint8_t> message,
-                                                 std::span<const std::uint8_t> secretKey);
+                                                 const Secret& secretKey);
 
   // Overwrites the bytes in a way the compiler may not leave out.
   static void Wipe(std::span<std::uint8_t> bytes);
 
   // Standard base64 with padding.
   static std::string Base64(std::span<const std::uint8_t> bytes);
+  // The same of a secret (a secret key written to its file), as a Secret.
+  static Secret Base64Secret(const Secret& bytes);
 
  protected:
   static constexpr std::size_t kKeyBytes = 32;
-  // The stream's key from the password: Argon2id13 here. Fails with 7 when it finds no memory.
-  virtual void DeriveKey(std::string_view password, std::span<const std::uint8_t> salt,
-                         KeyLimits limits, std::span<std::uint8_t, kKeyBytes> key);
+  // The stream's key (kKeyBytes) from the password: Argon2id13 here. Fails with 7 when it finds
+  // no memory.
+  virtual Secret DeriveKey(const Secret& password, std::span<const std::uint8_t> salt,
+                           KeyLimits limits);
 };
 
 }  // namespace zarqenta::posix

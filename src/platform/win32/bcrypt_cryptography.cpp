@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/failure.h"
-#include "base/secret_text.h"
+#include "base/secret.h"
 
 namespace zarqenta::win32 {
 
@@ -83,7 +83,7 @@ std::unique_ptr<Cryptography::ContentHash> BcryptCryptography::StartContentHash(
 }
 
 std::unique_ptr<Cryptography::StreamDecryption> BcryptCryptography::StartDecryption(
-    std::string_view, std::span<const std::uint8_t>, KeyLimits, std::span<const std::uint8_t>) {
+    const Secret&, std::span<const std::uint8_t>, KeyLimits, std::span<const std::uint8_t>) {
   NoLibsodium("opening an encrypted document");
 }
 
@@ -110,7 +110,7 @@ void BcryptCryptography::RandomBytes(std::span<std::uint8_t>) {
 }
 
 std::unique_ptr<BcryptCryptography::StreamEncryption> BcryptCryptography::StartEncryption(
-    std::string_view, std::span<const std::uint8_t>, KeyLimits) {
+    const Secret&, std::span<const std::uint8_t>, KeyLimits) {
   NoLibsodium("encrypting a document");
 }
 
@@ -119,12 +119,12 @@ BcryptCryptography::KeyPair BcryptCryptography::NewKeyPair() {
 }
 
 std::array<std::uint8_t, Cryptography::kPublicKeyBytes> BcryptCryptography::PublicKeyOf(
-    std::span<const std::uint8_t>) {
+    const Secret&) {
   NoLibsodium("an Ed25519 public key");
 }
 
 std::array<std::uint8_t, Cryptography::kSignatureBytes> BcryptCryptography::Sign(
-    std::span<const std::uint8_t>, std::span<const std::uint8_t>) {
+    std::span<const std::uint8_t>, const Secret&) {
   NoLibsodium("an Ed25519 signature");
 }
 
@@ -133,7 +133,7 @@ std::string BcryptCryptography::Base64(std::span<const std::uint8_t>) {
 }
 
 void BcryptCryptography::Wipe(std::span<std::uint8_t> bytes) {
-  WipeBytes(bytes);
+  WipeMemory(bytes.data(), bytes.size());
 }
 
 }  // namespace zarqenta::win32

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/cryptography.h"
+#include "base/secret.h"
 
 namespace zarqenta::win32 {
 
@@ -31,7 +32,7 @@ class BcryptCryptography : public Cryptography {
 
   // Each fails with 51: this build has no libsodium.
   std::unique_ptr<ContentHash> StartContentHash() override;
-  std::unique_ptr<StreamDecryption> StartDecryption(std::string_view password,
+  std::unique_ptr<StreamDecryption> StartDecryption(const Secret& password,
                                                     std::span<const std::uint8_t> salt,
                                                     KeyLimits limits,
                                                     std::span<const std::uint8_t> header) override;
@@ -51,21 +52,21 @@ class BcryptCryptography : public Cryptography {
     virtual std::span<const std::uint8_t> Header() const = 0;
     virtual std::vector<std::uint8_t> Seal(std::span<const std::uint8_t> plain, bool last) = 0;
   };
-  std::unique_ptr<StreamEncryption> StartEncryption(std::string_view password,
+  std::unique_ptr<StreamEncryption> StartEncryption(const Secret& password,
                                                     std::span<const std::uint8_t> salt,
                                                     KeyLimits limits);
   static constexpr std::size_t kSecretKeyBytes = 64;
   struct KeyPair {
     std::array<std::uint8_t, kPublicKeyBytes> publicKey{};
-    std::array<std::uint8_t, kSecretKeyBytes> secretKey{};
+    Secret secretKey;
   };
   KeyPair NewKeyPair();
-  std::array<std::uint8_t, kPublicKeyBytes> PublicKeyOf(std::span<const std::uint8_t> secretKey);
+  std::array<std::uint8_t, kPublicKeyBytes> PublicKeyOf(const Secret& secretKey);
   std::array<std::uint8_t, kSignatureBytes> Sign(std::span<const std::uint8_t> message,
-                                                 std::span<const std::uint8_t> secretKey);
+                                                 const Secret& secretKey);
   static std::string Base64(std::span<const std::uint8_t> bytes);
 
-  // Overwrites the bytes in a way the compiler may not leave out (WipeBytes).
+  // Overwrites the bytes in a way the compiler may not leave out (WipeMemory).
   static void Wipe(std::span<std::uint8_t> bytes);
 
  private:

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/host.h"
+#include "base/secret.h"
 
 namespace zarqenta::desktop {
 
@@ -17,5 +18,10 @@ void ShowMessageBox(std::string_view text, int style, std::string_view title);
 // A prompt with one text field, shown as `echo` asks, and OK and Cancel. Cancel or closing
 // gives empty text. The dialog's own copies of what was typed are overwritten before it goes.
 std::string AskForText(std::string_view prompt, std::string_view title, Echo echo);
+
+// The same prompt with a masked field, for a password: what was typed as a Secret, taken out of
+// the field once; the field is emptied and the string Qt handed over overwritten. Cancel or
+// closing gives an empty Secret.
+Secret AskForPassword(std::string_view prompt, std::string_view title);
 
 }  // namespace zarqenta::desktop

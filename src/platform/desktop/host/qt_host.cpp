@@ -104,6 +104,10 @@ void QtHost::ShowNote(Form& form, std::string_view text) {
   MessageBox(text, kInformation);
 }
 
+Secret QtHost::PasswordPrompt(std::string_view prompt, std::string_view title) {
+  return AskForPassword(prompt, title);
+}
+
 void QtHost::EndProcess(int exitStatus) {
   posix::RunAbnormalEndDeletion();
   std::fflush(nullptr);

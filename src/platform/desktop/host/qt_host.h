@@ -63,6 +63,7 @@ class QtHost : public Host {
   std::string InputPrompt(std::string_view prompt, std::string_view title, Echo echo) override;
   // Over the form's PDF view; a window without one shows it as a message box.
   void ShowNote(Form& form, std::string_view text) override;
+  Secret PasswordPrompt(std::string_view prompt, std::string_view title) override;
   [[noreturn]] void EndProcess(int exitStatus) override;
 
   void Start(Form& startup) override;
@@ -87,7 +88,7 @@ class QtHost : public Host {
     return crypto_.GenericHash(parts);
   }
   std::unique_ptr<ContentHash> StartContentHash() override { return crypto_.StartContentHash(); }
-  std::unique_ptr<StreamDecryption> StartDecryption(std::string_view password,
+  std::unique_ptr<StreamDecryption> StartDecryption(const Secret& password,
                                                     std::span<const std::uint8_t> salt,
                                                     KeyLimits limits,
                                                     std::span<const std::uint8_t> header) override {
