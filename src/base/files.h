@@ -47,7 +47,8 @@ class Files {
   // Cuts or extends the file to `length` bytes.
   virtual void SetLength(int number, std::int64_t length) = 0;
   // Turns the exclusive lock of a file opened for writing into a shared one: it may then be
-  // read elsewhere (the PDF control takes a shared lock of its own) and written nowhere.
+  // read elsewhere (the PDF control takes a shared lock of its own) and written nowhere. One that
+  // fails closes the number: the file is never left open without its lock.
   virtual void ShareLock(int number) = 0;
 };
 

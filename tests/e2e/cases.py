@@ -5,16 +5,15 @@
 
 Each case prints what it does and fails with the first thing that is not as a person expects;
 one that cannot run here says why and ends with status 77 (ctest's skip). Screenshots of every
-step are kept under DIR/CASE/. The cases are in cases_viewer.py (the viewer window),
-cases_splash.py (the splash window), cases_startup.py (what comes before the viewer: prompts,
-refusals, damaged files and documents) and cases_files.py (the working copy: where it goes,
-whose it is, and how it goes when the program is ended from outside), cases_publisher.py (the
-publisher's window, zarqenta-publisher); each registers itself
-with @case. --list prints "NAME TIMEOUT" a line, which CMakeLists.txt turns into the ctest
-cases e2e.NAME.
+step are kept under DIR/CASE/. The cases are in the case files beside this one, cases_*.py, one
+a window or concern (each says in its first line what it covers); each case registers itself
+with @case, and every case file is imported here, in the order of their names. --list prints
+"NAME TIMEOUT" a line, which CMakeLists.txt turns into the ctest cases e2e.NAME.
 """
 
 import argparse
+import glob
+import importlib
 import os
 import sys
 import time
@@ -23,16 +22,13 @@ import traceback
 sys.dont_write_bytecode = True  # keep the source tree clean
 
 import harness as h  # noqa: E402
+import sessions  # noqa: E402
+import xserver  # noqa: E402
 from harness import CASES, CaseFailure, CaseSkipped, log  # noqa: E402
 
-# The case modules, in the order their cases are listed.
-import cases_viewer  # noqa: E402,F401
-import cases_splash  # noqa: E402,F401
-import cases_startup  # noqa: E402,F401
-import cases_files  # noqa: E402,F401
-import cases_installed  # noqa: E402,F401
-import cases_reader  # noqa: E402,F401
-import cases_publisher  # noqa: E402,F401
+# Every case file, which registers its cases as it is imported.
+for _path in sorted(glob.glob(os.path.join(h.HERE, "cases_*.py"))):
+    importlib.import_module(os.path.splitext(os.path.basename(_path))[0])
 
 PATHS = ("brand", "viewer", "sample", "splash_page", "artifacts", "build_dir")
 
@@ -69,9 +65,9 @@ def main():
     try:
         h.need_tool("xdotool", "xwininfo", "xprop", "import", "convert", "tesseract", "timeout")
         if args.xvfb:
-            display = h.VirtualDisplay(CASES[args.case].screen)
+            display = xserver.VirtualDisplay(CASES[args.case].screen)
             log(f"X server {display.display}")
-        session = h.Session(args.case)
+        session = sessions.Session(args.case)
         CASES[args.case].run(session)
     except CaseSkipped as e:
         print(f"SKIPPED: {e}")

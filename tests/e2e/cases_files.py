@@ -12,6 +12,8 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 
 import documents  # noqa: E402
 import harness as h  # noqa: E402
+import images  # noqa: E402
+import xwindows  # noqa: E402
 from harness import CaseSkipped, case, check, log  # noqa: E402
 from windows import (EXIT_ADDRESS, FAILED, Program, brand_sample,  # noqa: E402
                      expect_failure_box, expect_no_address_opened, expect_no_working_copy, expect_working_copy, identity_of, next_window,
@@ -59,7 +61,7 @@ def opens_at_once(session, exe, caption, working, label):
     program = Program(session, exe, session.start(exe), caption, working, where=label)
     title, window = next_window(program.app, [caption, "Zarqenta"], label)
     if title != caption:
-        text = h.read_text(session.shot(window, f"{label}-message"))
+        text = images.read_text(session.shot(window, f"{label}-message"))
         raise h.CaseFailure(f"{label}: a message instead of the viewer: {text!r}")
     program.open_viewer(label, window)
     return program
@@ -103,8 +105,8 @@ def case_same_working_name(session):
             log(f"copies: {sample.copy} and {other.copy}")
             check(identity_of(sample.copy) != identity_of(other.copy),
                   f"two different files share the identity {identity_of(sample.copy)}")
-            h.expect_text(sample.page, "sample document", "the sample's viewer")
-            h.expect_text(other.page, "Another document", "the other file's viewer")
+            images.expect_text(sample.page, "sample document", "the sample's viewer")
+            images.expect_text(other.page, "Another document", "the other file's viewer")
             expect_working_copy(other.copy, other_document)
         # The sample's viewer has closed, and its copy is gone (checked on leaving it).
         check(other.app.running(), "the other viewer ended with the first")
@@ -162,7 +164,7 @@ def case_full_runtime_folder(session):
             log(f"the copy is {program.copy}")
             check(os.path.dirname(os.path.dirname(program.copy)) == cache_root,
                   f"the copy is {program.copy}, not in an identity folder of {cache_root}")
-            h.expect_text(program.page, "A large document", "the large document's viewer")
+            images.expect_text(program.page, "A large document", "the large document's viewer")
             in_runtime = [f for f in session.working_files() if f.startswith(runtime_root)]
             check(not in_runtime, f"the runtime folder holds {in_runtime}")
 
@@ -189,7 +191,7 @@ def case_copy_cut_short(session):
                         wrap=wrap) as program:
         box = program.app.wait_window("Zarqenta")
         expect_failure_box(session, box, DISK_FULL, "copy-cut-short", DISK_FULL_NUMBER)
-        h.key(box, "Return")
+        xwindows.key(box, "Return")
         rc = program.app.wait_exit(10)
         check(rc == FAILED, f"the program ended with status {rc}, not {FAILED}")
         expect_no_working_copy(session, "after the copy was cut short")

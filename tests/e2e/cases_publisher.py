@@ -16,6 +16,9 @@ import time
 sys.dont_write_bytecode = True  # keep the source tree clean
 
 import harness as h  # noqa: E402
+import images  # noqa: E402
+import processes  # noqa: E402
+import xwindows  # noqa: E402
 from harness import case, check, log  # noqa: E402
 from windows import Viewer, shows_page, splash_button, click_middle  # noqa: E402
 
@@ -43,22 +46,22 @@ class Publisher:
 
     def keys(self, *keys):
         log(f"key {' '.join(keys)}")
-        h.key(self.window, *keys)
+        xwindows.key(self.window, *keys)
         time.sleep(0.3)  # the form is checked again after each edit
 
     def fill(self, mnemonic, text):
         """Types text into the field whose label underlines mnemonic, in place of its text."""
         log(f"fill alt+{mnemonic} with {text!r}")
-        h.key(self.window, f"alt+{mnemonic}", "ctrl+a", "BackSpace")
+        xwindows.key(self.window, f"alt+{mnemonic}", "ctrl+a", "BackSpace")
         if text:
-            h.type_text(self.window, text)
+            xwindows.type_text(self.window, text)
         time.sleep(0.3)
 
     def shot(self, label):
         return self.session.shot(self.window, label)
 
     def text(self, label):
-        return h.read_text(self.shot(label))
+        return images.read_text(self.shot(label))
 
     def wait_text(self, wanted, label, timeout=60):
         """The window's text once it shows wanted."""
@@ -66,7 +69,7 @@ class Publisher:
 
         def probe():
             seen["text"] = self.text(label)
-            return seen["text"] if h.text_contains(seen["text"], wanted) else None
+            return seen["text"] if images.text_contains(seen["text"], wanted) else None
         found = h.wait_for_value(probe, timeout, interval=0.5)
         check(found, f"the window never said {wanted!r}; it reads {seen.get('text')!r}")
         return found
@@ -139,19 +142,20 @@ def case_publisher_builds(session):
         window.fill("l", splash_folder())
         window.fill("z", str(SPLASH_SIZE[0]))
         window.keys("Tab", "ctrl+a")
-        h.type_text(window.window, str(SPLASH_SIZE[1]))
+        xwindows.type_text(window.window, str(SPLASH_SIZE[1]))
         window.keys("alt+w")  # protect with a password
         window.fill("t", PASSWORD)
         text = window.text("password-once")
-        check(h.text_contains(text, "type the password once more"),
+        check(images.text_contains(text, "type the password once more"),
               f"a password typed once is not refused: {text!r}")
         window.fill("m", PASSWORD)
         text = window.text("filled")
         check(PASSWORD.lower() not in text.lower(), f"the password is readable: {text!r}")
-        check(h.text_contains(text, "Strength"), f"the password's strength is not shown: {text!r}")
+        check(images.text_contains(text, "Strength"),
+              f"the password's strength is not shown: {text!r}")
         window.keys("alt+b")
         report = wait_built(window, output, "built")
-        check(h.text_contains(report, "protected yes (encrypted, interactive)"),
+        check(images.text_contains(report, "protected yes (encrypted, interactive)"),
               f"the window does not show the tool's summary: {report!r}")
 
         # What the file holds is what was entered.
@@ -220,7 +224,7 @@ def case_publisher_builds(session):
 
 
 def windows_named(title):
-    return [w for w in h.visible_windows("^" + title + "$")]
+    return [w for w in xwindows.visible_windows("^" + title + "$")]
 
 
 def open_as_reader(session, exe):
@@ -233,7 +237,7 @@ def open_as_reader(session, exe):
         prompts = windows_named("Password Required")
         captioned = windows_named(CAPTION)
         for w in prompts + captioned:
-            found = h.window_pid(w)
+            found = xwindows.window_pid(w)
             if found and pid is None:
                 pid = found
                 session.adopt(pid)
@@ -245,12 +249,12 @@ def open_as_reader(session, exe):
         if prompts:
             log("the password prompt")
             session.shot(prompts[0], "reader-prompt")
-            h.type_text(prompts[0], PASSWORD)
-            h.key(prompts[0], "Return")
-            h.wait_for("the prompt to go", lambda: not h.is_viewable(prompts[0]), timeout=10)
+            xwindows.type_text(prompts[0], PASSWORD)
+            xwindows.key(prompts[0], "Return")
+            h.wait_for("the prompt to go", lambda: not xwindows.is_viewable(prompts[0]), timeout=10)
             continue
         for w in captioned:
-            g = h.geometry(w)
+            g = xwindows.geometry(w)
             if (g["WIDTH"], g["HEIGHT"]) == SPLASH_SIZE and not continued:
                 image = h.wait_for("the splash page", lambda: splash_page_shown(w), timeout=30,
                                    interval=0.5)
@@ -264,7 +268,7 @@ def open_as_reader(session, exe):
                 check(continued, "the document showed without the splash window first")
                 log("the document shows")
                 viewer.close()
-                h.wait_for("the file to end", lambda: h.process_ended(pid), timeout=15)
+                h.wait_for("the file to end", lambda: processes.process_ended(pid), timeout=15)
                 return
         time.sleep(0.3)
     raise h.CaseFailure("the file Open it started never showed its document")
@@ -272,7 +276,7 @@ def open_as_reader(session, exe):
 
 def splash_page_shown(window):
     """The bundled page (mostly its blue) in the splash window."""
-    image = h.Image.of_window(window)
+    image = images.Image.of_window(window)
     blue = image.count(lambda r, g, b: abs(r - 0x29) < 12 and abs(g - 0x4f) < 12
                        and abs(b - 0x99) < 12)
     return image if blue > 0.3 * image.width * image.height else None
@@ -288,16 +292,16 @@ def case_publisher_refused_field(session):
         choose_document_and_output(window, h.Config.sample, output)
         window.fill("x", "www.example.com")
         text = window.text("refused")
-        check(h.text_contains(text, "not an http or https address"),
+        check(images.text_contains(text, "not an http or https address"),
               f"the exit address is not refused in the window: {text!r}")
-        check(h.text_contains(text, "Build waits for the field marked above"),
+        check(images.text_contains(text, "Build waits for the field marked above"),
               f"the window does not say what Build waits for: {text!r}")
         window.keys("alt+b")
         time.sleep(3)
         check(not os.listdir(made), f"Build made {os.listdir(made)} with a refused field")
         window.fill("x", "https://www.example.com/after")
         text = window.text("accepted")
-        check(not h.text_contains(text, "not an http or https address"),
+        check(not images.text_contains(text, "not an http or https address"),
               f"the message stayed after the address was put right: {text!r}")
         window.keys("alt+b")
         wait_built(window, output, "built")
@@ -350,14 +354,14 @@ def case_publisher_cancelled(session):
         window.fill("t", PASSWORD)
         window.fill("m", PASSWORD)
         text = window.text("large")
-        check(h.text_contains(text, "1 page; the first is 216 x 279 mm"),
+        check(images.text_contains(text, "1 page; the first is 216 x 279 mm"),
               f"the large document's page is not shown: {text!r}")
         # Build, and Cancel at once: Build is reached from Save as (its field, Choose..., Build)
         # and pressed with Space, which starts the build as the key comes up (Alt+B would only
         # press it a moment later), so Esc comes while it runs however fast the machine is.
         window.keys("alt+v", "Tab", "Tab")
         log("key space, then Escape")
-        h.focus(window.window)
+        xwindows.focus(window.window)
         h.run(["xdotool", "key", "--delay", "30", "space", "Escape"])
         window.wait_text("Cancelled: nothing was written.", "cancelled", timeout=60)
         time.sleep(1)
@@ -372,8 +376,8 @@ def open_in_window(session, window, branded):
     dialog = h.wait_for("the file dialog", lambda: windows_named("Open a branded file"),
                         timeout=20)[0]
     time.sleep(0.5)
-    h.type_text(dialog, branded)
-    h.key(dialog, "Return")
+    xwindows.type_text(dialog, branded)
+    xwindows.key(dialog, "Return")
     shown = h.wait_for("the inspect window",
                        lambda: windows_named("Inspect " + os.path.basename(branded)),
                        timeout=20)[0]
@@ -395,23 +399,25 @@ def case_publisher_use_settings(session):
                             "--no-resume", "--expires", "2099-12-31")
     with publisher(session) as window:
         shown = open_in_window(session, window, branded)
-        text = h.read_text(session.shot(shown, "inspect"))
+        text = images.read_text(session.shot(shown, "inspect"))
         # The listing's end, where its protection is, after a click in it: Ctrl+End.
-        g = h.geometry(shown)
-        h.click(shown, g["WIDTH"] // 2, g["HEIGHT"] // 2)
-        h.key(shown, "ctrl+End")
+        g = xwindows.geometry(shown)
+        xwindows.click(shown, g["WIDTH"] // 2, g["HEIGHT"] // 2)
+        xwindows.key(shown, "ctrl+End")
         time.sleep(1)
-        text += " " + h.read_text(session.shot(shown, "inspect-end"))
+        text += " " + images.read_text(session.shot(shown, "inspect-end"))
         for wanted in ("protection", "encrypted", "formcaption", "Earlier issue"):
-            check(h.text_contains(text, wanted), f"the listing does not show {wanted!r}: {text!r}")
+            check(images.text_contains(text, wanted),
+                  f"the listing does not show {wanted!r}: {text!r}")
         check(PASSWORD.lower() not in text.lower(), "the listing shows the password")
-        h.key(shown, "alt+u")
-        h.wait_for("the inspect window to go", lambda: not h.is_viewable(shown), timeout=10)
+        xwindows.key(shown, "alt+u")
+        h.wait_for("the inspect window to go", lambda: not xwindows.is_viewable(shown), timeout=10)
         time.sleep(0.5)
         text = window.text("filled-from-file")
         for wanted in ("Earlier issue", "https://example.org/thanks", "2099-12-31"):
-            check(h.text_contains(text, wanted), f"the form does not show {wanted!r}: {text!r}")
-        check(h.text_contains(text, "type the password a reader will need"),
+            check(images.text_contains(text, wanted),
+                  f"the form does not show {wanted!r}: {text!r}")
+        check(images.text_contains(text, "type the password a reader will need"),
               f"the form does not ask for a password: {text!r}")
     # What the form held when it closed, as it remembers it.
     conf = configparser.ConfigParser(interpolation=None)
@@ -431,14 +437,14 @@ def case_publisher_use_settings(session):
 
 def check_signature(session, shown, key, label):
     """Checks the file's signature against the public key file key; returns what it says."""
-    h.key(shown, "alt+s")
+    xwindows.key(shown, "alt+s")
     dialog = h.wait_for("the key dialog", lambda: windows_named("Your public key"), timeout=20)[0]
     time.sleep(0.5)
-    h.type_text(dialog, key)
-    h.key(dialog, "Return")
+    xwindows.type_text(dialog, key)
+    xwindows.key(dialog, "Return")
     h.wait_for("the key dialog to go", lambda: not windows_named("Your public key"), timeout=10)
     time.sleep(0.5)
-    return h.read_text(session.shot(shown, label))
+    return images.read_text(session.shot(shown, label))
 
 
 @case(timeout=240)
@@ -453,25 +459,25 @@ def case_publisher_checks_signature(session):
     with publisher(session) as window:
         shown = open_in_window(session, window, branded)
         text = check_signature(session, shown, key + ".pub", "verified")
-        check(h.text_contains(text, "Verified: signed with your key"),
+        check(images.text_contains(text, "Verified: signed with your key"),
               f"the file is not verified with its own key: {text!r}")
         text = check_signature(session, shown, other + ".pub", "other-key")
-        check(h.text_contains(text, "Not verified: it is signed by another key"),
+        check(images.text_contains(text, "Not verified: it is signed by another key"),
               f"another publisher's key verifies the file: {text!r}")
-        h.key(shown, "Escape")
+        xwindows.key(shown, "Escape")
 
 
 def web_processes(pid):
     """The web engine's processes under pid."""
-    return [child for child, words in h.descendants(pid)
+    return [child for child, words in processes.descendants(pid)
             if words and words[0].startswith("QtWebEngineProcess")]
 
 
 def preview_text(session, preview, label):
     """What the preview says, read white on blue as well as dark on light."""
     image = session.shot(preview, label)
-    inverted = h.Image(image.width, image.height, bytes(255 - v for v in image.data))
-    return h.read_text(image) + " " + h.read_text(inverted)
+    inverted = images.Image(image.width, image.height, bytes(255 - v for v in image.data))
+    return images.read_text(image) + " " + images.read_text(inverted)
 
 
 @case(timeout=240)
@@ -494,9 +500,9 @@ def case_publisher_preview_shows_page(session):
         h.wait_for("the page in the preview", lambda: splash_page_shown(preview), timeout=60,
                    interval=0.5)
         text = preview_text(session, preview, "preview-page")
-        check(h.text_contains(text, "Zarqenta sample"),
+        check(images.text_contains(text, "Zarqenta sample"),
               f"the page's heading does not show in the preview: {text!r}")
-        check(not h.text_contains(text, "carried in the file"),
+        check(not images.text_contains(text, "carried in the file"),
               f"the preview names the page instead of showing it: {text!r}")
         engines = web_processes(window.app.pid)
         check(engines, "the page shows, but no web process of the publisher's shows it")
@@ -507,8 +513,8 @@ def case_publisher_preview_shows_page(session):
         h.wait_for("the page to go", lambda: not splash_page_shown(preview), timeout=30,
                    interval=0.5)
         text = preview_text(session, preview, "preview-missing")
-        check(h.text_contains(text, "missing.html, carried in the file"),
+        check(images.text_contains(text, "missing.html, carried in the file"),
               f"a page that can't be gathered is not named in the preview: {text!r}")
         window.close()
     h.wait_for("the web processes to end",
-               lambda: all(h.process_ended(pid) for pid in engines), timeout=15)
+               lambda: all(processes.process_ended(pid) for pid in engines), timeout=15)

@@ -12,6 +12,9 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 
 import documents as d  # noqa: E402
 import harness as h  # noqa: E402
+import images  # noqa: E402
+import xserver  # noqa: E402
+import xwindows  # noqa: E402
 from harness import case, check, log  # noqa: E402
 from windows import BUTTONS, Program, running_viewer, shows_page  # noqa: E402
 
@@ -29,7 +32,7 @@ def overlay_text(number):
 
 
 def negated(image):
-    return h.Image(image.width, image.height, bytes(255 - b for b in image.data))
+    return images.Image(image.width, image.height, bytes(255 - b for b in image.data))
 
 
 def corner(viewer, image, top, width=320, height=64):
@@ -56,7 +59,7 @@ def read_overlay(viewer, wanted, top=False, timeout=1.3):
     up, read from the last one back until one reads as wanted."""
     shots, end = [], time.monotonic() + timeout
     while time.monotonic() < end:
-        shots.append(corner(viewer, h.Image.of_window(viewer.window), top))
+        shots.append(corner(viewer, images.Image.of_window(viewer.window), top))
         time.sleep(0.08)
     read = []
     for n, shot in enumerate(reversed(shots[-6:])):
@@ -66,10 +69,10 @@ def read_overlay(viewer, wanted, top=False, timeout=1.3):
             continue
         if n == 0:
             box.save(os.path.join(viewer.session.artifacts, f"overlay-{wanted.replace('/', '')}.png"))
-        text = h.read_text(negated(box))
+        text = images.read_text(negated(box))
         read.append(text)
         # Tesseract drops the blanks around the slash.
-        if h.text_contains(text.replace(" ", ""), wanted.replace(" ", ""), ratio=0.8):
+        if images.text_contains(text.replace(" ", ""), wanted.replace(" ", ""), ratio=0.8):
             return text
     raise h.CaseFailure(f"the overlay does not read {wanted!r}; read {read}")
 
@@ -82,7 +85,7 @@ def top_half(area):
 def expect_shown(viewer, label, number, action=None):
     """The document area once it settles after action, showing that page's text."""
     area = viewer.step(label, action) if action else viewer.settled(label, shows_page)
-    h.expect_text(area, page_text(number), f"{label}: page {number}")
+    images.expect_text(area, page_text(number), f"{label}: page {number}")
     return area
 
 
@@ -93,7 +96,7 @@ def case_reader_page_overlay(session):
     document = reader_document(session)
     with running_viewer(session, "Where", "E2E where", "where.pdf", document=document) as program:
         viewer = program.viewer
-        rest = corner(viewer, h.Image.of_window(viewer.window), top=False)
+        rest = corner(viewer, images.Image.of_window(viewer.window), top=False)
         check(rest.count(lambda r, g, b: r < 60 and g < 60 and b < 60) < 20,
               "something dark sits in the document area's corner at rest")
 
@@ -101,7 +104,7 @@ def case_reader_page_overlay(session):
         read_overlay(viewer, overlay_text(2))
         expect_shown(viewer, "next-page", 2)
         time.sleep(2.2)
-        faded = corner(viewer, h.Image.of_window(viewer.window), top=False)
+        faded = corner(viewer, images.Image.of_window(viewer.window), top=False)
         check(faded.count(lambda r, g, b: r < 60 and g < 60 and b < 60) < 20,
               "the page overlay is still there 2 s after the page changed")
 
@@ -115,7 +118,7 @@ def case_reader_page_overlay(session):
         expect_shown(viewer, "ctrl-g-5", 5, lambda: go_to(["ctrl+g", "5", "Return"]))
         # A digit opens the field too; 9 is no page of eight and is refused as typed.
         expect_shown(viewer, "digit-3", 3, lambda: go_to(["3", "Return"]))
-        before = viewer.pdf_area(h.Image.of_window(viewer.window))
+        before = viewer.pdf_area(images.Image.of_window(viewer.window))
         viewer.key("9", "Return", "Escape")
         time.sleep(0.8)
         after = viewer.settled("out-of-range")
@@ -158,9 +161,9 @@ def line_point(viewer, index, x=150):
 
 def read_find_bar(viewer):
     """The count beside the find field (the field's frame confuses the reading: left out)."""
-    shot = corner(viewer, h.Image.of_window(viewer.window), top=True, width=140, height=40)
+    shot = corner(viewer, images.Image.of_window(viewer.window), top=True, width=140, height=40)
     # Tesseract reads the "o" of "of" between digits as "0", or as two, now and then.
-    text = h.read_text(shot).replace(" ", "")
+    text = images.read_text(shot).replace(" ", "")
     return re.sub(r"(\d+?)[o0O]+f(\d+)", r"\1of\2", text)
 
 
@@ -177,7 +180,7 @@ def expect_find(viewer, label, count_text, hit):
         raise h.CaseFailure(f"{label}: the find bar reads {read_find_bar(viewer)!r}, not "
                             f"{count_text!r}")
     area = viewer.settled(label, shows_page)
-    h.expect_text(area, f"{d.READER_FIND_WORD} {hit}", f"{label}: hit {hit + 1}")
+    images.expect_text(area, f"{d.READER_FIND_WORD} {hit}", f"{label}: hit {hit + 1}")
 
 
 @case(timeout=180)
@@ -190,7 +193,7 @@ def case_reader_find(session):
         n = len(d.READER_FIND_PAGES)
         viewer.key("ctrl+f")
         time.sleep(0.3)
-        h.type_text(viewer.window, d.READER_FIND_WORD)
+        xwindows.type_text(viewer.window, d.READER_FIND_WORD)
         expect_find(viewer, "typed", f"1 of {n}", 0)
         viewer.key("Return")
         expect_find(viewer, "enter", f"2 of {n}", 1)
@@ -222,7 +225,7 @@ def case_reader_select_copy(session):
         index = d.READER_FIRST_PAGE.index(d.READER_SELECT_LINE)
         # From just before the line's first letter to past its last.
         start, end = line_point(viewer, index, x=70), line_point(viewer, index, x=380)
-        h.focus(viewer.window)
+        xwindows.focus(viewer.window)
         log(f"drag from {start} to {end}")
         h.run(["xdotool", "mousemove", "--window", str(viewer.window), *map(str, start),
                "mousedown", "1"])
@@ -245,7 +248,7 @@ def case_reader_select_copy(session):
               f"the clipboard holds {clipboard('clipboard')!r} after Ctrl+C")
 
         # Further down page 1, its annotation: a red frame, drawn as other viewers draw it.
-        before = viewer.pdf_area(h.Image.of_window(viewer.window))
+        before = viewer.pdf_area(images.Image.of_window(viewer.window))
         viewer.key("space")
         area = viewer.settled("annotation", lambda a: a.difference(before) > 0.005)
         red = area.count(lambda r, g, b: r > 200 and g < 80 and b < 80)
@@ -260,22 +263,22 @@ def case_reader_links(session):
     with running_viewer(session, "Links", "E2E links", "links.pdf", document=document) as program:
         viewer = program.viewer
         target = d.READER_INTERNAL_TARGET
-        h.click(viewer.window, *line_point(viewer, 1))
+        xwindows.click(viewer.window, *line_point(viewer, 1))
         read_overlay(viewer, overlay_text(target))
         expect_shown(viewer, "internal-link", target)
         expect_shown(viewer, "home", 1, lambda: viewer.key("Home"))
 
-        h.click(viewer.window, *line_point(viewer, 2))
+        xwindows.click(viewer.window, *line_point(viewer, 2))
         h.wait_for("the web link to reach the desktop", lambda: session.xdg_open_calls(), 10)
         check(session.xdg_open_calls() == [[d.READER_WEB_ADDRESS]],
               f"the web link reached the desktop as {session.xdg_open_calls()}")
 
-        h.click(viewer.window, *line_point(viewer, 3))
+        xwindows.click(viewer.window, *line_point(viewer, 3))
         time.sleep(2)
         check(session.xdg_open_calls() == [[d.READER_WEB_ADDRESS]],
               f"the file: link reached the desktop: {session.xdg_open_calls()}")
         area = viewer.settled("after-file-link", shows_page)
-        h.expect_text(area, page_text(1), "the file: link moved the view")
+        images.expect_text(area, page_text(1), "the file: link moved the view")
 
 
 def places_file(session):
@@ -309,7 +312,7 @@ def case_reader_resume(session):
                  document=document) as program:
         window = program.app.wait_window("E2E resume")
         viewer = program.open_viewer("second-start", window)
-        h.expect_text(program.page, page_text(7), "the second start")
+        images.expect_text(program.page, page_text(7), "the second start")
         check(top_half(program.page).same_view(top_half(left)) > 0.95,
               "the second start does not show the page at the zoom it was left at")
 
@@ -320,7 +323,7 @@ def case_reader_resume(session):
         with Program(session, other, session.start(other), "E2E no resume", "nr.pdf",
                      document=document) as program:
             viewer = program.open_viewer(f"no-resume-{start}")
-            h.expect_text(program.page, page_text(1), f"--no-resume, start {start + 1}")
+            images.expect_text(program.page, page_text(1), f"--no-resume, start {start + 1}")
             if start == 0:
                 expect_shown(viewer, "no-resume-7", 7, lambda: viewer.key("ctrl+g", "7", "Return"))
 
@@ -332,7 +335,7 @@ def case_reader_resume(session):
     with Program(session, exe, session.start(exe), "E2E resume", "resume.pdf",
                  document=document) as program:
         program.open_viewer("reader-said-no")
-        h.expect_text(program.page, page_text(1), "resume=false")
+        images.expect_text(program.page, page_text(1), "resume=false")
 
 
 @case(timeout=120)
@@ -346,13 +349,13 @@ def case_reader_outline(session):
         x, y, w, hh = viewer.pdf_rect()
 
         def left_part():
-            return h.Image.of_window(viewer.window).crop(x, y, w * 2 // 5, hh // 3)
+            return images.Image.of_window(viewer.window).crop(x, y, w * 2 // 5, hh // 3)
         viewer.key("F9")
         time.sleep(0.5)
         viewer.shot("outline")
-        text = h.read_text(left_part())
+        text = images.read_text(left_part())
         for title, _ in d.READER_BOOKMARKS:
-            check(h.text_contains(text, title), f"the outline shows {text!r}, not {title!r}")
+            check(images.text_contains(text, title), f"the outline shows {text!r}, not {title!r}")
         (first, first_page), (second, second_page) = d.READER_BOOKMARKS
         viewer.key("Return")
         # The panel hides the page's text: the overlay tells the page.
@@ -362,36 +365,36 @@ def case_reader_outline(session):
         viewer.key("Escape")
         time.sleep(0.5)
         area = viewer.settled("outline-closed", shows_page)
-        h.expect_text(area, page_text(second_page), f"after {second!r} and Escape")
-        check(not h.text_contains(h.read_text(left_part()), first),
+        images.expect_text(area, page_text(second_page), f"after {second!r} and Escape")
+        check(not images.text_contains(images.read_text(left_part()), first),
               "the outline is still there after Escape")
         viewer.key("ctrl+b")
         time.sleep(0.5)
         viewer.shot("ctrl-b")
-        text = h.read_text(left_part())
+        text = images.read_text(left_part())
         # The entry gone to last is shown selected, light on dark: the other one is read.
-        check(h.text_contains(text, first), f"Ctrl+B did not open the outline: {text!r}")
+        check(images.text_contains(text, first), f"Ctrl+B did not open the outline: {text!r}")
 
 
 @case(timeout=120)
 def case_reader_full_screen(session):
     """Under a window manager, F11 makes the viewer fill the screen with its controls laid out at
     that size, and F11 again brings the design size back."""
-    wm = h.WindowManager(session)
+    wm = xserver.WindowManager(session)
     document = reader_document(session)
     with running_viewer(session, "Full", "E2E full", "full.pdf", document=document,
                         wm=wm) as program:
         viewer = program.viewer
         design = viewer.client()
         viewer.key("F11")
-        sw, sh = h.screen_size()
+        sw, sh = xwindows.screen_size()
         h.wait_for("full screen", lambda: viewer.client() == (sw, sh))
         time.sleep(0.5)
         image = viewer.shot("full-screen")
         _, top, _, height = viewer.control_rect(*BUTTONS["Next Page"])
         check(top + height <= sh and top > sh * 0.85, f"the buttons stand at y {top} on a "
               f"{sh}-pixel screen")
-        h.expect_text(image.crop(0, top - 4, image.width, height + 8), "Next Page",
+        images.expect_text(image.crop(0, top - 4, image.width, height + 8), "Next Page",
                       "the buttons at full screen")
         viewer.key("F11")
         h.wait_for("the design size back", lambda: viewer.client() == design)
@@ -434,7 +437,7 @@ def case_reader_switches(session):
         viewer.key("ctrl+p")
         dialog = program.app.wait_window("Print", timeout=10)
         session.shot(dialog, "print-dialog")
-        h.key(dialog, "Escape")
+        xwindows.key(dialog, "Escape")
         h.wait_for("the print dialog to close", lambda: not program.app.windows("^Print$"))
 
 
@@ -447,13 +450,14 @@ def case_reader_scaled_screen(session):
     with running_viewer(session, "Scaled", "E2E scaled", "scaled.pdf",
                         document=document) as program:
         viewer = program.viewer
-        g = h.geometry(viewer.window)
-        sw, sh = h.screen_size()
+        g = xwindows.geometry(viewer.window)
+        sw, sh = xwindows.screen_size()
         log(f"viewer at {g['X']},{g['Y']} {g['WIDTH']}x{g['HEIGHT']} on {sw}x{sh}")
         check(g["X"] >= 0 and g["Y"] >= 0 and g["X"] + g["WIDTH"] <= sw and
               g["Y"] + g["HEIGHT"] <= sh, "the viewer does not fit on the screen")
         image = viewer.shot("scaled")
         # The button row, below the document area.
-        text = h.read_text(image.crop(0, image.height - 110, image.width, 110), scale=2)
+        text = images.read_text(image.crop(0, image.height - 110, image.width, 110), scale=2)
         for caption in BUTTONS:
-            check(h.text_contains(text, caption), f"the button {caption!r} is not seen: {text!r}")
+            check(images.text_contains(text, caption),
+                  f"the button {caption!r} is not seen: {text!r}")

@@ -12,6 +12,10 @@ import time
 sys.dont_write_bytecode = True  # keep the source tree clean
 
 import harness as h  # noqa: E402
+import images  # noqa: E402
+import processes  # noqa: E402
+import xserver  # noqa: E402
+import xwindows  # noqa: E402
 from harness import TWIPS, case, check, log  # noqa: E402
 from windows import (CONTINUE, FAILED, PIC_SPLASH, VIEWER_CLIENT, bundled_splash,  # noqa: E402
                      click_middle, expect_failure_box, expect_no_working_copy, next_window, px,
@@ -43,7 +47,7 @@ def press_continue(splash, image, outer):
     this outer size, and clicks it."""
     rect = splash_button(*outer)
     bx, by, bw, bh = rect
-    h.expect_text(image.crop(bx - 10, by - 2, bw + 20, bh + 4), CONTINUE, "splash button")
+    images.expect_text(image.crop(bx - 10, by - 2, bw + 20, bh + 4), CONTINUE, "splash button")
     click_middle(splash, rect, CONTINUE)
 
 
@@ -56,7 +60,7 @@ def page_area(size=SPLASH_SIZE):
 
 def page_shown(splash, area):
     """The bundled page in the page area: mostly its blue (#294f99), with its white text."""
-    image = h.Image.of_window(splash)
+    image = images.Image.of_window(splash)
     page = image.crop(*area)
     blue = page.count(lambda r, g, b: abs(r - 0x29) < 12 and abs(g - 0x4f) < 12
                       and abs(b - 0x99) < 12)
@@ -69,10 +73,10 @@ def web_process_of(app):
     """The process that shows the viewer's web page: the viewer's one child that is its own
     program started again (the web engine's helpers are its children)."""
     own = os.path.basename(app.exe)
-    found = [pid for pid, words in h.descendants(app.pid)
-             if words and words[0] == own and h.process_status(pid)]
+    found = [pid for pid, words in processes.descendants(app.pid)
+             if words and words[0] == own and processes.process_status(pid)]
     check(len(found) == 1, f"the viewer runs {len(found)} processes of its own program: "
-          f"{h.descendants(app.pid)}")
+          f"{processes.descendants(app.pid)}")
     return found[0]
 
 
@@ -80,24 +84,24 @@ def expect_no_processes_left(app, when, timeout=10):
     """Nothing runs under the viewer any longer (the web engine's helpers among them)."""
     try:
         h.wait_for("the processes under the viewer to end",
-                   lambda: not h.descendants(app.pid), timeout=timeout, interval=0.2)
+                   lambda: not processes.descendants(app.pid), timeout=timeout, interval=0.2)
     except h.CaseFailure:
         left = [" ".join(words[:2]) or "(ended, not reaped)" for _, words in
-                h.descendants(app.pid)]
+                processes.descendants(app.pid)]
         raise h.CaseFailure(f"{when}: the viewer still has processes under it: {left}")
 
 
 def processes_under(app):
     """Every process under the viewer now, by number and start, to know them after its end."""
-    return [(pid, h.process_status(pid)) for pid, _ in h.descendants(app.pid)]
+    return [(pid, processes.process_status(pid)) for pid, _ in processes.descendants(app.pid)]
 
 
 def expect_all_ended(under, when, timeout=10):
     """None of the processes `under` (processes_under) runs any longer."""
     def still_there():
         return [pid for pid, status in under
-                if status and (h.process_status(pid) or (None, None))[1] == status[1]
-                and not h.process_ended(pid)]
+                if status and (processes.process_status(pid) or (None, None))[1] == status[1]
+                and not processes.process_ended(pid)]
     h.wait_for_value(lambda: not still_there(), timeout)
     check(not still_there(), f"{when}: processes of the run stayed: {still_there()}")
 
@@ -110,11 +114,11 @@ def case_splash(session):
                         opens=False) as program:
         app = program.app
         splash = app.wait_window(caption)
-        g = h.geometry(splash)
+        g = xwindows.geometry(splash)
         sw, sh = SPLASH_SIZE
         check((g["WIDTH"], g["HEIGHT"]) == SPLASH_SIZE,
               f"the splash window is {g['WIDTH']}x{g['HEIGHT']}, configured {sw}x{sh}")
-        screen_w, screen_h = h.screen_size()
+        screen_w, screen_h = xwindows.screen_size()
         check(abs(g["X"] - (screen_w - sw) // 2) <= 1 and abs(g["Y"] - (screen_h - sh) // 2) <= 1,
               f"the splash window is not centred: at {g['X']},{g['Y']}")
 
@@ -125,24 +129,24 @@ def case_splash(session):
         # The page's picture, carried in the file beside it: its colour, #f2a900.
         page = h.wait_for("the page's picture", lambda: (lambda img: img if img.count(
             ORANGE) > 0.01 * img.width * img.height else None)(
-            h.Image.of_window(splash).crop(*area)), timeout=15, interval=0.3)
+            images.Image.of_window(splash).crop(*area)), timeout=15, interval=0.3)
         session.shot(splash, "splash")
         log(f"splash page: {blue:.0%} page colour, {white:.1%} white text, "
             f"{page.count(ORANGE) / (page.width * page.height):.1%} picture")
-        h.expect_text(image.crop(*area), "Zarqenta sample", "splash page")
+        images.expect_text(image.crop(*area), "Zarqenta sample", "splash page")
         press_continue(splash, image, SPLASH_SIZE)
 
         def viewer_only():
             windows = app.windows()
-            return windows[0] if windows and windows != [splash] and not h.is_viewable(splash) \
-                else None
+            alone = windows and windows != [splash] and not xwindows.is_viewable(splash)
+            return windows[0] if alone else None
         window = h.wait_for("the viewer instead of the splash window", viewer_only)
         check(len(app.windows()) == 1, f"more than one window: {app.windows()}")
         # The web engine went with the page: no process of it, or of anything else the page
         # needed, stays beside the viewer.
         expect_no_processes_left(app, "after Continue")
-        check(h.window_name(window) == caption,
-              f"the viewer is titled {h.window_name(window)!r}")
+        check(xwindows.window_name(window) == caption,
+              f"the viewer is titled {xwindows.window_name(window)!r}")
         viewer = program.open_viewer("viewer-after-splash", window)
         check(viewer.client() == (px(VIEWER_CLIENT[0]), px(VIEWER_CLIENT[1])),
               f"the viewer's client area is {viewer.client()}")
@@ -168,7 +172,7 @@ def case_splash_web_process_killed(session):
     _, box = next_window(app, ["Zarqenta"], "after the web process was killed")
     expect_failure_box(session, box, "The welcome page of this file can't be shown. Ask its "
                        "publisher for a new copy.", "web process killed", number=429)
-    h.key(box, "Return")
+    xwindows.key(box, "Return")
     rc = app.wait_exit(10)
     check(rc == FAILED, f"the run ended with status {rc}, expected {FAILED}")
     expect_no_working_copy(session, "after the web process was killed")
@@ -208,7 +212,7 @@ def case_splash_in_the_viewer(session):
                                  lambda: page_shown(splash, page_area()), timeout=30,
                                  interval=0.3)
         session.shot(splash, "splash-in-the-viewer")
-        children = [words[0] for _, words in h.descendants(app.pid) if words]
+        children = [words[0] for _, words in processes.descendants(app.pid) if words]
         check(children and set(children) == {"QtWebEngineProcess"},
               f"the viewer's helpers are not the web engine's alone: {children}")
         press_continue(splash, image, SPLASH_SIZE)
@@ -219,14 +223,14 @@ def case_splash_in_the_viewer(session):
 def case_splash_window_manager(session):
     """Under a window manager: the configured size is the outer size, frame included, and the
     splash can be neither closed nor minimized from its title bar; its button still works."""
-    wm = h.WindowManager(session)
+    wm = xserver.WindowManager(session)
     caption, working = "E2E splash frame", "e2e-splash-frame.pdf"
     with running_viewer(session, "SplashFrame", caption, working, *splash_options(),
                         opens=False, wm=wm) as program:
         app = program.app
         splash = app.wait_window(caption)
         left, right, top, bottom = h.wait_for("the frame", lambda: frame_extents(splash))
-        g = h.geometry(splash)
+        g = xwindows.geometry(splash)
         outer = (g["WIDTH"] + left + right, g["HEIGHT"] + top + bottom)
         log(f"client {g['WIDTH']}x{g['HEIGHT']}, frame {left},{right},{top},{bottom}")
         check(top > 0, "the window manager gave the splash window no title bar")
@@ -238,12 +242,12 @@ def case_splash_window_manager(session):
         wm.close(splash)
         h.run(["xdotool", "windowminimize", str(splash)])
         time.sleep(1.5)
-        check(app.running() and h.is_viewable(splash),
+        check(app.running() and xwindows.is_viewable(splash),
               "the splash window was closed or minimized from its title bar")
 
         press_continue(splash, session.shot(splash, "splash-still-there"), outer)
         program.open_viewer("viewer")
-        h.wait_for("the splash window to go", lambda: not h.is_viewable(splash))
+        h.wait_for("the splash window to go", lambda: not xwindows.is_viewable(splash))
 
 
 SIZE_CASES = [
@@ -258,7 +262,7 @@ def case_splash_sizes(session):
     """A splash size too small to show its button, or far larger than the screen: the window
     is made large enough that "Click Here To Continue" lies wholly inside it beside a page area
     of at least a pixel, and no larger than the screen's available area; its button works."""
-    screen_w, screen_h = h.screen_size()  # no window manager: all of it is available
+    screen_w, screen_h = xwindows.screen_size()  # no window manager: all of it is available
     for n, (label, (width, height)) in enumerate(SIZE_CASES):
         log(f"--- {label}: {width}x{height}")
         caption = f"E2E splash size {n}"
@@ -266,7 +270,7 @@ def case_splash_sizes(session):
                             *splash_options((width, height)), opens=False,
                             where=label) as program:
             splash = program.app.wait_window(caption)
-            g = h.geometry(splash)
+            g = xwindows.geometry(splash)
             w, hh = g["WIDTH"], g["HEIGHT"]
             log(f"{label}: the splash window is {w}x{hh} at {g['X']},{g['Y']}")
             check(w <= screen_w and hh <= screen_h, f"{label}: the splash window is {w}x{hh}, "
@@ -290,12 +294,12 @@ def click_link_to_browser(session, splash, area, address):
     went to the desktop's browser (the stand-in xdg-open), and that the splash window stays."""
     x, y, w, hh = area
     log("click the page's link")
-    h.click(splash, x + w // 2, y + hh * 3 // 4)
+    xwindows.click(splash, x + w // 2, y + hh * 3 // 4)
     h.wait_for("the link to reach the desktop's browser",
                lambda: session.xdg_open_calls() or None, timeout=15)
     check(session.xdg_open_calls() == [[address]],
           f"the browser was given {session.xdg_open_calls()}")
-    check(h.is_viewable(splash), "the splash window went away")
+    check(xwindows.is_viewable(splash), "the splash window went away")
 
 
 REACH_PAGE = """<!doctype html>
@@ -356,7 +360,7 @@ def case_splash_page_reach(session):
             area = page_area()
 
             def settled():
-                text = h.read_text(h.Image.of_window(splash).crop(*area))
+                text = images.read_text(images.Image.of_window(splash).crop(*area))
                 return text if "WAITING" not in text and "FILE" in text and "NET" in text \
                     and "SOCK" in text else None
             text = h.wait_for("the page to tell what it reached", settled, timeout=30,
@@ -369,7 +373,7 @@ def case_splash_page_reach(session):
             check(requests == [], f"loopback was asked for {requests}")
 
             click_link_to_browser(session, splash, area, "https://example.org/more")
-            press_continue(splash, h.Image.of_window(splash), SPLASH_SIZE)
+            press_continue(splash, images.Image.of_window(splash), SPLASH_SIZE)
             program.open_viewer("viewer-after-reach")
     finally:
         server.shutdown()
@@ -421,10 +425,10 @@ def case_splash_embedded_offline(session):
         area = page_area()
 
         def settled():
-            image = h.Image.of_window(splash).crop(*area)
+            image = images.Image.of_window(splash).crop(*area)
             if image.count(ORANGE) < 0.5 * 110 * 110:
                 return None
-            text = h.read_text(image)
+            text = images.read_text(image)
             return text if "WAITING" not in text and "FILE" in text and "NET" in text else None
         text = h.wait_for("the page and its picture", settled, timeout=30, interval=0.5)
         session.shot(splash, "offline")
@@ -433,7 +437,7 @@ def case_splash_embedded_offline(session):
         check("NET REFUSED" in text, f"the page reached loopback: {text}")
 
         click_link_to_browser(session, splash, area, "https://example.org/offline")
-        press_continue(splash, h.Image.of_window(splash), SPLASH_SIZE)
+        press_continue(splash, images.Image.of_window(splash), SPLASH_SIZE)
         program.open_viewer("viewer-after-offline")
 
 
@@ -469,7 +473,7 @@ show();
 
 
 def keys_to_focus(*keys):
-    """Keys pressed where the keyboard is now, without moving it (h.key focuses a window)."""
+    """Keys pressed where the keyboard is now, without moving it (xwindows.key focuses a window)."""
     log(f"key {' '.join(keys)}")
     h.run(["xdotool", "key", "--delay", "60", *keys])
 
@@ -500,19 +504,19 @@ def case_splash_keyboard(session):
 
         def page_says(*wanted, timeout=15):
             def probe():
-                text = h.read_text(h.Image.of_window(splash).crop(*area))
-                return text if all(h.text_contains(text, s) for s in wanted) else None
+                text = images.read_text(images.Image.of_window(splash).crop(*area))
+                return text if all(images.text_contains(text, s) for s in wanted) else None
             try:
                 return h.wait_for(f"the page to say {wanted}", probe, timeout=timeout,
                                   interval=0.4)
             except h.CaseFailure:
                 session.shot(splash, "keyboard-failed")
-                text = h.read_text(h.Image.of_window(splash).crop(*area))
+                text = images.read_text(images.Image.of_window(splash).crop(*area))
                 raise h.CaseFailure(f"the page does not say {wanted}; it says {text!r}")
 
         page_says("AT NONE", "LAST NONE", timeout=30)
         log("click the first field")
-        h.click(splash, x + 8 + 100, y + 220 + 20)
+        xwindows.click(splash, x + 8 + 100, y + 220 + 20)
         page_says("AT ONE")
         type_to_focus("ZEBRA")
         page_says("ONE ZEBRA", "AT ONE")
@@ -520,8 +524,8 @@ def case_splash_keyboard(session):
         page_says("LAST ENTER")
         keys_to_focus("Escape")
         page_says("LAST ESCAPE")
-        check(h.is_viewable(splash) and app.running(), "Enter or Escape in the page ended the "
-              "splash window")
+        check(xwindows.is_viewable(splash) and app.running(),
+              "Enter or Escape in the page ended the splash window")
 
         keys_to_focus("Tab")
         page_says("AT TWO")
@@ -537,7 +541,7 @@ def case_splash_keyboard(session):
 
         def viewer_only():
             windows = app.windows()
-            return windows[0] if windows and windows != [splash] and not h.is_viewable(splash) \
-                else None
+            alone = windows and windows != [splash] and not xwindows.is_viewable(splash)
+            return windows[0] if alone else None
         program.open_viewer("viewer-after-keyboard",
                             h.wait_for("the viewer instead of the splash window", viewer_only))

@@ -15,6 +15,10 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 
 import documents  # noqa: E402
 import harness as h  # noqa: E402
+import images  # noqa: E402
+import processes  # noqa: E402
+import xserver  # noqa: E402
+import xwindows  # noqa: E402
 from harness import CaseFailure, case, check, log  # noqa: E402
 from windows import (ALREADY_RUNNING, CANT_OPEN, CLOSED, DAMAGED, EXIT_ADDRESS,  # noqa: E402
                      FAILED, NOT_A_PDF, REFUSED, Program, brand_sample, expect_critical_icon,
@@ -24,20 +28,20 @@ from windows import (ALREADY_RUNNING, CANT_OPEN, CLOSED, DAMAGED, EXIT_ADDRESS, 
 
 
 def gone(window, what):
-    h.wait_for(f"{what} to go", lambda: not h.is_viewable(window), timeout=5)
+    h.wait_for(f"{what} to go", lambda: not xwindows.is_viewable(window), timeout=5)
 
 
 def answer_prompt(session, prompt, typed, label, secret):
     """Types typed into the prompt and presses Return, or presses Escape (Cancel) for None;
     the typed text, which holds the word secret, must not be readable on the screen."""
     if typed is None:
-        h.key(prompt, "Escape")
+        xwindows.key(prompt, "Escape")
     else:
-        h.type_text(prompt, typed)
-        text = h.read_text(session.shot(prompt, f"{label}-typed"))
+        xwindows.type_text(prompt, typed)
+        text = images.read_text(session.shot(prompt, f"{label}-typed"))
         check(secret.lower() not in text.lower(),
               f"{label}: the typed password is readable in the prompt: {text!r}")
-        h.key(prompt, "Return")
+        xwindows.key(prompt, "Return")
     gone(prompt, "the prompt")
 
 
@@ -87,14 +91,14 @@ def case_password(session):
             if n == 0:
                 expect_nothing_to_carve(program.exe)
             image = session.shot(prompt, f"prompt-{n}")
-            h.expect_text(image, "Enter password:", "password prompt")
+            images.expect_text(image, "Enter password:", "password prompt")
             answer_prompt(session, prompt, typed, f"prompt-{n}", "Sesame")
             if opens:
                 program.open_viewer(f"viewer-{n}")
             else:
                 sorry = program.app.wait_window("Sorry!")
                 image = session.shot(sorry, f"sorry-{n}")
-                h.expect_text(image, "Invalid Password", "refusal")
+                images.expect_text(image, "Invalid Password", "refusal")
                 expect_critical_icon(image, "the refusal")
                 program.refuse(sorry, REFUSED)
 
@@ -126,20 +130,20 @@ def case_document_password(session):
                 title, prompt = next_window(program.app, ["Password Required", "Zarqenta"],
                                             f"{label}, try {i + 1}")
                 image = session.shot(prompt, f"own-{n}-try-{i + 1}")
-                text = h.read_text(image)
+                text = images.read_text(image)
                 check(title == "Password Required",
                       f"{label}: a message instead of the prompt for try {i + 1}: {text!r}")
-                check(h.text_contains(text, f'The document "{working}" is protected by its '
+                check(images.text_contains(text, f'The document "{working}" is protected by its '
                                       "own password."),
                       f"{label}: the prompt reads {text!r}")
-                wrong_before = h.text_contains(text, "That password is not right.")
+                wrong_before = images.text_contains(text, "That password is not right.")
                 check(wrong_before == (i > 0), f"{label}, try {i + 1}: the prompt "
                       f"{'does not say' if i else 'says'} that a password was not right: "
                       f"{text!r}")
                 answer_prompt(session, prompt, entry, f"own-{n}-try-{i + 1}", "Kept")
             if opens:
                 program.open_viewer(f"own-{n}-viewer")
-                h.expect_text(program.page, "sample document", f"{label}: the document")
+                images.expect_text(program.page, "sample document", f"{label}: the document")
                 continue
             title, box = next_window(program.app, ["Password Required", "Zarqenta"],
                                      f"{label}, after the last try")
@@ -151,7 +155,7 @@ def case_document_password(session):
 
 def expect_already_running(image, whose):
     """The refusal of a second start: its text, under the information icon (no red)."""
-    h.expect_text(image, "Exe already running", whose)
+    images.expect_text(image, "Exe already running", whose)
     expect_information_icon(image, whose)
 
 
@@ -166,7 +170,7 @@ def expect_untouched(program, before, label):
     working_copy_stat() gave before), the only one in the working folders, and its first
     page."""
     check(program.app.running(), "the viewer's process ended")
-    check(h.is_viewable(program.viewer.window), "the viewer's window is gone")
+    check(xwindows.is_viewable(program.viewer.window), "the viewer's window is gone")
     check(working_copy_stat(program) == before, "the other starts touched the working copy")
     expect_working_copy(program.copy, program.document)
     files = program.session.working_files()
@@ -183,7 +187,7 @@ def refuse_second_start(session, exe, label):
     box = second.wait_window("Zarqenta")
     expect_already_running(session.shot(box, label), f"{label}: the second start's message")
     check(len(second.windows()) == 1, f"{label}: the second start shows more than its message")
-    h.key(box, "Return")
+    xwindows.key(box, "Return")
     rc = second.wait_exit(5)
     check(rc == ALREADY_RUNNING, f"{label}: the second start ended with status {rc} after OK, "
           f"expected {ALREADY_RUNNING}")
@@ -237,7 +241,7 @@ def case_crowd(session):
     gate = session.path("gate")
     apps = [session.start(exe, gate=gate) for _ in range(CROWD)]
     log(f"{CROWD} processes wait at the gate: {[a.pid for a in apps]}")
-    h.open_gate(gate)
+    processes.open_gate(gate)
     started = time.monotonic()
 
     def settled():
@@ -247,15 +251,15 @@ def case_crowd(session):
             if not app.running():
                 raise CaseFailure(f"pid {app.pid} ended ({app.popen.returncode}) before OK; "
                                   f"stderr:\n{app.stderr()}")
-        viewers = h.visible_windows("^" + re.escape(caption) + "$")
-        boxes = h.visible_windows("^Zarqenta$")
+        viewers = xwindows.visible_windows("^" + re.escape(caption) + "$")
+        boxes = xwindows.visible_windows("^Zarqenta$")
         check(len(viewers) <= 1, f"{len(viewers)} viewer windows are up at once")
         state["shown"] = (len(viewers), len(boxes))
         if len(viewers) != 1 or len(boxes) != CROWD - 1:
             return None
         by_pid = {a.pid: a for a in apps}
-        first = by_pid.get(h.window_pid(viewers[0]))
-        owners = [by_pid.get(h.window_pid(b)) for b in boxes]
+        first = by_pid.get(xwindows.window_pid(viewers[0]))
+        owners = [by_pid.get(xwindows.window_pid(b)) for b in boxes]
         check(first is not None and None not in owners, "a window of an unknown process")
         check(len(set(owners)) == CROWD - 1 and first not in owners,
               f"the message boxes belong to {[o.pid for o in owners]}, the viewer to "
@@ -288,7 +292,7 @@ def case_crowd(session):
             image = session.shot(box, f"already-running-{n:02d}")
             sizes.add((image.width, image.height))
             expect_already_running(image, f"the message of pid {app.pid}")
-            h.key(box, "Return")
+            xwindows.key(box, "Return")
         check(len(sizes) == 1, f"the messages differ in size: {sizes}")
         for app in boxes:
             rc = app.wait_exit(10)
@@ -296,7 +300,7 @@ def case_crowd(session):
                   f"expected {ALREADY_RUNNING}")
         log(f"{len(boxes)} processes ended after OK")
 
-        check(h.visible_windows("^Zarqenta$") == [], "a message box is still shown")
+        check(xwindows.visible_windows("^Zarqenta$") == [], "a message box is still shown")
         expect_untouched(program, before, "crowd-viewer-after")
 
 
@@ -310,25 +314,25 @@ def stacking_order():
 def case_second_start_raises(session):
     """Under a window manager, with another viewer in front: after OK on "Exe already
     running", the file's running viewer is raised above it and is the active window."""
-    wm = h.WindowManager(session)
+    wm = xserver.WindowManager(session)
     with running_viewer(session, "Behind", "E2E behind", "e2e-behind.pdf", wm=wm,
                         first_page="behind") as program, \
             running_viewer(session, "InFront", "E2E in front", "e2e-in-front.pdf", wm=wm,
                            first_page="in-front") as other:
         first, front = program.viewer.window, other.viewer.window
-        h.focus(front)
-        h.wait_for("the other viewer to be active", lambda: h.active_window() == front,
+        xwindows.focus(front)
+        h.wait_for("the other viewer to be active", lambda: xwindows.active_window() == front,
                    timeout=5)
         refuse_second_start(session, program.exe, "already-running")
 
         def raised():
             order = stacking_order()
-            return h.active_window() == first and first in order and front in order \
+            return xwindows.active_window() == first and first in order and front in order \
                 and order.index(first) > order.index(front)
         try:
             h.wait_for("the running viewer to be raised and active", raised, timeout=5)
         except CaseFailure as e:
-            raise CaseFailure(f"{e}: the active window is {h.active_window()}, the running "
+            raise CaseFailure(f"{e}: the active window is {xwindows.active_window()}, the running "
                               f"viewer {first}, the other one {front}; stacked bottom to top "
                               f"{stacking_order()}")
         session.shot(first, "raised")
@@ -348,22 +352,22 @@ def case_locked_working_copy(session):
     os.makedirs(os.path.dirname(copy), 0o700, exist_ok=True)
     with open(copy, "wb") as f, open(h.Config.sample, "rb") as g:
         f.write(g.read())  # a working copy left from an earlier run, held by someone else
-    holder = h.hold_lock(session, copy)
+    holder = processes.hold_lock(session, copy)
 
     app = session.start(exe)
     box = app.wait_window("Zarqenta")
     image = session.shot(box, "file-already-exist")
-    h.expect_text(image, "File already exist", "locked working copy")
+    images.expect_text(image, "File already exist", "locked working copy")
     expect_information_icon(image, "the message about the held copy")
     check(app.windows() == [box], f"more than the message is shown: {app.windows()}")
-    h.key(box, "Return")
+    xwindows.key(box, "Return")
     rc = app.wait_exit(5)
     check(rc == FAILED, f"the program ended with status {rc} after OK, expected {FAILED}")
     expect_working_copy(copy, h.Config.sample)
     check(session.working_files() == [copy], f"the working folders hold "
           f"{session.working_files()}, expected only the held copy {copy}")
 
-    h.release_lock(holder)
+    processes.release_lock(holder)
     with Program(session, exe, session.start(exe), caption, working) as again:
         again.open_viewer("viewer-after-release")
         check(again.copy == copy, f"the copy went to {again.copy}, the first run's to {copy}")
@@ -448,7 +452,7 @@ def case_damaged_settings(session):
             box = program.app.wait_window("Zarqenta")
             shown = program.app.windows()
             check(shown == [box], f"{label}: more than the one message is shown: "
-                  f"{[h.window_name(w) for w in shown]}")
+                  f"{[xwindows.window_name(w) for w in shown]}")
             expect_failure_box(session, box, DAMAGED, f"damaged-{n}", number)
             program.refuse(box, FAILED)
             expect_nothing_written(session, label)
@@ -476,8 +480,8 @@ def case_refused_files(session):
             box = program.app.wait_window("Zarqenta")
             image = session.shot(box, f"refused-{n}")
             expect_critical_icon(image, label)
-            h.expect_text(image, words, label)
-            text = h.read_text(image)
+            images.expect_text(image, words, label)
+            text = images.read_text(image)
             check(exact in text, f"{label}: {exact!r} is not in the message {text!r}")
             program.refuse(box, FAILED)
             expect_nothing_written(session, label)
@@ -563,15 +567,15 @@ def case_hanging_document(session):
         expect_no_working_copy(session, label)
 
         def fresh_box():
-            found = [(w, h.window_pid(w)) for w in h.visible_windows("^Zarqenta$")]
+            found = [(w, xwindows.window_pid(w)) for w in xwindows.visible_windows("^Zarqenta$")]
             return next(((w, pid) for w, pid in found if pid and pid != app.pid), None)
         box, pid = h.wait_for(f"{label}: the message of a fresh process", fresh_box,
                               timeout=15)
         session.adopt(pid)
         time.sleep(0.2)
         expect_failure_box(session, box, TOO_SLOW, f"hanging-{n}")
-        h.key(box, "Return")
+        xwindows.key(box, "Return")
         h.wait_for(f"{label}: the process of the message (pid {pid}) to end after OK",
-                   lambda: h.process_ended(pid), timeout=5)
+                   lambda: processes.process_ended(pid), timeout=5)
         expect_no_working_copy(session, f"{label}, after the message")
     expect_no_address_opened(session)

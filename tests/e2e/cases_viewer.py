@@ -9,6 +9,9 @@ import time
 sys.dont_write_bytecode = True  # keep the source tree clean
 
 import harness as h  # noqa: E402
+import images  # noqa: E402
+import xserver  # noqa: E402
+import xwindows  # noqa: E402
 from harness import TWIPS, case, check, log  # noqa: E402
 from windows import (BUTTON_LEFT, BUTTONS, VIEWER_CLIENT, px, running_viewer,  # noqa: E402
                      shows_page)
@@ -18,12 +21,12 @@ SAMPLE_TEXT = {1: "sample document", 2: "its number in large type", 4: "This is 
 
 
 def expect_page(area, number, where):
-    h.expect_text(area, SAMPLE_TEXT[number], f"{where} (page {number} of the sample)")
+    images.expect_text(area, SAMPLE_TEXT[number], f"{where} (page {number} of the sample)")
 
 
 def print_bands(area):
     """Row runs holding dark print (the heading is the tallest), as (start, end)."""
-    return h.runs(area.rows_with(area.dark_mask(), minimum=2))
+    return images.runs(area.rows_with(area.dark_mask(), minimum=2))
 
 
 def tallest_band(area):
@@ -50,7 +53,7 @@ def case_viewer(session):
         _, top, _, height = viewer.control_rect(*BUTTONS["Previous Page"])
         bar = image.crop(0, top - 4, image.width, height + 8)
         for caption_text in BUTTON_LEFT:
-            h.expect_text(bar, caption_text, "button row")
+            images.expect_text(bar, caption_text, "button row")
 
         page2 = viewer.step("next-page", lambda: viewer.click("Next Page"))
         check(page2.same_view(page1) < 0.5, "Next Page shows the first page again")
@@ -116,7 +119,7 @@ def case_viewer_keys(session):
         def wheel(button, ctrl):
             def action():
                 log(f"{'ctrl+' if ctrl else ''}wheel {'up' if button == 4 else 'down'}")
-                h.focus(viewer.window)
+                xwindows.focus(viewer.window)
                 h.run(["xdotool", "mousemove", "--window", str(viewer.window),
                        *map(str, centre)])
                 if ctrl:
@@ -138,8 +141,8 @@ def locate_buttons(image, y0, y1):
     buttons' frames left and right of the captions, on the captions' middle row."""
     band = image.crop(0, y0, image.width, y1 - y0)
     mask = band.dark_mask(90)
-    columns = h.runs(band.columns_with(mask), gap=12)
-    rows = h.runs(band.rows_with(mask))
+    columns = images.runs(band.columns_with(mask), gap=12)
+    rows = images.runs(band.rows_with(mask))
     check(rows, "no button captions found")
     cy = y0 + (rows[0][0] + rows[-1][1]) // 2
 
@@ -179,7 +182,7 @@ def buttons_at_layout(viewer, label):
 
 def document_area_at_layout(viewer, label):
     """The document's picture box, measured where it meets the window's background."""
-    image = h.Image.of_window(viewer.window)
+    image = images.Image.of_window(viewer.window)
     want = viewer.pdf_rect(inset=0)
     background = image.pixel(2, 2)
 
@@ -204,20 +207,21 @@ SHORT_LIMIT_PX = 32767 // TWIPS
 def maximize_and_restore(session, name, lowest_bottom=0):
     """Under a window manager: maximize scales and moves the controls, restore puts them back.
     The viewer's window must reach down to lowest_bottom pixels before it is maximized."""
-    wm = h.WindowManager(session)
+    wm = xserver.WindowManager(session)
     caption, working = f"E2E {name}", f"e2e-{name}.pdf"
     with running_viewer(session, name.capitalize(), caption, working, first_page="design-size",
                         wm=wm) as program:
         viewer = program.viewer
-        g = h.geometry(viewer.window)
-        log(f"screen {h.screen_size()}, viewer at {g['X']},{g['Y']} {g['WIDTH']}x{g['HEIGHT']}")
+        g = xwindows.geometry(viewer.window)
+        log(f"screen {xwindows.screen_size()}, viewer at {g['X']},{g['Y']} "
+            f"{g['WIDTH']}x{g['HEIGHT']}")
         check(g["Y"] + g["HEIGHT"] >= lowest_bottom, f"the viewer stands at y {g['Y']}, its "
               f"bottom above y {lowest_bottom}")
         before = buttons_at_layout(viewer, "before-maximize")
         document_area_at_layout(viewer, "before-maximize")
         design = viewer.client()
         wm.maximize(viewer.window)
-        sw, sh = h.screen_size()
+        sw, sh = xwindows.screen_size()
         h.wait_for("the window to be maximized",
                    lambda: viewer.client()[0] > sw * 0.9 and viewer.client()[1] > sh * 0.8)
         time.sleep(0.5)
@@ -253,7 +257,7 @@ def page_width(area):
     """The width in pixels of the widest page shown: the widest run of columns that are page
     white in at least a quarter of the area's rows."""
     white = area.mask(lambda r, g, b: r > 235 and g > 235 and b > 235)
-    spans = h.runs(area.columns_with(white, minimum=area.height // 4))
+    spans = images.runs(area.columns_with(white, minimum=area.height // 4))
     check(spans, "no page found in the document area")
     return max(end - start for start, end in spans)
 
@@ -270,7 +274,7 @@ def case_zoom_limits(session):
         viewer = program.viewer
 
         def changed(label, action, what):
-            before = viewer.pdf_area(h.Image.of_window(viewer.window))
+            before = viewer.pdf_area(images.Image.of_window(viewer.window))
             action()
             try:
                 return viewer.settled(label, lambda a: a.difference(before) > 0.005)

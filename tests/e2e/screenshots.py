@@ -21,6 +21,10 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 
 import cases_publisher  # noqa: E402
 import harness as h  # noqa: E402
+import images  # noqa: E402
+import sessions  # noqa: E402
+import xserver  # noqa: E402
+import xwindows  # noqa: E402
 import windows  # noqa: E402
 
 
@@ -43,18 +47,18 @@ def main():
     h.Config.splash_page = os.path.join(root, "samples/splash/index.html")
     h.Config.artifacts = tempfile.mkdtemp(prefix="zq-shots-")
     os.makedirs(args.out, exist_ok=True)
-    display = h.VirtualDisplay() if args.xvfb else None
-    session = h.Session("screenshots")
+    display = xserver.VirtualDisplay() if args.xvfb else None
+    session = sessions.Session("screenshots")
     try:
         framed = shutil.which("openbox") is not None and shutil.which("wmctrl") is not None
         if framed:
-            h.WindowManager(session)
+            xserver.WindowManager(session)
         caption = "Zarqenta sample"
         exe = session.brand("Zarqenta-Sample", "--caption", caption,
                             *windows.bundled_splash(640, 480))
         app = session.start(exe)
         splash = app.wait_window(caption)
-        h.wait_for("the splash page", lambda: h.Image.of_window(splash).crop(
+        h.wait_for("the splash page", lambda: images.Image.of_window(splash).crop(
             40, 40, 200, 100).count(lambda r, g, b: b > 140 and r < 80) > 10000, timeout=30)
         time.sleep(1.0)
         frame_shot(splash, os.path.join(args.out, "splash.png"), framed)
@@ -75,7 +79,7 @@ def main():
             publisher.fill("l", cases_publisher.splash_folder())
             publisher.fill("z", "640")
             publisher.keys("Tab", "ctrl+a")
-            h.type_text(publisher.window, "480")
+            xwindows.type_text(publisher.window, "480")
             publisher.keys("alt+w")
             publisher.fill("t", cases_publisher.PASSWORD)
             publisher.fill("m", cases_publisher.PASSWORD)

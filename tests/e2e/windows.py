@@ -21,6 +21,8 @@ import time
 sys.dont_write_bytecode = True  # keep the source tree clean
 
 import harness as h  # noqa: E402
+import images  # noqa: E402
+import xwindows  # noqa: E402
 import xlib  # noqa: E402
 from harness import TWIPS, check, log  # noqa: E402
 
@@ -63,7 +65,7 @@ def click_middle(window, rect, what):
     """A click in the middle of rect (x, y, width, height) of the window's client area."""
     x, y, w, hh = rect
     log(f"click {what!r}")
-    h.click(window, x + w // 2, y + hh // 2)
+    xwindows.click(window, x + w // 2, y + hh // 2)
 
 
 class DesignedWindow:
@@ -76,7 +78,7 @@ class DesignedWindow:
         self.session, self.window = session, window
 
     def client(self):
-        g = h.geometry(self.window)
+        g = xwindows.geometry(self.window)
         return g["WIDTH"], g["HEIGHT"]
 
     def factors(self):
@@ -122,14 +124,14 @@ class Viewer(DesignedWindow):
 
     def key(self, *keys):
         log(f"key {' '.join(keys)}")
-        h.key(self.window, *keys)
+        xwindows.key(self.window, *keys)
 
     def settled(self, label, accept=lambda area: True, timeout=15):
         """The PDF area once it stops changing and accept() holds, with its screenshot."""
         state = {"last": None}
 
         def probe():
-            image = h.Image.of_window(self.window)
+            image = images.Image.of_window(self.window)
             area = self.pdf_area(image)
             last, state["last"] = state["last"], area
             if last is not None and area.difference(last) < 0.0005 and accept(area):
@@ -143,7 +145,7 @@ class Viewer(DesignedWindow):
     def step(self, label, action, timeout=15):
         """Does action and returns the document area once it has changed and settled, and the
         page overlay a page change shows for a moment has gone."""
-        before = self.pdf_area(h.Image.of_window(self.window))
+        before = self.pdf_area(images.Image.of_window(self.window))
         action()
         acted = time.monotonic()
         # A page still being rendered shows blank: only a changed, printed page counts. The
@@ -205,7 +207,7 @@ def next_window(app, titles, where, timeout=20):
             raise h.CaseFailure(f"{where}: the program ended ({app.popen.returncode}) instead "
                                 f"of showing {' or '.join(titles)}; stderr:\n{app.stderr()}")
         for window in app.windows(names):
-            title = h.window_name(window)
+            title = xwindows.window_name(window)
             if title in titles:
                 return title, window
         return None
@@ -247,7 +249,7 @@ def _plain(text):
 def expect_numbered_message(image, words, where, number=None):
     """A message as a person reads it: the paragraph `words` and nothing before or beside it,
     a blank line, then "Error <n>: <description>" (n is number, when given). Returns n."""
-    lines = h.read_lines(image)
+    lines = images.read_lines(image)
     texts = [_plain(line.text) for line in lines]
     numbered = [i for i, t in enumerate(texts) if re.match(r"Error\s*\d+\s*[:;]", t)]
     check(numbered, f"{where}: no line 'Error <n>: ...' under the message; read {texts}")
@@ -280,8 +282,8 @@ def expect_numbered_message(image, words, where, number=None):
 def expect_failure_box(session, box, words, label, number=None):
     """The one message box of a failure: titled "Zarqenta", the critical icon, the text
     `words`, a blank line and the error number (number, when given). Returns the number."""
-    check(h.window_name(box) == "Zarqenta", f"{label}: the box is titled "
-          f"{h.window_name(box)!r}")
+    check(xwindows.window_name(box) == "Zarqenta", f"{label}: the box is titled "
+          f"{xwindows.window_name(box)!r}")
     image = session.shot(box, label)
     expect_critical_icon(image, label)
     return expect_numbered_message(image, words, label, number)
@@ -376,7 +378,7 @@ class Program:
         after OK the program ends with this status, leaving no working copy."""
         check(not self.app.windows("^" + re.escape(self.caption) + "$"),
               f"{self.prefix}the viewer opened anyway")
-        h.key(box, "Return")
+        xwindows.key(box, "Return")
         rc = self.app.wait_exit(5)
         check(rc == status, f"{self.prefix}the program ended with status {rc} after the "
               f"refusal, expected {status}")
@@ -398,7 +400,7 @@ class Program:
         try:
             rc = self.app.wait_exit()
         except h.CaseFailure as e:
-            shown = [(w, h.window_name(w)) for w in self.app.windows()]
+            shown = [(w, xwindows.window_name(w)) for w in self.app.windows()]
             raise h.CaseFailure(f"{self.prefix}after the close: {e}; it shows {shown}")
         check(rc == CLOSED, f"{self.prefix}the viewer ended with status {rc}, not normally")
         check(not os.path.exists(self.copy),

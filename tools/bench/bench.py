@@ -50,7 +50,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
-import harness  # noqa: E402
+import xserver  # noqa: E402
+import xwindows  # noqa: E402
 import xlib  # noqa: E402
 
 FIRST_PAINT = re.compile(rb"first-paint\s+([0-9.]+)")
@@ -307,7 +308,7 @@ class Program:
             self.fail("it ended early")
 
     def keys(self, *keys, delay=20):
-        harness.focus(self.window)
+        xwindows.focus(self.window)
         subprocess.run(["xdotool", "key", "--delay", str(delay), *keys], check=True,
                        capture_output=True, timeout=60)
 
@@ -561,7 +562,7 @@ def main():
     display = None
     rows = []
     try:
-        display = harness.VirtualDisplay() if args.xvfb else None
+        display = xserver.VirtualDisplay() if args.xvfb else None
         viewer_bytes = os.path.getsize(viewer)
         for label in sizes:
             mib = SIZES[label]

@@ -25,7 +25,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(REPO, "tests", "e2e"))
-import harness  # noqa: E402
+import xserver  # noqa: E402
 
 TITLE = "^Zarqenta Publisher$"
 
@@ -81,7 +81,7 @@ def main():
     parser.add_argument("--peer", required=True)
     parser.add_argument("--rounds", type=int, default=9)
     args = parser.parse_args()
-    display = harness.VirtualDisplay()
+    display = xserver.VirtualDisplay()
     try:
         figures = {"publisher": [], "peer": []}
         programs = {"publisher": args.publisher, "peer": args.peer}

@@ -37,7 +37,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(REPO, "tests", "e2e"))
-import harness  # noqa: E402
+import processes  # noqa: E402
+import xserver  # noqa: E402
 
 SCREEN = (1280, 1024)
 SPLASH = (640, 480)
@@ -121,7 +122,7 @@ def rss_kib(pid):
 def memory(pid):
     """(the viewer's RSS, [(what, RSS) of each process under it]) in KiB."""
     under = []
-    for child, words in harness.descendants(pid):
+    for child, words in processes.descendants(pid):
         kind = next((w for w in words if w.startswith("--type=")), "")
         under.append((f"{words[0] if words else '?'} {kind}".strip(), rss_kib(child)))
     return rss_kib(pid), under
@@ -224,7 +225,7 @@ def main():
     parser.add_argument("--xvfb", action="store_true", help="on an X server of its own")
     args = parser.parse_args()
 
-    display = harness.VirtualDisplay(f"{SCREEN[0]}x{SCREEN[1]}x24") if args.xvfb else None
+    display = xserver.VirtualDisplay(f"{SCREEN[0]}x{SCREEN[1]}x24") if args.xvfb else None
     root = tempfile.mkdtemp(prefix="zq-splash-bench-")
     screen = None
     try:

@@ -3,7 +3,6 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "posix/copy_range.h"
 #include "posix/descriptor_io.h"
 #include "posix/errno_failure.h"
+#include "posix/system.h"
 
 namespace zarqenta::posix {
 
@@ -32,19 +32,6 @@ void Retried(Call call) {
     r = call();
   } while (r != 0 && errno == EINTR);
   if (r != 0) FailFromErrno(errno);
-}
-
-// The copy takes only what the processor would otherwise leave unused, so that it never slows
-// down the reader's window (a fill of a large document costs a core for a while). A thread may
-// leave the idle policy only where the nice limit allows the usual priority (RLIMIT_NICE of 20
-// or more, or the privilege to raise priorities); elsewhere it could never be hurried again
-// when the reader closes, and it takes the batch policy, which yields to woken threads.
-void RunOnlyWhenIdle(pthread_t thread) {
-  rlimit nice{};
-  const bool canComeBack =
-      ::geteuid() == 0 || (::getrlimit(RLIMIT_NICE, &nice) == 0 && nice.rlim_cur >= 20);
-  sched_param parameters{};
-  ::pthread_setschedparam(thread, canComeBack ? SCHED_IDLE : SCHED_BATCH, &parameters);
 }
 
 // A fill that is waited for runs at the usual priority, so that a busy processor does not keep
@@ -102,6 +89,8 @@ void BackgroundFill::Run(std::int64_t inOffset, std::int64_t count) {
   {
     std::unique_lock lock(gate_);
     opened_.wait(lock, [this] { return !held_ || stop_; });
+    // The copy takes only what the processor would otherwise leave unused, so that it never
+    // slows down the reader's window (a fill of a large document costs a core for a while).
     if (!stop_ && !waited_) RunOnlyWhenIdle(::pthread_self());
   }
   try {

@@ -10,6 +10,7 @@
 #include "base/failure.h"
 #include "posix/descriptor_io.h"
 #include "posix/errno_failure.h"
+#include "posix/system.h"
 
 namespace zarqenta::posix {
 
@@ -50,13 +51,11 @@ void CopyRange(int in, std::int64_t inOffset, int out, std::int64_t outOffset, s
                CopyMethod method) {
   if (count < 0 || inOffset < 0 || outOffset < 0) throw Failure(err::kInvalidCall);
   if (method == CopyMethod::Kernel) {
-    off_t inOff = static_cast<off_t>(inOffset);
-    off_t outOff = static_cast<off_t>(outOffset);
     while (count > 0) {
       // The kernel copies without a buffer of ours; it may do less than asked a call.
       const std::size_t ask =
           static_cast<std::size_t>(std::min<std::int64_t>(count, std::int64_t{1} << 30));
-      const ssize_t n = ::copy_file_range(in, &inOff, out, &outOff, ask, 0);
+      const std::int64_t n = KernelCopy(in, &inOffset, out, &outOffset, ask);
       if (n < 0) {
         if (errno == EINTR) continue;
         if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
@@ -68,8 +67,6 @@ void CopyRange(int in, std::int64_t inOffset, int out, std::int64_t outOffset, s
       if (n == 0) throw Failure(err::kInputPastEnd);
       count -= n;
     }
-    inOffset = inOff;
-    outOffset = outOff;
   }
   CopyChunks(in, inOffset, out, outOffset, count);
 }

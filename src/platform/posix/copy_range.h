@@ -9,7 +9,8 @@ namespace zarqenta::posix {
 inline constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
 
 enum class CopyMethod {
-  Kernel,  // copy_file_range, falling back to the chunk loop where the system refuses it
+  Kernel,  // the system's own copy (KernelCopy), falling back to the chunk loop where the system
+           // refuses it
   Chunks,  // the chunk loop alone
 };
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "posix/system.h"  // OwnFilePath: the path that opens the file this process started from
+
 namespace zarqenta::posix {
 
-// The path that opens the file this process was started from.
-std::string OwnFilePath();  // "/proc/self/exe"
 // The file name (no folder) of the file this process was started from.
 std::string OwnFileName();
 

@@ -8,12 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <limits>
 #include <memory>
 
 #include "base/failure.h"
-#include "base/file_ranges.h"
-#include "base/little_endian.h"
 #include "posix/copy_range.h"
 #include "posix/descriptor_io.h"
 #include "posix/errno_failure.h"
@@ -23,8 +20,6 @@
 namespace zarqenta::posix {
 
 namespace {
-
-inline constexpr int kHighestNumber = 255;
 
 // The number for a failed open: a missing file whose folder is missing too is a path that
 // was not found.
@@ -38,18 +33,6 @@ int OpenFailureNumber(int error, const std::string& path) {
   }
   return FailureNumberForErrno(error);
 }
-
-}  // namespace
-
-struct PosixFiles::Open_ {
-  UniqueFd fd;
-  std::int64_t offset = 0;  // 0-based: where the next read starts
-};
-
-PosixFiles::PosixFiles() = default;
-PosixFiles::~PosixFiles() = default;
-
-namespace {
 
 // Opens with O_NONBLOCK, so a FIFO or a device at the path cannot stall the open, refuses
 // anything that is not a regular file (a folder, a FIFO, a device, a socket) with 75, then
@@ -81,109 +64,66 @@ UniqueFd OpenDescriptor(const std::string& path, FileMode mode) {
   return fd;
 }
 
+class DescriptorFile : public SystemFile {
+ public:
+  explicit DescriptorFile(UniqueFd fd) : fd_(std::move(fd)) {}
+
+  int Get() const { return fd_.Get(); }
+
+  std::int64_t Length() override {
+    struct stat st {};
+    if (::fstat(fd_.Get(), &st) != 0) FailFromErrno(errno);
+    return static_cast<std::int64_t>(st.st_size);
+  }
+
+  void ReadAt(std::int64_t offset, std::span<std::uint8_t> bytes) override {
+    ReadAll(fd_.Get(), bytes.data(), bytes.size(), offset);
+  }
+
+  void WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
+    WriteAll(fd_.Get(), bytes.data(), bytes.size(), offset);
+  }
+
+  void SetLength(std::int64_t length) override {
+    int r;
+    do {
+      r = ::ftruncate(fd_.Get(), static_cast<off_t>(length));
+    } while (r != 0 && errno == EINTR);
+    if (r != 0) FailFromErrno(errno);
+  }
+
+  void ShareLock() override {
+    int r;
+    do {
+      r = ::flock(fd_.Get(), LOCK_SH | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0) FailFromErrno(errno);
+  }
+
+ private:
+  UniqueFd fd_;
+};
+
+// Every file of this table is a descriptor file: it opens them all.
+int DescriptorOf(SystemFile& file) {
+  return static_cast<DescriptorFile&>(file).Get();
+}
+
 }  // namespace
 
-void PosixFiles::Open(int number, const std::string& path, FileMode mode) {
-  if (number < 1 || number > kHighestNumber || path.empty()) throw Failure(err::kBadFileName);
-  if (open_.count(number) != 0) throw Failure(err::kFileAlreadyOpen);
-  auto entry = std::make_unique<Open_>(Open_{OpenDescriptor(path, mode)});
-  open_.emplace(number, std::move(entry));
+std::unique_ptr<SystemFile> PosixFiles::OpenPath(const std::string& path, FileMode mode) {
+  return std::make_unique<DescriptorFile>(OpenDescriptor(path, mode));
 }
 
-void PosixFiles::Close(int number) {
-  open_.erase(number);
-}
-
-namespace {
-
-template <typename Map>
-auto& Find(Map& open, int number) {
-  auto it = open.find(number);
-  if (it == open.end()) throw Failure(err::kBadFileName);
-  return *it->second;
-}
-
-std::int64_t LengthOf(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) FailFromErrno(errno);
-  return static_cast<std::int64_t>(st.st_size);
-}
-
-}  // namespace
-
-std::int64_t PosixFiles::Length(int number) {
-  return LengthOf(Find(open_, number).fd.Get());
-}
-
-std::int64_t PosixFiles::Position(int number) {
-  return Find(open_, number).offset + 1;
-}
-
-void PosixFiles::Seek(int number, std::int64_t position) {
-  Open_& file = Find(open_, number);
-  CheckFilePosition(position);
-  file.offset = position - 1;
-}
-
-std::int32_t PosixFiles::ReadInt32(int number) {
-  return static_cast<std::int32_t>(LittleEndianU32(ReadBytes(number, 4), 0));
-}
-
-std::vector<std::uint8_t> PosixFiles::ReadBytes(int number, std::size_t count) {
-  Open_& file = Find(open_, number);
-  CheckReadInside(file.offset, count, LengthOf(file.fd.Get()));
-  std::vector<std::uint8_t> bytes(count);
-  ReadAll(file.fd.Get(), bytes.data(), count, file.offset);
-  file.offset += static_cast<std::int64_t>(count);
-  return bytes;
-}
-
-void PosixFiles::WriteBytes(int number, std::int64_t position,
-                            std::span<const std::uint8_t> bytes) {
-  Open_& file = Find(open_, number);
-  CheckFilePosition(position);
-  CheckWriteEnd(position, bytes.size());
-  WriteAll(file.fd.Get(), bytes.data(), bytes.size(), position - 1);
-  file.offset = position - 1 + static_cast<std::int64_t>(bytes.size());
-}
-
-void PosixFiles::CopyBytes(int from, std::int64_t fromPosition, std::int64_t count, int to,
-                           std::int64_t toPosition) {
-  Open_& source = Find(open_, from);
-  Open_& target = Find(open_, to);
-  CheckFilePosition(fromPosition);
-  CheckFilePosition(toPosition);
-  if (count < 0) throw Failure(err::kInvalidCall);
-  CheckReadInside(fromPosition - 1, static_cast<std::uint64_t>(count), LengthOf(source.fd.Get()));
-  CheckWriteEnd(toPosition, static_cast<std::uint64_t>(count));
-  CopyRange(source.fd.Get(), fromPosition - 1, target.fd.Get(), toPosition - 1, count);
-  source.offset = fromPosition - 1 + count;
-  target.offset = toPosition - 1 + count;
-}
-
-void PosixFiles::SetLength(int number, std::int64_t length) {
-  Open_& file = Find(open_, number);
-  if (length < 0) throw Failure(err::kInvalidCall);
-  int r;
-  do {
-    r = ::ftruncate(file.fd.Get(), static_cast<off_t>(length));
-  } while (r != 0 && errno == EINTR);
-  if (r != 0) FailFromErrno(errno);
+void PosixFiles::Copy(SystemFile& source, std::int64_t sourceOffset, SystemFile& target,
+                      std::int64_t targetOffset, std::int64_t count) {
+  CopyRange(DescriptorOf(source), sourceOffset, DescriptorOf(target), targetOffset, count);
 }
 
 UniqueFd PosixFiles::Duplicate(int number) {
-  const int fd = ::fcntl(Find(open_, number).fd.Get(), F_DUPFD_CLOEXEC, 0);
+  const int fd = ::fcntl(DescriptorOf(Find(number)), F_DUPFD_CLOEXEC, 0);
   if (fd < 0) FailFromErrno(errno);
   return UniqueFd(fd);
-}
-
-void PosixFiles::ShareLock(int number) {
-  Open_& file = Find(open_, number);
-  int r;
-  do {
-    r = ::flock(file.fd.Get(), LOCK_SH | LOCK_NB);
-  } while (r != 0 && errno == EINTR);
-  if (r != 0) FailFromErrno(errno);
 }
 
 void DeleteFile(const std::string& path) {

@@ -5,9 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -114,12 +112,6 @@ std::string IdentityFolder(const std::vector<std::string>& folders, std::string_
     }
   }
   throw Failure(anySafe ? err::kDiskFull : err::kPathFileAccess);
-}
-
-bool IsInMemory(const std::string& path) {
-  struct statfs fs {};
-  if (::statfs(path.c_str(), &fs) != 0) return false;
-  return fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC;
 }
 
 std::vector<std::string> DefaultMemoryFolders() {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "posix/system.h"  // IsInMemory: whether a path's file system is held in memory
+
 namespace zarqenta::posix {
 
 // The folders working copies may go to, in the order they are tried: the runtime working
@@ -17,9 +19,6 @@ std::vector<std::string> DefaultWorkingFolders();
 // parent. Ends with "/". Fails with 75 when no folder is safe, 61 when none has room.
 std::string IdentityFolder(const std::vector<std::string>& folders, std::string_view identity,
                            std::int64_t bytesNeeded);
-
-// Whether the file system that holds `path` is held in memory (tmpfs or ramfs).
-bool IsInMemory(const std::string& path);
 
 // The folders a copy that must never reach a disk may go to: the runtime working folder when
 // its file system is held in memory, else /dev/shm/zarqenta-<uid>/ when /dev/shm is; none

@@ -5,11 +5,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <limits>
+#include <memory>
+#include <span>
 
 #include "base/failure.h"
-#include "base/file_ranges.h"
-#include "base/little_endian.h"
 #include "win32/error_failure.h"
 #include "win32/paths.h"
 #include "win32/unique_handle.h"
@@ -20,10 +19,8 @@ namespace zarqenta::win32 {
 
 namespace {
 
-inline constexpr int kHighestNumber = 255;
-// The most bytes one ReadFile or WriteFile moves, and the copy's buffer.
+// The most bytes one ReadFile or WriteFile moves.
 constexpr std::size_t kMostPerCall = std::size_t{1} << 30;
-constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
 
 bool IsFolder(const std::wstring& path) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
@@ -97,160 +94,99 @@ bool DeletePending(HANDLE handle) {
          info.DeletePending;
 }
 
-}  // namespace
+// A file on a handle, with the path it was opened by: ShareLock opens it again.
+class HandleFile : public SystemFile {
+ public:
+  HandleFile(UniqueHandle handle, std::wstring path, bool writing)
+      : handle_(std::move(handle)), path_(std::move(path)), writing_(writing) {}
 
-struct Win32Files::Open_ {
-  UniqueHandle handle;
-  std::wstring path;
-  bool writing = false;     // opened for writing, with no sharing, until ShareLock
-  std::int64_t offset = 0;  // 0-based: where the next read starts
+  HANDLE Get() const { return handle_.Get(); }
+  const std::wstring& Path() const { return path_; }
+  bool Writing() const { return writing_; }
+
+  std::int64_t Length() override { return LengthOf(handle_.Get()); }
+
+  void ReadAt(std::int64_t offset, std::span<std::uint8_t> bytes) override {
+    ReadAll(handle_.Get(), bytes.data(), bytes.size(), offset);
+  }
+
+  void WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
+    WriteAll(handle_.Get(), bytes.data(), bytes.size(), offset);
+  }
+
+  void SetLength(std::int64_t length) override {
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = length;
+    if (!::SetFileInformationByHandle(handle_.Get(), FileEndOfFileInfo, &end, sizeof end)) {
+      FailFromLastError();
+    }
+  }
+
+  // A file opened for writing is opened again for reading, shared with readers and with a
+  // deletion; one whose second open fails is left closed (and the table closes its number).
+  void ShareLock() override {
+    if (!writing_) return;
+    if (!::FlushFileBuffers(handle_.Get())) FailFromLastError();
+    handle_.Reset();
+    HANDLE reading =
+        ::CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (reading == INVALID_HANDLE_VALUE) FailFromLastError();
+    handle_.Reset(reading);
+    writing_ = false;
+  }
+
+ private:
+  UniqueHandle handle_;
+  std::wstring path_;
+  bool writing_;  // opened for writing, with no sharing, until ShareLock
 };
 
-Win32Files::Win32Files() = default;
-Win32Files::~Win32Files() = default;
+}  // namespace
 
-void Win32Files::Open(int number, const std::string& path, FileMode mode) {
-  if (number < 1 || number > kHighestNumber || path.empty()) throw Failure(err::kBadFileName);
-  if (open_.count(number) != 0) throw Failure(err::kFileAlreadyOpen);
+std::unique_ptr<SystemFile> Win32Files::OpenPath(const std::string& path, FileMode mode) {
   if (mode == FileMode::Write && !IsWindowsFileName(FileNameOf(path))) {
     throw Failure(err::kBadFileName);
   }
-  auto entry = std::make_unique<Open_>();
-  entry->path = Wide(path);
-  entry->writing = mode == FileMode::Write;
+  std::wstring wide = Wide(path);
   HANDLE handle =
       mode == FileMode::Read
           // Read as POSIX reads: others may go on reading, writing and removing it.
-          ? ::CreateFileW(entry->path.c_str(), GENERIC_READ,
+          ? ::CreateFileW(wide.c_str(), GENERIC_READ,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
           // Never truncated here: the bytes change only once the file is ours alone.
-          : ::CreateFileW(entry->path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+          : ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                           nullptr);
-  if (handle == INVALID_HANDLE_VALUE) throw Failure(FailureAt(entry->path, ::GetLastError()));
-  entry->handle.Reset(handle);
-  CheckPlainFile(handle);
-  open_.emplace(number, std::move(entry));
-}
-
-void Win32Files::Close(int number) {
-  open_.erase(number);
-}
-
-namespace {
-
-template <typename Map>
-auto& Find(Map& open, int number) {
-  auto it = open.find(number);
-  if (it == open.end()) throw Failure(err::kBadFileName);
-  return *it->second;
-}
-
-}  // namespace
-
-std::int64_t Win32Files::Length(int number) {
-  return LengthOf(Find(open_, number).handle.Get());
-}
-
-std::int64_t Win32Files::Position(int number) {
-  return Find(open_, number).offset + 1;
-}
-
-void Win32Files::Seek(int number, std::int64_t position) {
-  Open_& file = Find(open_, number);
-  CheckFilePosition(position);
-  file.offset = position - 1;
-}
-
-std::int32_t Win32Files::ReadInt32(int number) {
-  return static_cast<std::int32_t>(LittleEndianU32(ReadBytes(number, 4), 0));
-}
-
-std::vector<std::uint8_t> Win32Files::ReadBytes(int number, std::size_t count) {
-  Open_& file = Find(open_, number);
-  CheckReadInside(file.offset, count, LengthOf(file.handle.Get()));
-  std::vector<std::uint8_t> bytes(count);
-  ReadAll(file.handle.Get(), bytes.data(), count, file.offset);
-  file.offset += static_cast<std::int64_t>(count);
-  return bytes;
-}
-
-void Win32Files::WriteBytes(int number, std::int64_t position,
-                            std::span<const std::uint8_t> bytes) {
-  Open_& file = Find(open_, number);
-  CheckFilePosition(position);
-  CheckWriteEnd(position, bytes.size());
-  WriteAll(file.handle.Get(), bytes.data(), bytes.size(), position - 1);
-  file.offset = position - 1 + static_cast<std::int64_t>(bytes.size());
-}
-
-void Win32Files::CopyBytes(int from, std::int64_t fromPosition, std::int64_t count, int to,
-                           std::int64_t toPosition) {
-  Open_& source = Find(open_, from);
-  Open_& target = Find(open_, to);
-  CheckFilePosition(fromPosition);
-  CheckFilePosition(toPosition);
-  if (count < 0) throw Failure(err::kInvalidCall);
-  CheckReadInside(fromPosition - 1, static_cast<std::uint64_t>(count),
-                  LengthOf(source.handle.Get()));
-  CheckWriteEnd(toPosition, static_cast<std::uint64_t>(count));
-  std::vector<std::uint8_t> buffer(
-      static_cast<std::size_t>(std::min<std::int64_t>(count, kCopyChunk)));
-  for (std::int64_t done = 0; done < count;) {
-    const auto n = static_cast<std::size_t>(
-        std::min<std::int64_t>(count - done, static_cast<std::int64_t>(buffer.size())));
-    ReadAll(source.handle.Get(), buffer.data(), n, fromPosition - 1 + done);
-    WriteAll(target.handle.Get(), buffer.data(), n, toPosition - 1 + done);
-    done += static_cast<std::int64_t>(n);
-  }
-  source.offset = fromPosition - 1 + count;
-  target.offset = toPosition - 1 + count;
-}
-
-void Win32Files::SetLength(int number, std::int64_t length) {
-  Open_& file = Find(open_, number);
-  if (length < 0) throw Failure(err::kInvalidCall);
-  FILE_END_OF_FILE_INFO end{};
-  end.EndOfFile.QuadPart = length;
-  if (!::SetFileInformationByHandle(file.handle.Get(), FileEndOfFileInfo, &end, sizeof end)) {
-    FailFromLastError();
-  }
-}
-
-void Win32Files::ShareLock(int number) {
-  auto it = open_.find(number);
-  if (it == open_.end()) throw Failure(err::kBadFileName);
-  Open_& file = *it->second;
-  if (!file.writing) return;
-  if (!::FlushFileBuffers(file.handle.Get())) FailFromLastError();
-  file.handle.Reset();
-  HANDLE reading =
-      ::CreateFileW(file.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (reading == INVALID_HANDLE_VALUE) {
-    const DWORD error = ::GetLastError();
-    open_.erase(it);
-    FailFromError(error);
-  }
-  file.handle.Reset(reading);
-  file.writing = false;
+  if (handle == INVALID_HANDLE_VALUE) throw Failure(FailureAt(wide, ::GetLastError()));
+  auto file =
+      std::make_unique<HandleFile>(UniqueHandle(handle), std::move(wide), mode == FileMode::Write);
+  CheckPlainFile(file->Get());
+  return file;
 }
 
 void Win32Files::Remove(const std::string& path) {
   if (path.empty()) throw Failure(err::kBadFileName);
   const std::wstring wide = Wide(path);
-  for (auto& [number, file] : open_) {
-    if (file->path != wide) continue;
-    if (DeletePending(file->handle.Get())) throw Failure(err::kFileNotFound);
-    if (!file->writing) break;  // shared with a deletion: removed by its name below
-    FILE_DISPOSITION_INFO disposition{};
-    disposition.DeleteFile = TRUE;
-    if (!::SetFileInformationByHandle(file->handle.Get(), FileDispositionInfo, &disposition,
-                                      sizeof disposition)) {
-      FailFromLastError();
+  // Every file of this table is a handle file: it opens them all.
+  HandleFile* open = nullptr;
+  ForEachOpen([&](SystemFile& file) {
+    auto& handleFile = static_cast<HandleFile&>(file);
+    if (open == nullptr && handleFile.Path() == wide) open = &handleFile;
+  });
+  if (open != nullptr) {
+    if (DeletePending(open->Get())) throw Failure(err::kFileNotFound);
+    // Shared with a deletion, it is removed by its name below.
+    if (open->Writing()) {
+      FILE_DISPOSITION_INFO disposition{};
+      disposition.DeleteFile = TRUE;
+      if (!::SetFileInformationByHandle(open->Get(), FileDispositionInfo, &disposition,
+                                        sizeof disposition)) {
+        FailFromLastError();
+      }
+      return;
     }
-    return;
   }
   if (!::DeleteFileW(wide.c_str())) throw Failure(FailureAt(wide, ::GetLastError()));
 }
