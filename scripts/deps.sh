@@ -39,3 +39,11 @@ zq_install() {
   done
   return 1
 }
+
+# How many tests run side by side: ZQ_TEST_JOBS, else the machine's cores, at most 8.
+zq_test_jobs() {
+  local cores
+  cores=$(nproc 2>/dev/null || echo 2)
+  [ "$cores" -gt 8 ] && cores=8
+  echo "${ZQ_TEST_JOBS:-$cores}"
+}

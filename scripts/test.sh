@@ -8,4 +8,6 @@ zq_install build e2e
 
 cmake --preset default
 cmake --build --preset default
-ctest --preset default
+# The cases run side by side, as many as the machine has cores (at most 8): each end-to-end case
+# has an X server of its own. ZQ_TEST_JOBS sets another number.
+ctest --preset default -j "$(zq_test_jobs)"
