@@ -41,7 +41,7 @@ constexpr int kDocumentPasswordTries = 3;
 // (kLeastZoomPercent to kMostZoomPercent), so that
 // every click that can change the view does. A 16-bit value stays 16-bit; any other type of
 // value becomes a floating-point number.
-Value Stepped(const Value& zoom, std::int32_t delta) {
+Value ZoomStepped(const Value& zoom, std::int32_t delta) {
   const double next = std::clamp(zoom.ToNumber() + delta, kLeastZoomPercent, kMostZoomPercent);
   if (zoom.Type() == ValueType::Int16) return Value::Int16(static_cast<std::int16_t>(next));
   if (zoom.Type() == ValueType::Int32) return Value::Int32(static_cast<std::int32_t>(next));
@@ -49,7 +49,7 @@ Value Stepped(const Value& zoom, std::int32_t delta) {
 }
 
 // A zoom of `percent`, held within what the PDF control shows, of the same type as `zoom`.
-Value ZoomOf(const Value& zoom, double percent) {
+Value ZoomAt(const Value& zoom, double percent) {
   if (!(percent == percent)) percent = 100;  // no number
   const double held = std::clamp(percent, kLeastZoomPercent, kMostZoomPercent);
   if (zoom.Type() == ValueType::Int16) return Value::Int16(static_cast<std::int16_t>(held));
@@ -118,7 +118,7 @@ void ViewerWindow::ResumeReading() {
   const std::optional<ReadingPlace> place = host_.RecallPlace(state_.identity);
   if (!place) return;
   // The zoom first, so that the page is found where that zoom lays it out.
-  zoom = ZoomOf(zoom, place->zoom);
+  zoom = ZoomAt(zoom, place->zoom);
   SendZoom();
   if (place->page > 1) PdfControlOf(*this).GoToPage(place->page);
 }
@@ -153,7 +153,7 @@ void ViewerWindow::Click(std::string_view control) {
     PdfControlOf(*this).GoToPreviousPage();
   } else if (zoomIn || SameMemberName(control, names::kZoomOutButton)) {
     // Stored first; the control's own zoom is never read back.
-    zoom = Stepped(zoom, zoomIn ? 10 : -10);
+    zoom = ZoomStepped(zoom, zoomIn ? 10 : -10);
     SendZoom();
   }
 }
@@ -175,7 +175,7 @@ void ViewerWindow::KeyDown(std::string_view key) {
       PdfControlOf(*this).GoToLastPage();
       break;
     case ReaderAction::ActualSize:
-      zoom = ZoomOf(zoom, 100);
+      zoom = ZoomAt(zoom, 100);
       SendZoom();
       break;
     case ReaderAction::Print:

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "host/caption_fit.h"
-#include "host/late_bound.h"
+#include "host/twips.h"
 
 namespace zarqenta::desktop {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/late_bound.h"
+#include "host/twips.h"
 
 namespace zarqenta::desktop {
 

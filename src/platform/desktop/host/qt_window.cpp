@@ -10,8 +10,8 @@
 #include "base/reader_keys.h"
 #include "document/pdf_view.h"
 #include "host/basic_controls.h"
-#include "host/late_bound.h"
 #include "host/pdf_control.h"
+#include "host/twips.h"
 #include "host/uncaught_failure.h"
 #include "host/web_browser_control.h"
 #include "reader/reader_tools.h"
@@ -135,7 +135,7 @@ void QtWindow::BindKeys() {
     auto* shortcut = new QShortcut(sequence, widget_);
     shortcut->setContext(Qt::WindowShortcut);
     QObject::connect(shortcut, &QShortcut::activated, widget_, [this, key] {
-      if (!retired_) Dispatch([this, &key] { form_.KeyDown(key); });
+      if (!retired_) RunGuarded([this, &key] { form_.KeyDown(key); });
     });
   }
   // The frame's keys of the reader-key table: full screen, as a window that may be maximized
@@ -168,7 +168,7 @@ void QtWindow::ToggleFullScreen() {
 
 void QtWindow::ClickFromUser(const std::string& control) {
   if (retired_) return;
-  Dispatch([this, &control] { form_.Click(control); });
+  RunGuarded([this, &control] { form_.Click(control); });
 }
 
 void QtWindow::ClickFromKey(const std::string& control) {
@@ -230,7 +230,7 @@ void QtWindow::RaiseResizeIfChanged() {
 }
 
 void QtWindow::RaiseResizeFromQt() {
-  Dispatch([this] { RaiseResizeIfChanged(); });
+  RunGuarded([this] { RaiseResizeIfChanged(); });
 }
 
 void QtWindow::OnResized() {
@@ -267,7 +267,7 @@ void QtWindow::OnCloseRequested() {
   // A window without a control box offers no way to close it from its title bar; a request
   // to close it from elsewhere (a window manager's key) is refused likewise.
   if (!design_.controlBox) return;
-  Dispatch([this] { host_.Unload(form_); });
+  RunGuarded([this] { host_.Unload(form_); });
 }
 
 // ---------------------------------------------------------------------------------------------

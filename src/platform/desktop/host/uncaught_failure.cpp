@@ -13,7 +13,7 @@
 
 namespace zarqenta::desktop {
 
-void Dispatch(const std::function<void()>& call) {
+void RunGuarded(const std::function<void()>& call) {
   try {
     call();
   } catch (const Failure& failure) {

@@ -11,7 +11,7 @@ namespace zarqenta::desktop {
 // Runs a call into the program that comes from Qt (an event, a click, a key, the start): a
 // failure nothing in it caught is reported, and so is running out of memory (7) or any other
 // exception (51).
-void Dispatch(const std::function<void()>& call);
+void RunGuarded(const std::function<void()>& call);
 
 // Shows "Run-time error <number>:" with the description in a critical message box under the
 // application title, then ends the process with exit code 1.

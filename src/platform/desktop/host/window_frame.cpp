@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "base/failure.h"
-#include "host/late_bound.h"
+#include "host/twips.h"
 
 namespace zarqenta::desktop {
 

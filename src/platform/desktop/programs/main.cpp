@@ -121,7 +121,7 @@ extern "C" __attribute__((visibility("default"))) int ZarqentaViewerMain(int arg
                                      .fonts = &fonts,
                                      .ownFile = ownFile});
   zarqenta::RunState program(host);
-  zarqenta::desktop::Dispatch([&program] { program.Start(); });
+  zarqenta::desktop::RunGuarded([&program] { program.Start(); });
   if (host.WindowCount() == 0) return 0;
   return app.exec();
 }

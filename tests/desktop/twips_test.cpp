@@ -1,6 +1,6 @@
 // The twips and pixels of late-bound geometry, and member names.
 
-#include "host/late_bound.h"
+#include "host/twips.h"
 
 #include <gtest/gtest.h>
 

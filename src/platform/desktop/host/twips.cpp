@@ -1,4 +1,4 @@
-#include "host/late_bound.h"
+#include "host/twips.h"
 
 #include <cmath>
 
