@@ -2,8 +2,11 @@
 
 namespace zarqenta {
 
-RunState::RunState(Host& host)
-    : host_(host), viewer(host, document, layout), startup(host, document, viewer) {}
+RunState::RunState(Host& host, DocumentState started)
+    : host_(host),
+      document(std::move(started)),
+      viewer(host, document, layout),
+      startup(host, document, viewer) {}
 
 void RunState::Start() {
   host_.Start(startup);

@@ -9,10 +9,11 @@
 namespace zarqenta {
 
 // One run of the program: the document's state, the layout engine and the two windows, wired
-// together on the host. A fresh object starts a fresh run.
+// together on the host. A fresh object starts a fresh run, from the state its start read
+// (ReadStartSettings: the settings block decoded once, or why it could not be).
 class RunState {
  public:
-  explicit RunState(Host& host);
+  RunState(Host& host, DocumentState started);
   RunState(const RunState&) = delete;
   RunState& operator=(const RunState&) = delete;
 

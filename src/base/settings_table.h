@@ -8,7 +8,8 @@
 //
 // A setting is added by a row here and by the code that acts on it. A plain option (a text the
 // publisher gives, written as it is) needs nothing else: the tool declares it, checks it and
-// writes it, inspect lists it and the publisher's form asks for it, all from the row.
+// writes it, inspect lists it and the publisher's form asks for it, remembers it and fills it
+// from a branded file, all from the row.
 
 #include <array>
 #include <cstdint>
@@ -53,10 +54,12 @@ struct SettingRow {
   std::string_view help = {};       // a plain option's help line
   TextRule rule = TextRule::kAny;
   Shown shown = Shown::kValue;
-  // A plain option's field on the publisher's form: its label and the key it is remembered
-  // by. Empty: not on the form.
+  // A plain option's field on the publisher's form: its label ('&' before the letter that
+  // takes the keyboard to it, when it has one), the key it is remembered by (also the field's
+  // name) and what an empty field gives. Empty: not on the form.
   std::string_view formLabel = {};
   std::string_view formKey = {};
+  std::string_view formHint = {};
 
   // A row stands for its name wherever a name is read.
   constexpr operator std::string_view() const { return name; }
@@ -78,8 +81,9 @@ inline constexpr SettingRow kCaption{.name = "FormCaption",
                                      .option = "--caption",
                                      .valueName = "TEXT",
                                      .help = "Window caption (default: the document's name)",
-                                     .formLabel = "Window caption",
-                                     .formKey = "caption"};
+                                     .formLabel = "&Caption",
+                                     .formKey = "caption",
+                                     .formHint = "the document's file name"};
 // The document window's caption when set; FormCaption otherwise, as viewers before it show.
 inline constexpr SettingRow kDocumentTitle{
     .name = "DocumentTitle",
@@ -92,7 +96,8 @@ inline constexpr SettingRow kDocumentTitle{
         "The document window's caption (default: the window caption; needs a viewer of "
         "format 5 or later, an older one shows the window caption)",
     .formLabel = "Document window caption",
-    .formKey = "title"};
+    .formKey = "title",
+    .formHint = "the window caption"};
 inline constexpr SettingRow kSplash{.name = "Splashscreen",
                                     .type = SettingType::kBoolean,
                                     .since = 1,

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/document_control.h"
+#include "base/failure.h"
 #include "container/settings_store.h"
 
 namespace zarqenta {
@@ -13,13 +15,15 @@ namespace zarqenta {
 struct UnlockedDocument;
 
 // What a run knows of the document its file carries. The start-up window and the viewer share
-// it.
+// it. The settings block is read and decoded once, where the run starts (ReadStartSettings in
+// extraction.h), and the store handed on: neither window reads the block again.
 struct DocumentState {
   SettingsStore settings;
   std::vector<std::uint8_t> settingsBlock;  // the block's bytes as the file holds them
-  std::string identity;                     // FileIdentity, once the settings are read
-  std::string workingCopyName;              // set from Exename by ExtractDocument
-  std::string workingCopyPath;              // set by ExtractDocument once the copy is made
+  std::optional<Failure> settingsFailure;  // why the start could not read them; the launch tells it
+  std::string identity;                    // FileIdentity, once the settings are read
+  std::string workingCopyName;             // set from Exename by ExtractDocument
+  std::string workingCopyPath;             // set by ExtractDocument once the copy is made
   // Where the viewer reads the document, set with workingCopyPath: the own file's region the
   // copy is filled from, or the copy itself when it is decrypted.
   DocumentSource shownFrom;

@@ -19,6 +19,24 @@ void LoadSettingsBlock(FileSystem& fs, DocumentState& state) {
   state.settingsBlock = std::move(block);
 }
 
+DocumentState ReadStartSettings(Files& files, const std::string& ownFile) {
+  DocumentState state;
+  try {
+    std::vector<std::uint8_t> block = ReadSettingsBlock(files, ownFile);
+    state.settings.Replace(block);
+    state.settingsBlock = std::move(block);
+  } catch (const Failure& failure) {
+    state.settings = SettingsStore();
+    state.settingsBlock.clear();
+    state.settingsFailure = failure;
+  }
+  return state;
+}
+
+DocumentState ReadStartSettings(FileSystem& fs) {
+  return ReadStartSettings(fs.FileTable(), fs.OwnFilePath());
+}
+
 DocumentRegion DocumentRegionOf(const SettingsStore& settings, std::int64_t fileLength) {
   DocumentRegion region;
   region.size = settings.Read(setting::kDocumentSize).ToInt32();

@@ -11,6 +11,13 @@ namespace zarqenta {
 // Loads the settings block of the program's own file into the state's store, keeping its bytes.
 void LoadSettingsBlock(FileSystem& files, DocumentState& state);
 
+// The state a run starts from: the settings block of the file at `ownFile` read and decoded once,
+// its store and its bytes, or the failure that stopped the reading (settingsFailure, which the
+// launch sequence tells as its first step). Never fails itself.
+DocumentState ReadStartSettings(Files& files, const std::string& ownFile);
+// The same for the host's own file.
+DocumentState ReadStartSettings(FileSystem& files);
+
 // The document's region as FilePosition and FileSize give it, checked to lie wholly inside a
 // file of `fileLength` bytes: a negative size fails with 5, a position below 1 with 63, a region
 // past the end with 62.

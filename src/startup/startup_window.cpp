@@ -50,7 +50,9 @@ void StartupWindow::Load() {
 }
 
 void StartupWindow::LaunchSequence(StartStep& step) {
-  LoadSettingsBlock(host_, state_);
+  // Read where the run started (ReadStartSettings); a block that could not be read is the
+  // first failure of the start.
+  if (state_.settingsFailure) throw *state_.settingsFailure;
   // A file that uses what this viewer does not know is not opened as if it were plain.
   if (state_.settings.Read(setting::kMinimumViewer, Value::Int32(1)).ToInt32() >
       kViewerFormatVersion) {

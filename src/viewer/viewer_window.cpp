@@ -62,12 +62,7 @@ Value ZoomAt(const Value& zoom, double percent) {
 void ViewerWindow::Load() {
   zoom = Value::Int16(100);
   SendZoom();  // before any document is loaded
-  try {
-    LoadSettingsBlock(host_, state_);
-  } catch (const Failure& failure) {
-    CloseOnFailure(StartFailureMessage(StartStep::ReadingFile, failure));
-    return;
-  }
+  // The settings are the store the start read (DocumentState): the own file is not read again.
   // The document's own caption when the file gives one, else the window caption.
   const std::string title = state_.settings.Read(setting::kDocumentTitle).ToText();
   Me().Set("Caption",

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "container/extraction.h"
 #include "sim/branded_files.h"
 #include "sim/sim_host.h"
 #include "support/test_helpers.h"
@@ -22,7 +23,7 @@ TEST(RunState, AStartShowsTheCarriedDocumentInTheViewer) {
   TempFolder folder;
   WriteFile(folder / "Manual.exe", sim::BrandedBytes(sim::Settings()));
   sim::SimHost host(folder / "Manual.exe", folder / "work");
-  RunState run(host);
+  RunState run(host, ReadStartSettings(host));
   run.Start();
 
   EXPECT_FALSE(host.Ended());
@@ -41,8 +42,9 @@ TEST(RunState, EachRunStartsFresh) {
   WriteFile(folder / "Manual.exe", sim::BrandedBytes(sim::Settings()));
   for (int i = 0; i < 2; ++i) {
     sim::SimHost host(folder / "Manual.exe", folder / "work");
-    RunState run(host);
-    EXPECT_TRUE(run.document.settings.Entries().empty());
+    RunState run(host, ReadStartSettings(host));
+    EXPECT_TRUE(run.document.identity.empty());
+    EXPECT_TRUE(run.document.workingCopyPath.empty());
     EXPECT_TRUE(run.layout.windowTable.empty());
     run.Start();
     ASSERT_NE(host.Find(run.viewer), nullptr) << i;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -33,8 +34,9 @@ using testing_support::WriteFile;
 }  // namespace
 
 void PrintTo(const PublisherForm& f, std::ostream* os) {
-  *os << "{document=" << f.document << " output=" << f.output << " caption=" << f.caption
-      << " splash=" << static_cast<int>(f.splash) << " address=" << f.splashAddress
+  *os << "{document=" << f.document << " output=" << f.output;
+  for (const auto& [name, text] : f.plain) *os << " " << name << "=" << text;
+  *os << " splash=" << static_cast<int>(f.splash) << " address=" << f.splashAddress
       << " page=" << f.splashPage << " assets=" << f.splashAssets << " size=" << f.splashWidth
       << "x" << f.splashHeight << " bars=" << f.scrollbars << " exit=" << f.exitAddress
       << " password=" << f.password << " kdf=" << f.kdf << " key=" << f.signKey
@@ -87,7 +89,7 @@ TEST_F(PublisherFormTest, EachChoiceBecomesTheToolsOption) {
   };
   const std::vector<Case> cases = {
       {"nothing chosen", [](PublisherForm&) {}, [](brand::BuildOptions&) {}},
-      {"caption", [](PublisherForm& f) { f.caption = "The Manual"; },
+      {"caption", [](PublisherForm& f) { f.plain[setting::kCaption] = "The Manual"; },
        [](brand::BuildOptions& o) { o.plain[setting::kCaption] = "The Manual"; }},
       {"splash address with its size",
        [](PublisherForm& f) {
@@ -198,7 +200,7 @@ TEST_F(PublisherFormTest, EachChoiceBecomesTheToolsOption) {
 // What nothing random touches is the same file as the tool writes from its command line.
 TEST_F(PublisherFormTest, AFormBuildsTheToolsFileByteForByte) {
   PublisherForm form = Form();
-  form.caption = "The Manual";
+  form.plain[setting::kCaption] = "The Manual";
   form.splash = SplashKind::kEmbedded;
   form.splashPage = folder / "splash/index.html";
   form.splashAssets = folder / "splash";
@@ -443,7 +445,7 @@ TEST_F(PublisherFormTest, EachRefusedFieldIsNamedWithTheToolsMessage) {
         ProblemsOf(form, Secret(c.password), Secret(c.again), kToday);
     ASSERT_EQ(problems.size(), c.expected.size());
     for (const auto& [field, part] : c.expected) {
-      ASSERT_TRUE(problems.count(field)) << static_cast<int>(field);
+      ASSERT_TRUE(problems.count(field)) << "no problem where one holds: " << part;
       EXPECT_NE(problems.at(field).find(part), std::string::npos) << problems.at(field);
       if (!c.absent.empty()) {
         EXPECT_EQ(problems.at(field).find(c.absent), std::string::npos) << problems.at(field);
@@ -462,7 +464,7 @@ TEST_F(PublisherFormTest, AFileItBuiltFillsTheFormAgainButForItsDocumentAndPassw
       {"the defaults", [](PublisherForm&) {}, {}},
       {"everything a file without a page keeps",
        [](PublisherForm& f) {
-         f.caption = "The Manual";
+         f.plain[setting::kCaption] = "The Manual";
          f.splash = SplashKind::kAddress;
          f.splashAddress = "https://example.org/welcome";
          f.splashWidth = 700;
@@ -519,6 +521,50 @@ TEST_F(PublisherFormTest, AFileItBuiltFillsTheFormAgainButForItsDocumentAndPassw
   }
 }
 
+// A plain setting's field comes from its row alone: what is typed in it is built into the file
+// under the row's name, filled back from that file and remembered under the row's key.
+TEST_F(PublisherFormTest, EveryPlainFieldIsBuiltFilledBackAndRememberedByItsRow) {
+  const std::vector<const SettingRow*> rows = PlainFormRows();
+  for (const SettingRow* row : {&setting::kCaption, &setting::kDocumentTitle}) {
+    EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end()) << row->name;
+  }
+  PublisherForm form = Form();
+  for (const SettingRow* row : rows) {
+    SetPlainText(form, *row, "typed in " + std::string(row->formKey) + " – ü");
+  }
+  BuildForm(form);
+  const brand::Inspection inspection = brand::InspectFile(form.output);
+  SettingsStore store;
+  store.Assign(inspection.entries);
+  for (const SettingRow* row : rows) {
+    SCOPED_TRACE(std::string(row->name));
+    EXPECT_EQ(store.Read(*row).ToText(), PlainText(form, *row));
+  }
+
+  PublisherForm expected = form;
+  expected.document.clear();
+  expected.output.clear();
+  EXPECT_EQ(FormFrom(inspection).form, expected);
+
+  const std::map<std::string, std::string> keys = RememberedKeys(form);
+  for (const SettingRow* row : rows) {
+    const auto it = keys.find(std::string(row->formKey));
+    ASSERT_NE(it, keys.end()) << row->formKey;
+    EXPECT_EQ(it->second, PlainText(form, *row));
+  }
+  EXPECT_EQ(FormFromKeys(keys), expected);
+}
+
+// An empty plain field is no field: the tool's default, and the same form as one never typed in.
+TEST(PublisherFormPlain, AnEmptyFieldIsTheDefault) {
+  PublisherForm form;
+  SetPlainText(form, setting::kDocumentTitle, "Title");
+  SetPlainText(form, setting::kDocumentTitle, "");
+  EXPECT_EQ(form, PublisherForm());
+  EXPECT_EQ(PlainText(form, setting::kDocumentTitle), "");
+  EXPECT_FALSE(OptionsOf(form, "v").plain.contains(setting::kDocumentTitle.name));
+}
+
 TEST(PublisherFormFrom, SettingsTheFormCannotTakeKeepItsDefaults) {
   // A hand-made file's settings, damaged where a viewer would refuse them.
   brand::Inspection inspection;
@@ -543,7 +589,7 @@ TEST(PublisherFormKeys, TheFormIsRememberedAndBadKeysKeepTheDefaults) {
   PublisherForm form;
   form.document = "/d/manual.pdf";  // chosen afresh each time
   form.output = "/d/Manual";
-  form.caption = "The Manual";
+  form.plain[setting::kCaption] = "The Manual";
   form.splash = SplashKind::kEmbedded;
   form.splashPage = "/p/index.html";
   form.splashAssets = "/p";

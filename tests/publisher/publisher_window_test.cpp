@@ -1,11 +1,12 @@
 // The publisher's window on Qt's offscreen platform: what it tells its preview process, the
-// strength it gives a password, a document dropped on it, and Build kept off while a field is
-// refused.
+// strength it gives a password, a document dropped on it, the plain settings' fields made from
+// the settings table, and Build kept off while a field is refused.
 
 #include "publisher/publisher_window.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDropEvent>
 #include <QLabel>
@@ -14,10 +15,12 @@
 #include <QPushButton>
 #include <QUrl>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "publisher/document_section.h"
+#include "publisher/look_section.h"
 #include "publisher/password_strength.h"
 #include "publisher/preview_process.h"
 #include "support/temp_folder.h"
@@ -45,7 +48,7 @@ TEST(PreviewMessage, TheFormReachesThePreviewAsItWasWhateverItsTextsHold) {
     SCOPED_TRACE(c.name);
     PreviewMessage sent;
     sent.form.document = "/d/" + c.text + ".pdf";
-    sent.form.caption = c.text;
+    SetPlainText(sent.form, setting::kCaption, c.text);
     sent.form.splash = SplashKind::kEmbedded;
     sent.form.splashAddress = "https://example.org/?q=" + c.text;
     sent.form.splashPage = "/p/" + c.text + ".html";
@@ -99,6 +102,66 @@ TEST(DocumentDrop, OneLocalFileDroppedBecomesTheDocument) {
     static_cast<QObject&>(section).event(&drop);
     EXPECT_EQ(section.Document(), c.taken ? pdf.toStdString() : std::string());
   }
+}
+
+// Each plain setting's field is a line edit named by its row's key, labelled with its row's label;
+// what is typed there is the form's text for the row, and a form's text shows there.
+TEST(LookSectionPlain, EachRowWithAFormFieldIsALabelledLineOfTheForm) {
+  LookSection section;
+  const std::vector<const SettingRow*> rows = PlainFormRows();
+  ASSERT_FALSE(rows.empty());
+  PublisherForm given;
+  for (const SettingRow* row : rows) {
+    SCOPED_TRACE(std::string(row->name));
+    auto* line =
+        section.findChild<QLineEdit*>(QString::fromUtf8(row->formKey.data(), row->formKey.size()));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->placeholderText().toStdString(), row->formHint);
+    bool labelled = false;
+    for (const QLabel* label : section.findChildren<QLabel*>()) {
+      labelled = labelled || (label->buddy() == line &&
+                              label->text().toStdString() == std::string(row->formLabel) + ":");
+    }
+    EXPECT_TRUE(labelled);
+    line->setText(QString::fromStdString("typed " + std::string(row->formKey)));
+    SetPlainText(given, *row, "shown " + std::string(row->formKey));
+  }
+  PublisherForm written;
+  section.WriteInto(written);
+  for (const SettingRow* row : rows) {
+    EXPECT_EQ(PlainText(written, *row), "typed " + std::string(row->formKey));
+  }
+  section.ReadFrom(given);
+  PublisherForm again;
+  section.WriteInto(again);
+  EXPECT_EQ(again.plain, given.plain);
+}
+
+// A letter after '&' takes the keyboard to one field alone: a label from a new row that took a
+// letter already taken would make Alt and that letter go between the two.
+TEST(PublisherWindowKeys, NoTwoLabelsOrButtonsShareAMnemonic) {
+  PublisherWindow window{"zarqenta"};
+  std::map<QChar, QString> taken;
+  const auto take = [&](const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+      if (text[i] != '&') continue;
+      if (text[i + 1] == '&') {
+        ++i;
+        continue;
+      }
+      const QChar letter = text[i + 1].toLower();
+      const auto [it, fresh] = taken.emplace(letter, text);
+      EXPECT_TRUE(fresh) << text.toStdString() << " and " << it->second.toStdString();
+      return;
+    }
+  };
+  for (const QLabel* label : window.findChildren<QLabel*>()) {
+    if (label->buddy()) take(label->text());
+  }
+  for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+    take(button->text());
+  }
+  EXPECT_TRUE(taken.contains('c'));  // the caption's
 }
 
 // A window whose viewer and document are there, its fields reached by their names.

@@ -16,7 +16,7 @@ namespace {
 PublisherForm Splash(int width, int height, const char* bars) {
   PublisherForm form;
   form.document = "/d/manual.pdf";
-  form.caption = "The Manual";
+  form.plain[setting::kCaption] = "The Manual";
   form.splash = SplashKind::kAddress;
   form.splashAddress = "https://example.org/";
   form.splashWidth = width;

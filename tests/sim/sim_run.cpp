@@ -23,6 +23,11 @@ SimRun::SimRun(const std::vector<std::uint8_t>& ownFile)
   identity_ = IdentityOf(host);
 }
 
+void SimRun::Start() {
+  program.document = ReadStartSettings(host);
+  host.Start(program.startup);
+}
+
 std::string IdentityOf(Host& host) {
   try {
     DocumentState probe;

@@ -44,8 +44,9 @@ class SimRun {
   SimRun(const SimRun&) = delete;
   SimRun& operator=(const SimRun&) = delete;
 
-  // Starts the program: the platform loads the start-up window.
-  void Start() { host.Start(program.startup); }
+  // Starts the program as a run starts it: the own file's settings read once, then the platform
+  // loads the start-up window.
+  void Start();
 
   const std::string& OwnFile() const { return ownFile_; }
   // The folder the host gives for working copies; it ends with "/".

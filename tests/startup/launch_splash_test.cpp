@@ -142,15 +142,23 @@ TEST(SplashContinue, ShowsTheViewerBeforeTheSplashWindowGoes) {
   EXPECT_TRUE(run.host.messages.empty());
 }
 
-TEST(SplashContinue, AViewerThatFailsToLoadIsToldAndEndsTheRun) {
+TEST(SplashContinue, AViewerThatFailsToLoadItsDocumentIsToldAndEndsTheRunWhateverTheOwnFile) {
   SimRun run(SplashSettings());
   run.Start();
   ASSERT_TRUE(run.StartupWindow().Visible());
-  std::remove(run.OwnFile().c_str());  // the viewer reloads the settings from it
+  // The viewer works from the settings the start read: the own file gone meanwhile is not what
+  // fails it, the document its control cannot load is.
+  std::remove(run.OwnFile().c_str());
+  run.host.onWindowCreated = [&run](sim::SimWindow& w) {
+    if (&w.OwnerForm() == &run.program.viewer) {
+      w.Pdf("AcroPDF1").Fail(sim::DocumentMember::Load, err::kFileNotFound);
+    }
+  };
 
   EXPECT_FALSE(run.host.Click(run.program.startup, "cmdClose"));
   ASSERT_EQ(run.host.messages.size(), 1u);
-  EXPECT_EQ(run.host.messages[0].text.rfind("This file can't be read.", 0), 0u);
+  EXPECT_EQ(run.host.messages[0].text.rfind("The document in this file can't be opened: ", 0), 0u)
+      << run.host.messages[0].text;
   EXPECT_NE(run.host.messages[0].text.find("Error 53: File not found"), std::string::npos);
   EXPECT_FALSE(run.host.report.has_value());
   EXPECT_EQ(run.host.End(), sim::RunEnd::EndProcess);

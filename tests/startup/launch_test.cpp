@@ -19,6 +19,7 @@
 #include "base/format_version.h"
 #include "base/reader_messages.h"
 #include "brand/writer.h"
+#include "container/extraction.h"
 #include "native_platform.h"
 #include "sim/sim_host.h"
 #include "sim/sim_run.h"
@@ -80,6 +81,42 @@ TEST(Launch, ASecondInstanceIsRefusedBeforeThePasswordAndAnyWriting) {
   EXPECT_EQ(run.host.Position("frmPDF.Load"), -1);
   EXPECT_EQ(run.host.Position("frmbrandedfile.Unload"), -1);  // no unload handling
   EXPECT_EQ(run.host.Log().back(), "process ended");
+}
+
+// The settings block is read once, where the run starts, and the store handed on: what the own
+// file says after that is not read again by the launch or the viewer.
+TEST(Launch, ActsOnTheSettingsReadAtTheStartNotOnWhatTheFileSaysAfterwards) {
+  auto settings = sim::Settings();
+  brand::SetSetting(settings, "FormCaption", Value::Text("Read at the start"));
+  SimRun run(settings);
+  run.program.document = ReadStartSettings(run.host);
+  brand::SetSetting(settings, "FormCaption", Value::Text("Written later"));
+  brand::SetSetting(settings, "Exename", Value::Text("later.pdf"));
+  testing_support::WriteFile(run.OwnFile(), sim::BrandedBytes(settings));
+  run.host.Start(run.program.startup);
+
+  ExpectViewerShownAlone(run);  // the working copy under the name read at the start
+  EXPECT_FALSE(FileExists(run.WorkingCopyOf("later.pdf")));
+  EXPECT_EQ(run.ViewerWindow().CaptionWhenShown(), "Read at the start");
+  EXPECT_TRUE(run.host.messages.empty());
+}
+
+// A block the start could not read is the launch's first failure, though the file is sound by
+// the time the launch runs.
+TEST(Launch, TellsWhyTheStartCouldNotReadTheSettingsThoughTheFileIsSoundLater) {
+  SimRun run(sim::SmallImage());  // nothing appended to the program
+  run.program.document = ReadStartSettings(run.host);
+  ASSERT_TRUE(run.program.document.settingsFailure);
+  testing_support::WriteFile(run.OwnFile(), sim::BrandedBytes(sim::Settings()));
+  run.host.Start(run.program.startup);
+
+  ASSERT_EQ(run.host.messages.size(), 1u);
+  EXPECT_EQ(run.host.messages[0].text.rfind("This file is damaged or incomplete.", 0), 0u)
+      << run.host.messages[0].text;
+  EXPECT_EQ(run.host.End(), RunEnd::EndProcess);
+  EXPECT_EQ(run.host.exitStatus, 1);
+  EXPECT_EQ(run.host.Position("frmPDF.Load"), -1);
+  EXPECT_FALSE(FileExists(run.WorkingCopyOf("manual.pdf")));
 }
 
 TEST(Launch, OneFileHasOneIdentityAndTwoFilesTwo) {

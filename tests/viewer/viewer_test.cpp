@@ -122,24 +122,34 @@ TEST(ViewerLoad, TheDocumentsTitleIsItsCaptionWhenTheFileGivesOne) {
   }
 }
 
-TEST(ViewerLoad, ReloadsTheSettingsFromTheOwnFile) {
-  // The own file changed after the start read it: the viewer reads it anew.
+TEST(ViewerLoad, ShowsTheSettingsItWasHandedNotWhatTheOwnFileSaysLater) {
+  // The start read the block once and handed the store on; the own file changed afterwards,
+  // and the store itself says something else again: the viewer shows the store's.
   auto settings = sim::Settings();
   brand::SetSetting(settings, "FormCaption", Value::Text("First"));
   sim::ViewerRun run(settings);
   ASSERT_EQ(run.document.settings.Read("FormCaption"), Value::Text("First"));
 
-  brand::SetSetting(settings, "FormCaption", Value::Text("Second"));
+  brand::SetSetting(settings, "FormCaption", Value::Text("In the file"));
+  brand::SetSetting(settings, "DocumentTitle", Value::Text("Title in the file"));
   WriteFile(run.OwnFile(), sim::BrandedBytes(settings));
+  auto handed = sim::Settings();
+  brand::SetSetting(handed, "FormCaption", Value::Text("Handed"));
+  run.document.settings.Replace(brand::EncodeSettingsBlock(handed));
+
   ASSERT_TRUE(run.Show());
-  EXPECT_EQ(run.Window().CaptionWhenShown(), "Second");
+  EXPECT_EQ(run.Window().CaptionWhenShown(), "Handed");
+  EXPECT_TRUE(run.host.messages.empty());
 }
 
-TEST(ViewerLoad, ZoomsBeforeItReloadsTheSettings) {
-  // The own file's settings block was damaged after the start read it: the reload fails, and
-  // by then the zoom has gone to the control but nothing of the document has.
-  sim::ViewerRun run;
-  std::vector<std::uint8_t> bytes = sim::BrandedBytes(sim::Settings());
+TEST(ViewerLoad, ZoomsFirstThenShowsTheHandedSettingsThoughTheOwnFileIsNowDamaged) {
+  // The own file's settings block was damaged after the start read it: the viewer, which
+  // reads it no more, sends the zoom before anything of the document and shows the document
+  // with the settings it was handed.
+  auto settings = sim::Settings();
+  brand::SetSetting(settings, "FormCaption", Value::Text("Handed"));
+  sim::ViewerRun run(settings);
+  std::vector<std::uint8_t> bytes = sim::BrandedBytes(settings);
   const std::size_t n = bytes.size();
   // The trailing position (1-based) of the serialized byte array; its 12-byte head is followed
   // by the block, whose first byte belongs to the format word.
@@ -149,18 +159,16 @@ TEST(ViewerLoad, ZoomsBeforeItReloadsTheSettings) {
   bytes[at - 1 + 12] ^= 0xFF;
   WriteFile(run.OwnFile(), bytes);
 
-  EXPECT_FALSE(run.Show());
-  EXPECT_EQ(run.Window().Pdf("AcroPDF1").calls, (std::vector<DocumentCall>{{M::SetZoom, 100.0f}}));
-  // The reader is told, the window goes through its unload and the copy with it.
-  ASSERT_EQ(run.host.messages.size(), 1u);
-  EXPECT_EQ(run.host.messages[0].style, kCritical);
-  EXPECT_NE(run.host.messages[0].text.find("damaged or incomplete"), std::string::npos);
-  EXPECT_NE(run.host.messages[0].text.find("Error 321: Invalid file format"), std::string::npos);
-  EXPECT_NE(run.host.Position("frmPDF.Unload"), -1);
-  EXPECT_FALSE(FileExists(run.WorkingCopyOf("manual.pdf")));
-  EXPECT_EQ(run.host.End(), sim::RunEnd::EndProcess);
-  EXPECT_EQ(run.host.exitStatus, 1);
-  EXPECT_FALSE(run.host.report.has_value());
+  ASSERT_TRUE(run.Show());
+  const std::vector<DocumentCall>& calls = run.Window().Pdf("AcroPDF1").calls;
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[0], (DocumentCall{M::SetZoom, 100.0f}));  // the zoom, before any document
+  // The document loaded from where the start put it.
+  const DocumentCall loaded{M::Load, run.document.shownFrom};
+  EXPECT_NE(std::find(calls.begin() + 1, calls.end(), loaded), calls.end());
+  EXPECT_EQ(run.Window().CaptionWhenShown(), "Handed");
+  EXPECT_TRUE(run.host.messages.empty());
+  EXPECT_FALSE(run.host.Ended());
 }
 
 TEST(ViewerLoad, ADocumentTheControlCannotShowIsToldAndClosedWithoutTheExitAddress) {

@@ -136,12 +136,12 @@ ViewerImage CheckViewer(const BuildOptions& o, const InputFile& viewer) {
   return image;
 }
 
-// The format version the options ask the viewer for, and the option that asks.
-struct Need {
+// The least viewer format version the options ask for, and the option that asks for it.
+struct AskedFormat {
   std::int32_t format = 1;
   std::string_view option = "a branded file";
 };
-Need NeedOf(const BuildOptions& o) {
+AskedFormat NewestFormatAskedFor(const BuildOptions& o) {
   // The newest format any option asks for.
   if (Encrypts(o)) {
     return {kProtectionFormat, o.passwordFile    ? "--password-file"
@@ -154,7 +154,7 @@ Need NeedOf(const BuildOptions& o) {
   if (o.splashPage) return {kEmbeddedPageFormat, "--splash-page"};
   if (o.expires) return {kExpiresFormat, "--expires"};
   // A plain option an older viewer must not ignore asks for its row's format.
-  Need need;
+  AskedFormat need;
   for (const SettingRow* row : kSettingRows) {
     if (row->optionKind == OptionKind::kPlain && row->older == WhenOlder::kRefuses &&
         row->since > need.format && o.plain.contains(row->name)) {
@@ -320,7 +320,7 @@ std::vector<Setting> SettingsFor(const BuildOptions& o, std::shared_ptr<const Se
   // An older viewer ignores Resume harmlessly: it never resumes.
   if (o.noResume) SetSetting(settings, setting::kResume, Value::Boolean(false));
   if (o.resume) SetSetting(settings, setting::kResume, Value::Boolean(true));
-  if (const Need need = NeedOf(o); need.format > 1) {
+  if (const AskedFormat need = NewestFormatAskedFor(o); need.format > 1) {
     SetSetting(settings, setting::kMinimumViewer, Value::Int32(need.format));
   }
   for (const std::string& assignment : o.sets) {
@@ -330,69 +330,101 @@ std::vector<Setting> SettingsFor(const BuildOptions& o, std::shared_ptr<const Se
   return settings;
 }
 
-BuildResult Build(const BuildOptions& o, native::PlatformCryptography& crypto,
-                  const BuildHooks& hooks) {
-  // Everything that can be wrong with the arguments is found before any file is touched, and
-  // everything that can be wrong with the files before a byte is written.
+namespace {
+
+// What a build will write, found before a byte is: the inputs open and checked, the signing key
+// read, the embedded page encoded and where each part goes.
+struct BuildPlan {
+  std::int32_t today = 0;
+  InputFile viewer;
+  InputFile document;
+  Secret secretKey{};  // for --sign, wiped however the build ends
+  ViewerImage image{};
+  std::vector<std::uint8_t> pageRegion{};
+  std::optional<EmbeddedPagePlace> page{};
+  std::string pageSummary{};  // what the summary says of an embedded page
+  bool encrypts = false;
+  std::int64_t imageSize = 0;
+  std::int64_t documentStart = 0;
+  std::int64_t plainSize = 0;     // the document's own bytes
+  std::int64_t documentSize = 0;  // the region's: the document itself, or its sealed stream
+  std::int64_t pageSize = 0;
+};
+
+// Everything that can be wrong with the arguments, found before any file is touched, and
+// everything that can be wrong with the files, before a byte is written.
+BuildPlan PlanBuild(const BuildOptions& o, const BuildHooks& hooks) {
   const std::int32_t today = Today();
   CheckBuildOptions(o, today);
   RefuseWhatNeedsLibsodium(o);
 
-  const InputFile viewer = InputFile::Open(o.viewer, "--viewer");
-  const InputFile document = InputFile::Open(o.document, "--document");
-  std::vector<std::pair<std::string, FileKey>> inputs = {{"--viewer", viewer.Key()},
-                                                         {"--document", document.Key()}};
+  BuildPlan plan{.today = today,
+                 .viewer = InputFile::Open(o.viewer, "--viewer"),
+                 .document = InputFile::Open(o.document, "--document")};
+  std::vector<std::pair<std::string, FileKey>> inputs = {{"--viewer", plan.viewer.Key()},
+                                                         {"--document", plan.document.Key()}};
   inputs.insert(inputs.end(), hooks.otherInputs.begin(), hooks.otherInputs.end());
   CheckOutput(o, inputs);
-  Secret secretKey;  // wiped however the build ends
-  if (o.sign) secretKey = ReadSecretKey(*o.sign);
+  if (o.sign) plan.secretKey = ReadSecretKey(*o.sign);
 
-  const ViewerImage image = CheckViewer(o, viewer);
-  std::string pageSummary;  // what the summary says of an embedded page
-  if (const Need need = NeedOf(o); static_cast<std::int64_t>(*image.formatVersion) < need.format) {
-    throw ToolError(o.viewer + " reads format " + std::to_string(*image.formatVersion) + ", but " +
-                    std::string(need.option) + " needs a viewer of format " +
+  plan.image = CheckViewer(o, plan.viewer);
+  if (const AskedFormat need = NewestFormatAskedFor(o);
+      static_cast<std::int64_t>(*plan.image.formatVersion) < need.format) {
+    throw ToolError(o.viewer + " reads format " + std::to_string(*plan.image.formatVersion) +
+                    ", but " + std::string(need.option) + " needs a viewer of format " +
                     std::to_string(need.format) + " or later; give a newer --viewer");
   }
-  if (!o.notPdf && !StartsWithPdfMagic(document)) {
+  if (!o.notPdf && !StartsWithPdfMagic(plan.document)) {
     throw ToolError(NotPdfText(o.document) + "; use --not-pdf to brand it anyway");
   }
 
-  std::vector<std::uint8_t> pageRegion;
-  std::optional<EmbeddedPagePlace> page;
   if (o.splashPage) {
     const std::vector<EmbeddedPageFile> files = CollectEmbeddedPage(*o.splashPage, o.splashAssets);
     try {
-      pageRegion = EncodeEmbeddedPage(files);
+      plan.pageRegion = EncodeEmbeddedPage(files);
     } catch (const std::exception& e) {
       throw ToolError("--splash-page " + Printable(*o.splashPage) + ": " + e.what());
     }
-    page = EmbeddedPagePlace{files.front().name, static_cast<std::int64_t>(pageRegion.size())};
-    pageSummary = files.front().name + " with " + std::to_string(files.size() - 1) +
-                  (files.size() == 2 ? " file (" : " files (") + std::to_string(pageRegion.size()) +
-                  " bytes)";
+    plan.page =
+        EmbeddedPagePlace{files.front().name, static_cast<std::int64_t>(plan.pageRegion.size())};
+    plan.pageSummary = files.front().name + " with " + std::to_string(files.size() - 1) +
+                       (files.size() == 2 ? " file (" : " files (") +
+                       std::to_string(plan.pageRegion.size()) + " bytes)";
   }
 
   constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
-  const bool encrypts = Encrypts(o);
-  const auto imageSize = static_cast<std::int64_t>(image.imageEnd);
-  const std::int64_t documentStart = DocumentStart(imageSize);
-  const std::int64_t plainSize = document.Size();
-  // What the region holds: the document itself, or its sealed stream.
-  const std::int64_t documentSize = encrypts ? StreamSizeOf(plainSize) : plainSize;
+  plan.encrypts = Encrypts(o);
+  plan.imageSize = static_cast<std::int64_t>(plan.image.imageEnd);
+  plan.documentStart = DocumentStart(plan.imageSize);
+  plan.plainSize = plan.document.Size();
+  plan.documentSize = plan.encrypts ? StreamSizeOf(plan.plainSize) : plan.plainSize;
+  plan.pageSize = static_cast<std::int64_t>(plan.pageRegion.size());
   const auto record = static_cast<std::int64_t>(PackagerRecord().size());
-  const auto pageSize = static_cast<std::int64_t>(pageRegion.size());
-  if (documentStart + documentSize + pageSize + record + 1 > kMax) {
-    throw ToolError(o.output + ": the viewer (" + std::to_string(imageSize) +
-                    " bytes), the document (" + std::to_string(documentSize) + " bytes)" +
-                    (pageSize > 0 ? " and the splash page (" + std::to_string(pageSize) + " bytes)"
-                                  : std::string()) +
+  if (plan.documentStart + plan.documentSize + plan.pageSize + record + 1 > kMax) {
+    throw ToolError(o.output + ": the viewer (" + std::to_string(plan.imageSize) +
+                    " bytes), the document (" + std::to_string(plan.documentSize) + " bytes)" +
+                    (plan.pageSize > 0
+                         ? " and the splash page (" + std::to_string(plan.pageSize) + " bytes)"
+                         : std::string()) +
                     " are too large together: a branded executable's positions are "
                     "32-bit, so its settings must start at position " +
                     std::to_string(kMax) + " or before");
   }
+  return plan;
+}
 
-  // Read last, once nothing else can refuse the build.
+// The settings the file will carry but for its digests and signature, and the stream that
+// encrypts the document when it is encrypted. The password is asked for here, once nothing but
+// the settings themselves can refuse the build; the settings' warnings are told.
+struct PlannedSettings {
+  std::vector<Setting> settings;
+  std::unique_ptr<native::PlatformCryptography::StreamEncryption> stream;  // when it encrypts
+  SettingsStore review;  // the settings as the viewer reads them, with no password
+};
+
+PlannedSettings PlanSettings(const BuildOptions& o, const BuildPlan& plan,
+                             native::PlatformCryptography& crypto, const BuildHooks& hooks) {
+  PlannedSettings planned;
   Secret password;
   if (HasPassword(o)) {
     if (!hooks.password) throw std::logic_error("a build with a password is given none");
@@ -402,12 +434,11 @@ BuildResult Build(const BuildOptions& o, native::PlatformCryptography& crypto,
   }
   // What the settings store: the legacy form's password, shared by the settings' copies.
   std::shared_ptr<const Secret> stored;
-  std::unique_ptr<native::PlatformCryptography::StreamEncryption> stream;
   std::array<std::uint8_t, Cryptography::kSaltBytes> salt{};
-  const Cryptography::KeyLimits limits = encrypts ? LimitsOf(o) : Cryptography::KeyLimits{};
-  if (encrypts) {
+  const Cryptography::KeyLimits limits = plan.encrypts ? LimitsOf(o) : Cryptography::KeyLimits{};
+  if (plan.encrypts) {
     crypto.RandomBytes(salt);
-    stream = crypto.StartEncryption(password, salt, limits);
+    planned.stream = crypto.StartEncryption(password, salt, limits);
     password.Wipe();
   } else if (!password.Empty()) {
     stored = std::make_shared<const Secret>(std::move(password));
@@ -416,9 +447,9 @@ BuildResult Build(const BuildOptions& o, native::PlatformCryptography& crypto,
          "document as it is: it hides the document from nobody; leave --legacy-password out to "
          "encrypt the document");
   }
-  std::vector<Setting> settings =
-      SettingsFor(o, std::move(stored), documentStart, documentSize, page);
-  if (encrypts) {
+  std::vector<Setting>& settings = planned.settings;
+  settings = SettingsFor(o, std::move(stored), plan.documentStart, plan.documentSize, plan.page);
+  if (plan.encrypts) {
     SetSetting(settings, setting::kProtected, Value::Int16(1));
     SetSetting(settings, setting::kEncryption, Value::Text(std::string(kEncryptionScheme)));
     SetSetting(settings, setting::kEncryptionVersion, Value::Int32(kEncryptionSchemeVersion));
@@ -429,19 +460,20 @@ BuildResult Build(const BuildOptions& o, native::PlatformCryptography& crypto,
                Value::Int32(static_cast<std::int32_t>(limits.memoryBytes)));
     SetSetting(settings, setting::kChunkSize,
                Value::Int32(static_cast<std::int32_t>(kEncryptedChunkBytes)));
-    SetSetting(settings, setting::kStreamHeader, Value::Text(Base64Of(stream->Header())));
+    SetSetting(settings, setting::kStreamHeader, Value::Text(Base64Of(planned.stream->Header())));
   }
   try {
     // Every setting is written as a block can hold it before a byte is written.
-    (void)AssembleTail(documentStart, documentSize + pageSize, settings);
+    (void)AssembleTail(plan.documentStart, plan.documentSize + plan.pageSize, settings);
   } catch (const std::length_error& e) {
     throw ToolError(e.what());
   } catch (const std::invalid_argument& e) {
     throw ToolError(e.what());
   }
-  const SettingsStore review = ReviewStore(settings);
-  for (const std::string& warning :
-       SettingsWarnings(review, {*image.formatVersion, documentStart, documentSize, today})) {
+  planned.review = ReviewStore(settings);
+  for (const std::string& warning : SettingsWarnings(
+           planned.review,
+           {*plan.image.formatVersion, plan.documentStart, plan.documentSize, plan.today})) {
     Warn(hooks, warning);
   }
   if constexpr (!native::kHasLibsodium) {
@@ -450,79 +482,130 @@ BuildResult Build(const BuildOptions& o, native::PlatformCryptography& crypto,
          "viewers read it as a file from before digests, and nothing tells them whether it was "
          "changed; brand on Linux for digests");
   }
+  return planned;
+}
 
-  // The tail may hold a legacy password: wiped however the build ends.
-  struct WipedTail {
-    std::vector<std::uint8_t> bytes;
-    ~WipedTail() { WipeMemory(bytes.data(), bytes.size()); }
-  } wipedTail;
-  std::vector<std::uint8_t>& tail = wipedTail.bytes;
+// The digests of the parts as written, where this build can hash.
+struct PartDigests {
+  std::optional<Cryptography::ContentDigest> viewer;  // the viewer image and its padding
+  std::optional<Cryptography::ContentDigest> document;
+  std::optional<Cryptography::ContentDigest> page;
+};
+
+// Writes the viewer image, its padding, the document (sealed when it encrypts) and the embedded
+// page, each hashed in the pass that writes it and counted as written.
+PartDigests WriteParts(OutputFile& out, const BuildOptions& o, const BuildPlan& plan,
+                       PlannedSettings& planned, native::PlatformCryptography& crypto,
+                       Progress& progress) {
+  std::unique_ptr<Cryptography::ContentHash> viewerHash;
+  std::unique_ptr<Cryptography::ContentHash> documentHash;
+  if constexpr (native::kHasLibsodium) {
+    viewerHash = crypto.StartContentHash();
+    documentHash = crypto.StartContentHash();
+  }
+  // Each chunk is hashed, where this build can hash, and counted as it is written.
+  const auto hashInto = [&progress](const std::unique_ptr<Cryptography::ContentHash>& hash) {
+    return [&hash, &progress](std::span<const std::uint8_t> bytes) {
+      if (hash) hash->Update(bytes);
+      progress.Advance(static_cast<std::int64_t>(bytes.size()));
+    };
+  };
+  out.CopyFrom(plan.viewer, o.viewer, plan.imageSize, hashInto(viewerHash));
+  const std::vector<std::uint8_t> padding(
+      static_cast<std::size_t>(plan.documentStart - plan.imageSize), 0);
+  hashInto(viewerHash)(padding);
+  out.Write(padding);
+  if (plan.encrypts) {
+    WriteEncrypted(out, plan.document, o.document, plan.plainSize, *planned.stream, *documentHash,
+                   progress);
+    planned.stream.reset();
+  } else {
+    out.CopyFrom(plan.document, o.document, plan.plainSize, hashInto(documentHash));
+  }
+  PartDigests digests;
+  if (viewerHash) {
+    digests.viewer = viewerHash->Final();
+    digests.document = documentHash->Final();
+  }
+  if (plan.page && native::kHasLibsodium) {
+    const std::unique_ptr<Cryptography::ContentHash> pageHash = crypto.StartContentHash();
+    pageHash->Update(plan.pageRegion);
+    digests.page = pageHash->Final();
+  }
+  out.Write(plan.pageRegion);
+  progress.Advance(plan.pageSize);
+  return digests;
+}
+
+// What sealing the file gave: the tail's bytes and the signing key's fingerprint, if signed.
+struct Sealed {
+  std::int64_t tailSize = 0;
   std::string fingerprint;
+};
+
+// The digests into the settings, the signature over them last, then the settings block and its
+// position written after the parts, and the output made whole.
+Sealed SealFile(OutputFile& out, const BuildOptions& o, const BuildPlan& plan,
+                std::vector<Setting>& settings, const PartDigests& digests,
+                native::PlatformCryptography& crypto) {
+  if (digests.viewer) {
+    SetSetting(settings, setting::kViewerDigest, Value::Text(Base64Of(*digests.viewer)));
+    SetSetting(settings, setting::kDocumentDigest, Value::Text(Base64Of(*digests.document)));
+  }
+  if (digests.page) {
+    SetSetting(settings, setting::kEmbeddedPageDigest, Value::Text(Base64Of(*digests.page)));
+  }
+  Sealed sealed;
+  if (o.sign) {
+    // The signature is the block's last entry, over the block without it.
+    settings.erase(std::remove_if(settings.begin(), settings.end(),
+                                  [](const Setting& s) {
+                                    return SameSettingName(s.name, setting::kSignature);
+                                  }),
+                   settings.end());
+    const std::array<std::uint8_t, Cryptography::kPublicKeyBytes> publicKey =
+        crypto.PublicKeyOf(plan.secretKey);
+    // The unsigned block and the message may hold a legacy password.
+    std::vector<std::uint8_t> block = EncodeSettingsBlock(settings);
+    std::vector<std::uint8_t> message = MessageToSign(block);
+    WipeMemory(block.data(), block.size());
+    const auto signature = crypto.Sign(message, plan.secretKey);
+    WipeMemory(message.data(), message.size());
+    std::vector<std::uint8_t> entry(publicKey.begin(), publicKey.end());
+    entry.insert(entry.end(), signature.begin(), signature.end());
+    settings.push_back({"signature", Value::Text(Base64Of(entry))});
+    sealed.fingerprint = KeyFingerprint(crypto, publicKey);
+  }
+  std::vector<std::uint8_t> tail =
+      AssembleTail(plan.documentStart, plan.documentSize + plan.pageSize, settings);
+  // The tail may hold a legacy password: wiped however the writing ends.
+  struct Wiped {
+    std::vector<std::uint8_t>& bytes;
+    ~Wiped() { WipeMemory(bytes.data(), bytes.size()); }
+  } wiped{tail};
+  out.Write(tail);
+  out.Commit();
+  sealed.tailSize = static_cast<std::int64_t>(tail.size());
+  return sealed;
+}
+
+}  // namespace
+
+BuildResult Build(const BuildOptions& o, native::PlatformCryptography& crypto,
+                  const BuildHooks& hooks) {
+  const BuildPlan plan = PlanBuild(o, hooks);
+  PlannedSettings planned = PlanSettings(o, plan, crypto, hooks);
+  Sealed sealed;
   {
     OutputFile out(o.output);
-    Progress progress(hooks, documentStart + documentSize + pageSize);
-    // Each part is hashed in the pass that writes it, where this build can hash it.
-    std::unique_ptr<Cryptography::ContentHash> viewerHash;
-    std::unique_ptr<Cryptography::ContentHash> documentHash;
-    if constexpr (native::kHasLibsodium) {
-      viewerHash = crypto.StartContentHash();
-      documentHash = crypto.StartContentHash();
-    }
-    // Each chunk is hashed, where this build can hash, and counted as it is written.
-    const auto hashInto = [&progress](const std::unique_ptr<Cryptography::ContentHash>& hash) {
-      return [&hash, &progress](std::span<const std::uint8_t> bytes) {
-        if (hash) hash->Update(bytes);
-        progress.Advance(static_cast<std::int64_t>(bytes.size()));
-      };
-    };
-    out.CopyFrom(viewer, o.viewer, imageSize, hashInto(viewerHash));
-    const std::vector<std::uint8_t> padding(static_cast<std::size_t>(documentStart - imageSize), 0);
-    hashInto(viewerHash)(padding);
-    out.Write(padding);
-    if (encrypts) {
-      WriteEncrypted(out, document, o.document, plainSize, *stream, *documentHash, progress);
-      stream.reset();
-    } else {
-      out.CopyFrom(document, o.document, plainSize, hashInto(documentHash));
-    }
-    if (viewerHash) {
-      SetSetting(settings, setting::kViewerDigest, Value::Text(Base64Of(viewerHash->Final())));
-      SetSetting(settings, setting::kDocumentDigest, Value::Text(Base64Of(documentHash->Final())));
-    }
-    if (page && native::kHasLibsodium) {
-      const std::unique_ptr<Cryptography::ContentHash> pageHash = crypto.StartContentHash();
-      pageHash->Update(pageRegion);
-      SetSetting(settings, setting::kEmbeddedPageDigest, Value::Text(Base64Of(pageHash->Final())));
-    }
-    out.Write(pageRegion);
-    progress.Advance(pageSize);
-    if (o.sign) {
-      // The signature is the block's last entry, over the block without it.
-      settings.erase(std::remove_if(settings.begin(), settings.end(),
-                                    [](const Setting& s) {
-                                      return SameSettingName(s.name, setting::kSignature);
-                                    }),
-                     settings.end());
-      const std::array<std::uint8_t, Cryptography::kPublicKeyBytes> publicKey =
-          crypto.PublicKeyOf(secretKey);
-      // The unsigned block and the message may hold a legacy password.
-      std::vector<std::uint8_t> block = EncodeSettingsBlock(settings);
-      std::vector<std::uint8_t> message = MessageToSign(block);
-      WipeMemory(block.data(), block.size());
-      const auto signature = crypto.Sign(message, secretKey);
-      WipeMemory(message.data(), message.size());
-      std::vector<std::uint8_t> entry(publicKey.begin(), publicKey.end());
-      entry.insert(entry.end(), signature.begin(), signature.end());
-      settings.push_back({"signature", Value::Text(Base64Of(entry))});
-      fingerprint = KeyFingerprint(crypto, publicKey);
-    }
-    tail = AssembleTail(documentStart, documentSize + pageSize, settings);
-    out.Write(tail);
-    out.Commit();
+    Progress progress(hooks, plan.documentStart + plan.documentSize + plan.pageSize);
+    const PartDigests digests = WriteParts(out, o, plan, planned, crypto, progress);
+    sealed = SealFile(out, o, plan, planned.settings, digests, crypto);
   }
-  const auto total =
-      documentStart + documentSize + pageSize + static_cast<std::int64_t>(tail.size());
-  return {total, Summary(o, total, plainSize, OutcomeOf(review), pageSummary, fingerprint)};
+  const std::int64_t total =
+      plan.documentStart + plan.documentSize + plan.pageSize + sealed.tailSize;
+  return {total, Summary(o, total, plan.plainSize, OutcomeOf(planned.review), plan.pageSummary,
+                         sealed.fingerprint)};
 }
 
 int RunBuild(const BuildOptions& o) {

@@ -28,6 +28,14 @@ std::string Number(double v) {
   return Value::Double(v).ToText();
 }
 
+// A setting's name and its option as the table writes them, for the warnings' text.
+std::string NameOf(const SettingRow& row) {
+  return std::string(row.name);
+}
+std::string OptionOf(const SettingRow& row) {
+  return std::string(row.option);
+}
+
 // What the viewer does with a setting it cannot read as it needs to.
 std::string Unreadable(std::string_view what, const Failure& f) {
   return std::string(what) + " cannot be read as the viewer reads it (" + f.Description() +
@@ -48,7 +56,7 @@ void SplashWarnings(const SettingsStore& store, std::vector<std::string>& out) {
   const bool embedded = !store.Read(setting::kEmbeddedPageSize).IsEmpty();
   if (embedded) {
     if (address.ToText().rfind(EmbeddedPageAddress(""), 0) != 0) {
-      out.push_back("SplashURL " + Quoted(address) +
+      out.push_back(NameOf(setting::kSplashAddress) + " " + Quoted(address) +
                     " is not an address of the embedded splash page, which the viewer serves "
                     "only at " +
                     EmbeddedPageAddress("..."));
@@ -56,16 +64,18 @@ void SplashWarnings(const SettingsStore& store, std::vector<std::string>& out) {
     try {
       const std::int32_t minimum = store.Read(setting::kMinimumViewer, Value::Int32(1)).ToInt32();
       if (minimum < kEmbeddedPageFormat) {
-        out.push_back("a splash page is embedded but MinimumViewer is " + std::to_string(minimum) +
-                      ": a viewer of format " + std::to_string(kEmbeddedPageFormat - 1) +
+        out.push_back("a splash page is embedded but " + NameOf(setting::kMinimumViewer) + " is " +
+                      std::to_string(minimum) + ": a viewer of format " +
+                      std::to_string(kEmbeddedPageFormat - 1) +
                       " or older shows no page; remove the --set that changed it");
       }
     } catch (const Failure&) {
       // Told with MinimumViewer.
     }
   } else if (!IsWebAddress(address.ToText())) {
-    out.push_back("SplashURL " + Quoted(address) +
-                  " is not an http or https address, which --splash refuses");
+    out.push_back(NameOf(setting::kSplashAddress) + " " + Quoted(address) +
+                  " is not an http or https address, which " + OptionOf(setting::kSplashAddress) +
+                  " refuses");
   }
   try {
     CheckSplashSettings(store);
@@ -80,8 +90,9 @@ void SplashWarnings(const SettingsStore& store, std::vector<std::string>& out) {
                         store.Read(setting::kRightScrollBar).EqualsOne(),
                         store.Read(setting::kBottomScrollBar).EqualsOne());
   if (problem) {
-    out.push_back("SplashWidth x SplashHeight " + Number(width) + "x" + Number(height) + ": " +
-                  *problem + ", which --splash-size refuses; the viewer holds it within them");
+    out.push_back(NameOf(setting::kSplashWidth) + " x " + NameOf(setting::kSplashHeight) + " " +
+                  Number(width) + "x" + Number(height) + ": " + *problem + ", which " +
+                  OptionOf(setting::kSplashWidth) + " refuses; the viewer holds it within them");
   }
 }
 
@@ -89,21 +100,23 @@ void ExpiryWarnings(const SettingsStore& store, const BuildFacts& facts,
                     std::vector<std::string>& out) {
   const Value expires = store.Read(setting::kExpires);
   if (expires.Type() != ValueType::Date) {
-    out.push_back("Expires is " + std::string(TypeName(expires.Type())) +
-                  ", not a date; give --expires YYYY-MM-DD");
+    out.push_back(NameOf(setting::kExpires) + " is " + std::string(TypeName(expires.Type())) +
+                  ", not a date; give " + OptionOf(setting::kExpires) + " YYYY-MM-DD");
   } else if (const std::optional<std::int32_t> last = LastDayBefore(expires.AsDate()); !last) {
-    out.push_back("Expires " + Number(expires.AsDate().days) +
-                  " gives no day from year 1 to 9999; give --expires YYYY-MM-DD");
+    out.push_back(NameOf(setting::kExpires) + " " + Number(expires.AsDate().days) +
+                  " gives no day from year 1 to 9999; give " + OptionOf(setting::kExpires) +
+                  " YYYY-MM-DD");
   } else if (*last < facts.today) {
-    out.push_back("Expires ends the reading at the end of " + DayText(*last) +
+    out.push_back(NameOf(setting::kExpires) + " ends the reading at the end of " + DayText(*last) +
                   ", which has passed: no reader can open the document");
   }
   try {
     const std::int32_t minimum = store.Read(setting::kMinimumViewer, Value::Int32(1)).ToInt32();
     if (minimum < kExpiresFormat) {
-      out.push_back("Expires is set but MinimumViewer is " + std::to_string(minimum) +
-                    ": an older viewer would open the document without looking at it; give "
-                    "--expires, which writes both");
+      out.push_back(NameOf(setting::kExpires) + " is set but " + NameOf(setting::kMinimumViewer) +
+                    " is " + std::to_string(minimum) +
+                    ": an older viewer would open the document without looking at it; give " +
+                    OptionOf(setting::kExpires) + ", which writes both");
     }
   } catch (const Failure&) {
     // Told below, with MinimumViewer.
@@ -115,9 +128,11 @@ void SwitchWarnings(const SettingsStore& store, std::vector<std::string>& out) {
   try {
     const std::int32_t minimum = store.Read(setting::kMinimumViewer, Value::Int32(1)).ToInt32();
     if (minimum < kProtectionFormat) {
-      out.push_back("printing or copying is off but MinimumViewer is " + std::to_string(minimum) +
-                    ": an older viewer would let the reader print and copy; give --no-print or "
-                    "--no-copy, which write both");
+      out.push_back("printing or copying is off but " + NameOf(setting::kMinimumViewer) + " is " +
+                    std::to_string(minimum) +
+                    ": an older viewer would let the reader print and copy; give " +
+                    OptionOf(setting::kAllowPrint) + " or " + OptionOf(setting::kAllowCopy) +
+                    ", which write both");
     }
   } catch (const Failure&) {
     // Told below, with MinimumViewer.
@@ -177,33 +192,36 @@ std::vector<std::string> SettingsWarnings(const SettingsStore& store, const Buil
   const Value workingName = store.Read(setting::kWorkingName);
   const std::string name = workingName.ToText();
   if (name.empty() || !IsPlainFileName(name)) {
-    out.push_back("Exename " + Quoted(workingName) +
-                  " is not a plain file name, which --working-name refuses; the viewer will "
-                  "not start");
+    out.push_back(NameOf(setting::kWorkingName) + " " + Quoted(workingName) +
+                  " is not a plain file name, which " + OptionOf(setting::kWorkingName) +
+                  " refuses; the viewer will not start");
   }
 
   try {
     const std::int32_t position = store.Read(setting::kDocumentPosition).ToInt32();
     const std::int32_t size = store.Read(setting::kDocumentSize).ToInt32();
     if (position != facts.documentStart + 1 || size != facts.documentSize) {
-      out.push_back("FilePosition and FileSize give " + std::to_string(size) + " bytes at " +
-                    std::to_string(position) + ", but the document is " +
-                    std::to_string(facts.documentSize) + " bytes at " +
+      out.push_back(NameOf(setting::kDocumentPosition) + " and " + NameOf(setting::kDocumentSize) +
+                    " give " + std::to_string(size) + " bytes at " + std::to_string(position) +
+                    ", but the document is " + std::to_string(facts.documentSize) + " bytes at " +
                     std::to_string(facts.documentStart + 1) + "; the viewer will not find it");
     }
   } catch (const Failure& f) {
-    out.push_back(Unreadable("FilePosition or FileSize", f));
+    out.push_back(Unreadable(
+        NameOf(setting::kDocumentPosition) + " or " + NameOf(setting::kDocumentSize), f));
   }
 
   const Outcome outcome = OutcomeOf(store);
   const bool password = !store.Read(setting::kPassword).ToText().empty();
   // An encrypted document's password is in no setting: only the key made from it opens it.
   if (outcome.protectedDocument && !password && !IsEncrypted(store)) {
-    out.push_back(
-        "Protected is set but the password is empty: anyone who leaves the prompt "
-        "empty reads the document; give --password-file or --password-stdin");
+    out.push_back(NameOf(setting::kProtected) +
+                  " is set but the password is empty: anyone who leaves the prompt empty reads "
+                  "the document; give " +
+                  OptionOf(setting::kPassword) + " or --password-stdin");
   } else if (!outcome.protectedDocument && password) {
-    out.push_back("a password is stored but Protected is not set: the viewer never asks for it");
+    out.push_back("a password is stored but " + NameOf(setting::kProtected) +
+                  " is not set: the viewer never asks for it");
   }
 
   if (outcome.splashAddress) SplashWarnings(store, out);
@@ -211,9 +229,9 @@ std::vector<std::string> SettingsWarnings(const SettingsStore& store, const Buil
   if (IsTrue(store, setting::kExitPage)) {
     const Value address = store.Read(setting::kExitAddress);
     if (!IsWebAddress(address.ToText())) {
-      out.push_back("ExitURL " + Quoted(address) +
-                    " is not an http or https address, which --exit-url refuses; the viewer "
-                    "will not open it");
+      out.push_back(NameOf(setting::kExitAddress) + " " + Quoted(address) +
+                    " is not an http or https address, which " + OptionOf(setting::kExitAddress) +
+                    " refuses; the viewer will not open it");
     }
   }
 
@@ -225,12 +243,13 @@ std::vector<std::string> SettingsWarnings(const SettingsStore& store, const Buil
     try {
       const std::int32_t version = minimum.ToInt32();
       if (version > static_cast<std::int64_t>(facts.viewerFormat)) {
-        out.push_back("MinimumViewer " + std::to_string(version) + ": the --viewer reads format " +
-                      std::to_string(facts.viewerFormat) +
+        out.push_back(NameOf(setting::kMinimumViewer) + " " + std::to_string(version) +
+                      ": the --viewer reads format " + std::to_string(facts.viewerFormat) +
                       ", so it will refuse the file; give a viewer of that format or later");
       }
     } catch (const Failure&) {
-      out.push_back("MinimumViewer " + Quoted(minimum) + " is not a format version");
+      out.push_back(NameOf(setting::kMinimumViewer) + " " + Quoted(minimum) +
+                    " is not a format version");
     }
   }
   return out;

@@ -36,6 +36,10 @@ QWidget* PathRow(QLineEdit* path, bool folder, const QString& title, const QStri
   return row;
 }
 
+QString QtText(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 QLineEdit* NewLine(const QString& name, const QString& accessible, QWidget* parent) {
   auto* line = new QLineEdit(parent);
   line->setObjectName(name);
@@ -59,10 +63,19 @@ LookSection::LookSection(QWidget* parent) : QGroupBox("Look", parent) {
   layout_ = new QFormLayout(this);
   layout_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 
-  caption_ = NewLine("caption", "caption", this);
-  caption_->setPlaceholderText("the document's file name");
-  captionProblem_ = new FieldProblem(Field::kCaption, "captionProblem", this);
-  AddRow(layout_, "&Caption:", Stacked(this, {caption_, captionProblem_}), caption_);
+  // The plain settings' fields first, in the table's order, each named by its row's key.
+  for (const SettingRow* row : PlainFormRows()) {
+    const QString key = QtText(row->formKey);
+    const QString label = QtText(row->formLabel);
+    QString accessible = label;
+    accessible.remove('&');
+    if (!accessible.isEmpty()) accessible[0] = accessible[0].toLower();
+    QLineEdit* line = NewLine(key, accessible, this);
+    line->setPlaceholderText(QtText(row->formHint));
+    auto* problem = new FieldProblem(Field::Plain(*row), key + "Problem", this);
+    AddRow(layout_, label + ":", Stacked(this, {line, problem}), line);
+    plain_.push_back({row, line, problem});
+  }
 
   splash_ = new QComboBox(this);
   splash_->setObjectName("splashKind");
@@ -128,7 +141,10 @@ LookSection::LookSection(QWidget* parent) : QGroupBox("Look", parent) {
   exitProblem_ = new FieldProblem(Field::kExitAddress, "exitAddressProblem", this);
   AddRow(layout_, "E&xit address:", Stacked(this, {exit_, exitProblem_}), exit_);
 
-  for (QLineEdit* line : {caption_, address_, page_, assets_, exit_}) {
+  for (const PlainLine& plain : plain_) {
+    connect(plain.line, &QLineEdit::textChanged, this, &LookSection::changed);
+  }
+  for (QLineEdit* line : {address_, page_, assets_, exit_}) {
     connect(line, &QLineEdit::textChanged, this, &LookSection::changed);
   }
   for (QSpinBox* box : {width_, height_}) {
@@ -144,7 +160,9 @@ LookSection::LookSection(QWidget* parent) : QGroupBox("Look", parent) {
 }
 
 void LookSection::WriteInto(PublisherForm& form) const {
-  form.caption = caption_->text().toStdString();
+  for (const PlainLine& plain : plain_) {
+    SetPlainText(form, *plain.row, plain.line->text().toStdString());
+  }
   form.splash = static_cast<SplashKind>(splash_->currentData().toInt());
   form.splashAddress = address_->text().toStdString();
   form.splashPage = page_->text().toStdString();
@@ -156,7 +174,9 @@ void LookSection::WriteInto(PublisherForm& form) const {
 }
 
 void LookSection::ReadFrom(const PublisherForm& form) {
-  caption_->setText(QString::fromStdString(form.caption));
+  for (const PlainLine& plain : plain_) {
+    plain.line->setText(QString::fromStdString(PlainText(form, *plain.row)));
+  }
   splash_->setCurrentIndex(std::max(0, splash_->findData(static_cast<int>(form.splash))));
   address_->setText(QString::fromStdString(form.splashAddress));
   page_->setText(QString::fromStdString(form.splashPage));
@@ -170,8 +190,9 @@ void LookSection::ReadFrom(const PublisherForm& form) {
 }
 
 void LookSection::ShowProblems(const std::map<Field, std::string>& problems) {
-  for (FieldProblem* problem : {captionProblem_, addressProblem_, pageProblem_, assetsProblem_,
-                                sizeProblem_, exitProblem_}) {
+  for (const PlainLine& plain : plain_) plain.problem->ShowFrom(problems);
+  for (FieldProblem* problem :
+       {addressProblem_, pageProblem_, assetsProblem_, sizeProblem_, exitProblem_}) {
     problem->ShowFrom(problems);
   }
 }

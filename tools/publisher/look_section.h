@@ -1,12 +1,14 @@
 #pragma once
 
-// How the branded file looks to a reader: the window's caption, the splash window (none, a web
+// How the branded file looks to a reader: the plain settings' fields (the window's caption, the
+// document window's), the splash window (none, a web
 // address, or a page carried in the file with its folder of assets), its size and scroll bars,
 // a preview of it at its real size, and the page opened when the reader closes the document.
 
 #include <QGroupBox>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "publisher/publisher_form.h"
 
@@ -38,8 +40,15 @@ class LookSection : public QGroupBox {
  private:
   void ShowSplashRows();
 
+  // A plain setting's field (settings_table.h), one a row with a form field.
+  struct PlainLine {
+    const SettingRow* row;
+    QLineEdit* line;
+    FieldProblem* problem;
+  };
+
   QFormLayout* layout_;
-  QLineEdit* caption_;
+  std::vector<PlainLine> plain_;
   QComboBox* splash_;
   QLineEdit* address_;
   QWidget* addressRow_;
@@ -57,7 +66,6 @@ class LookSection : public QGroupBox {
   FieldProblem* assetsProblem_;
   FieldProblem* sizeProblem_;
   FieldProblem* exitProblem_;
-  FieldProblem* captionProblem_;
 };
 
 }  // namespace zarqenta::publisher

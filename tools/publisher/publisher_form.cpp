@@ -126,12 +126,15 @@ std::optional<std::string> KdfOf(const SettingsStore& store) {
   return std::nullopt;
 }
 
-// The caption the tool gives a document of that file name.
-std::string DefaultCaption(const std::string& documentFileName) {
+// The text the tool writes for the setting when its option is not given, for a document of that
+// file name; none when it writes none.
+std::optional<std::string> DefaultText(const std::string& documentFileName, const SettingRow& row) {
   for (const brand::Setting& s : brand::DefaultSettings(documentFileName)) {
-    if (SameSettingName(s.name, setting::kCaption)) return s.value.AsText();
+    if (SameSettingName(s.name, row.name) && s.value.Type() == ValueType::Text) {
+      return s.value.AsText();
+    }
   }
-  return {};
+  return std::nullopt;
 }
 
 constexpr std::string_view kSplashNames[] = {"none", "address", "embedded"};
@@ -143,13 +146,36 @@ bool Yes(const std::map<std::string, std::string>& keys, const std::string& key)
 
 }  // namespace
 
+std::vector<const SettingRow*> PlainFormRows() {
+  std::vector<const SettingRow*> rows;
+  for (const SettingRow* row : kSettingRows) {
+    if (row->optionKind == OptionKind::kPlain && !row->formKey.empty()) rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string PlainText(const PublisherForm& form, const SettingRow& row) {
+  const auto it = form.plain.find(row.name);
+  return it == form.plain.end() ? std::string() : it->second;
+}
+
+void SetPlainText(PublisherForm& form, const SettingRow& row, std::string text) {
+  if (text.empty()) {
+    form.plain.erase(row.name);
+  } else {
+    form.plain[row.name] = std::move(text);
+  }
+}
+
 brand::BuildOptions OptionsOf(const PublisherForm& form, const std::string& viewer) {
   brand::BuildOptions o;
   o.viewer = viewer;
   o.document = form.document;
   o.output = form.output;
   o.force = true;
-  if (!form.caption.empty()) o.plain[setting::kCaption] = form.caption;
+  for (const auto& [name, text] : form.plain) {
+    if (!text.empty()) o.plain[name] = text;
+  }
   if (form.splash == SplashKind::kAddress) o.splash = form.splashAddress;
   if (form.splash == SplashKind::kEmbedded) {
     o.splashPage = form.splashPage;
@@ -184,6 +210,12 @@ std::map<Field, std::string> ProblemsOf(const PublisherForm& form, const Secret&
     problems.emplace(Field::kDocument, *problem + "; choose a PDF document");
   }
   note(Field::kOutput, OutputProblem(form));
+  for (const SettingRow* row : PlainFormRows()) {
+    if (const std::string text = PlainText(form, *row); !text.empty()) {
+      note(Field::Plain(*row),
+           CheckOnly([&](brand::BuildOptions& o) { o.plain[row->name] = text; }, today));
+    }
+  }
 
   if (form.splash == SplashKind::kAddress) {
     note(Field::kSplashAddress,
@@ -250,11 +282,16 @@ FilledForm FormFrom(const brand::Inspection& inspection) {
   SettingsStore store;
   store.Assign(inspection.entries);
 
-  // The tool gives the caption and the working name the document's name when none is asked
-  // for: a caption that is that name was not chosen.
-  const std::optional<std::string> caption = TextOf(store, setting::kCaption);
+  // The tool gives the working name the document's file name, and a plain setting it writes
+  // when none is asked for (the caption) its default for that name: a text that is the default
+  // was not chosen.
   const std::optional<std::string> working = TextOf(store, setting::kWorkingName);
-  if (caption && (!working || *caption != DefaultCaption(*working))) form.caption = *caption;
+  for (const SettingRow* row : PlainFormRows()) {
+    const std::optional<std::string> text = TextOf(store, *row);
+    if (text && (!working || *text != DefaultText(*working, *row))) {
+      SetPlainText(form, *row, *text);
+    }
+  }
 
   if (store.Read(setting::kSplash).EqualsTrue()) {
     if (!store.Read(setting::kEmbeddedPagePosition).IsEmpty()) {
@@ -304,8 +341,7 @@ FilledForm FormFrom(const brand::Inspection& inspection) {
 
 std::map<std::string, std::string> RememberedKeys(const PublisherForm& form) {
   const auto yesNo = [](bool b) { return std::string(b ? "yes" : "no"); };
-  return {
-      {"caption", form.caption},
+  std::map<std::string, std::string> keys = {
       {"splash", std::string(kSplashNames[static_cast<int>(form.splash)])},
       {"splashAddress", form.splashAddress},
       {"splashPage", form.splashPage},
@@ -321,6 +357,10 @@ std::map<std::string, std::string> RememberedKeys(const PublisherForm& form) {
       {"noCopy", yesNo(form.noCopy)},
       {"noResume", yesNo(form.noResume)},
   };
+  for (const SettingRow* row : PlainFormRows()) {
+    keys.emplace(std::string(row->formKey), PlainText(form, *row));
+  }
+  return keys;
 }
 
 PublisherForm FormFromKeys(const std::map<std::string, std::string>& keys) {
@@ -341,7 +381,11 @@ PublisherForm FormFromKeys(const std::map<std::string, std::string>& keys) {
       into = it->second;
     }
   };
-  text("caption", form.caption);
+  for (const SettingRow* row : PlainFormRows()) {
+    if (const auto it = keys.find(std::string(row->formKey)); it != keys.end()) {
+      SetPlainText(form, *row, it->second);
+    }
+  }
   if (const auto it = keys.find("splash"); it != keys.end()) {
     for (int i = 0; i < 3; ++i) {
       if (it->second == kSplashNames[i]) form.splash = static_cast<SplashKind>(i);

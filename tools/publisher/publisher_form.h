@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/secret.h"
+#include "base/settings_table.h"
 #include "brand/listing.h"
 #include "brand/options.h"
 
@@ -22,7 +23,9 @@ enum class SplashKind { kNone, kAddress, kEmbedded };
 struct PublisherForm {
   std::string document;  // the PDF to carry
   std::string output;    // the branded file to write (the window asked before replacing one)
-  std::string caption;   // empty: the document's file name, as the tool gives it
+  // Each plain setting's field (settings_table.h: a plain option whose row names a form field)
+  // by its row's name; a field left empty is not here, and the tool gives its default.
+  std::map<std::string_view, std::string> plain;
   SplashKind splash = SplashKind::kNone;
   std::string splashAddress;  // for kAddress
   std::string splashPage;     // for kEmbedded: the HTML file
@@ -41,20 +44,44 @@ struct PublisherForm {
   bool operator==(const PublisherForm&) const = default;
 };
 
-// The fields a problem is shown beside.
-enum class Field {
-  kDocument,
-  kOutput,
-  kCaption,
-  kSplashAddress,
-  kSplashPage,
-  kSplashAssets,
-  kSplashSize,
-  kExitAddress,
-  kPassword,
-  kPasswordAgain,
-  kSignKey,
-  kExpires,
+// The plain settings on the form, in the table's order: each plain option whose row names a
+// form field (its label and the key it is remembered by).
+std::vector<const SettingRow*> PlainFormRows();
+
+// A plain field's text; empty when it is not given.
+std::string PlainText(const PublisherForm& form, const SettingRow& row);
+// Gives a plain field its text; an empty text leaves the field out (the tool's default).
+void SetPlainText(PublisherForm& form, const SettingRow& row, std::string text);
+
+// The fields a problem is shown beside: the form's own (Field::kDocument) and each plain
+// setting's (Field::Plain(setting::kCaption)).
+class Field {
+ public:
+  enum Own : std::uint8_t {
+    kDocument,
+    kOutput,
+    kSplashAddress,
+    kSplashPage,
+    kSplashAssets,
+    kSplashSize,
+    kExitAddress,
+    kPassword,
+    kPasswordAgain,
+    kSignKey,
+    kExpires,
+    kPlain,  // a plain setting's, named by its row
+  };
+  constexpr Field(Own own) : own_(own) {}  // NOLINT: a form's own field is a field
+  static Field Plain(const SettingRow& row) {
+    Field field(kPlain);
+    field.row_ = row.name;
+    return field;
+  }
+  auto operator<=>(const Field&) const = default;
+
+ private:
+  Own own_;
+  std::string_view row_;  // for kPlain: the row's name
 };
 
 // The options of the build the form asks for, branding `viewer`. A password is handed over

@@ -13,6 +13,7 @@
 #include "base/failure.h"
 #include "base/host.h"
 #include "bench/first_paint_setting.h"
+#include "container/extraction.h"
 #include "engine/message_process.h"
 #include "host/dialogs.h"
 #include "host/font_warm_up.h"
@@ -21,6 +22,7 @@
 #include "host/uncaught_failure.h"
 #include "posix/abnormal_end.h"
 #include "posix/own_file.h"
+#include "posix/posix_files.h"
 #include "web/embedded_page_files.h"
 #include "web/process/web_process_main.h"
 #include "web/process/web_process_views.h"
@@ -78,6 +80,12 @@ extern "C" __attribute__((visibility("default"))) int ZarqentaViewerMain(int arg
   }
   const std::string ownFile =
       request.kind == OpenRequest::Kind::Named ? request.path : zarqenta::posix::OwnFilePath();
+  // The settings block, read and decoded once for the whole run: the embedded page below, then
+  // the launch sequence and the viewer, take this store.
+  zarqenta::DocumentState started = [&] {
+    zarqenta::posix::PosixFiles files;
+    return zarqenta::ReadStartSettings(files, ownFile);
+  }();
   // Read while everything up to the first window is done.
   zarqenta::desktop::FontWarmUp fonts;
   // On X11 a web page is shown by a web process of its own, which takes the web engine away with
@@ -88,7 +96,9 @@ extern "C" __attribute__((visibility("default"))) int ZarqentaViewerMain(int arg
   if (zarqenta::desktop::WebProcessesPossible()) {
     web = std::make_unique<zarqenta::desktop::WebProcessViews>(
         zarqenta::posix::OwnFilePath(), argc > 0 ? argv[0] : "zarqenta", ownFile);
-  } else if (auto page = zarqenta::desktop::ReadEmbeddedPageFiles(ownFile)) {
+  } else if (auto page = started.settingsFailure ? nullptr
+                                                 : zarqenta::desktop::ReadEmbeddedPageFiles(
+                                                       ownFile, started.settings)) {
     auto module = std::make_unique<zarqenta::desktop::WebModule>();
     try {
       module->ServeEmbeddedPage(std::move(page));
@@ -120,7 +130,7 @@ extern "C" __attribute__((visibility("default"))) int ZarqentaViewerMain(int arg
                                      .web = std::move(web),
                                      .fonts = &fonts,
                                      .ownFile = ownFile});
-  zarqenta::RunState program(host);
+  zarqenta::RunState program(host, std::move(started));
   zarqenta::desktop::RunGuarded([&program] { program.Start(); });
   if (host.WindowCount() == 0) return 0;
   return app.exec();

@@ -37,6 +37,16 @@ std::unique_ptr<const EmbeddedPageFiles> ReadEmbeddedPageFiles(const std::string
     posix::PosixFiles files;
     SettingsStore settings;
     settings.Replace(ReadSettingsBlock(files, path));
+    return ReadEmbeddedPageFiles(path, settings);
+  } catch (const Failure&) {
+    return nullptr;
+  }
+}
+
+std::unique_ptr<const EmbeddedPageFiles> ReadEmbeddedPageFiles(const std::string& path,
+                                                               const SettingsStore& settings) {
+  try {
+    posix::PosixFiles files;
     if (!settings.Read(setting::kSplash).EqualsTrue()) return nullptr;
     files.Open(kOwnFile, path, FileMode::Read);
     FileGuard own(files, kOwnFile);

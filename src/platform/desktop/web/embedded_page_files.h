@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "container/settings_store.h"
 #include "web/web_module.h"
 
 namespace zarqenta::desktop {
@@ -14,5 +15,8 @@ namespace zarqenta::desktop {
 // are sound, held in memory; none otherwise. A damaged page is not reported here: the start
 // checks the same and tells the reader.
 std::unique_ptr<const EmbeddedPageFiles> ReadEmbeddedPageFiles(const std::string& path);
+// The same with the file's settings already read (the viewer's start reads them once).
+std::unique_ptr<const EmbeddedPageFiles> ReadEmbeddedPageFiles(const std::string& path,
+                                                               const SettingsStore& settings);
 
 }  // namespace zarqenta::desktop
