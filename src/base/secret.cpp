@@ -45,12 +45,21 @@ Secret& Secret::operator=(Secret&& other) noexcept {
   return *this;
 }
 
+namespace {
+// Where an empty secret's bytes are: a place, though nothing is read there.
+char noBytes[1] = {0};
+}  // namespace
+
+std::string_view Secret::View() const {
+  return {data_ ? data_.get() : noBytes, size_};
+}
+
 std::span<const std::uint8_t> Secret::Bytes() const {
-  return {reinterpret_cast<const std::uint8_t*>(data_.get()), size_};
+  return {reinterpret_cast<const std::uint8_t*>(data_ ? data_.get() : noBytes), size_};
 }
 
 std::span<std::uint8_t> Secret::Writable() {
-  return {reinterpret_cast<std::uint8_t*>(data_.get()), size_};
+  return {reinterpret_cast<std::uint8_t*>(data_ ? data_.get() : noBytes), size_};
 }
 
 void Secret::Reserve(std::size_t capacity) {

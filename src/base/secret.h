@@ -25,7 +25,9 @@ class Secret {
   Secret(const Secret&) = delete;
   Secret& operator=(const Secret&) = delete;
 
-  std::string_view View() const { return {data_.get(), size_}; }
+  // Never a null pointer, empty or not: the C functions a secret is handed to (libsodium's key
+  // derivation) may not be given one even for no bytes.
+  std::string_view View() const;
   std::span<const std::uint8_t> Bytes() const;
   std::span<std::uint8_t> Writable();
   std::size_t Size() const { return size_; }

@@ -51,6 +51,19 @@ TEST(Secret, WipedHoldsNothing) {
   EXPECT_TRUE(secret.Empty());
 }
 
+TEST(Secret, AnEmptyOneStillPointsSomewhere) {
+  // A C function given a secret's bytes (a key derivation) may not be given a null pointer,
+  // even for none of them.
+  Secret never;
+  Secret wiped("gone");
+  wiped.Wipe();
+  for (const Secret* secret : {&never, &wiped}) {
+    EXPECT_NE(secret->View().data(), nullptr);
+    EXPECT_NE(secret->Bytes().data(), nullptr);
+    EXPECT_TRUE(secret->Bytes().empty());
+  }
+}
+
 TEST(Secret, OfSizeGivesZeroBytesToWrite) {
   Secret key = Secret::OfSize(32);
   ASSERT_EQ(key.Bytes().size(), 32u);
