@@ -1,5 +1,5 @@
 // The PDF view's geometry: where the pages stand, which ones a view meets and which page the
-// reader is on; the pieces a page is cut into and those an area meets.
+// reader is on; the tiles a page is cut into and those an area meets.
 
 #include "document/page_layout.h"
 
@@ -128,7 +128,7 @@ TEST(PageTiles, ASmallPageIsOnePieceALargeOneSquaresCutAtItsEdges) {
   }
 }
 
-TEST(PageTiles, WhatAScreenShowsOfAHugePageAtTheHighestZoomIsAFewPieces) {
+TEST(PageTiles, WhatAScreenShowsOfAHugePageAtTheHighestZoomIsAFewTiles) {
   // A page of 14400 points square at 800 % on a 96 dpi screen, a view of 801 x 553 anywhere.
   const int side = static_cast<int>(14400 * kScreen * 8);
   const PageTiles tiles(0, 10666667, QSize(side, side));

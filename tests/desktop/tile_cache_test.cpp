@@ -1,5 +1,5 @@
-// The cache of rendered pieces: its byte bound, the order in which it lets pieces go, and the
-// pieces of other zooms.
+// The cache of rendered tiles: its byte bound, the order in which it lets tiles go, and the
+// tiles of other zooms.
 
 #include "document/tile_cache.h"
 
@@ -10,7 +10,7 @@
 namespace zarqenta::desktop {
 namespace {
 
-// A piece of page 0 at scale 1 whose image holds 1024 bytes (16 x 16 pixels of 4 bytes).
+// A tile of page 0 at scale 1 whose image holds 1024 bytes (16 x 16 pixels of 4 bytes).
 TileKey Key(int column, int page = 0, std::int64_t scale = 1) {
   return TileKey{page, scale, column, 0};
 }
@@ -31,7 +31,7 @@ TEST(TileCache, HoldsNoMoreBytesThanItsBoundLettingGoOfWhatWasUsedLongestAgo) {
   EXPECT_EQ(cache.Bytes(), 3u * 1024);
   EXPECT_FALSE(cache.Holds(Key(1)));
   for (int kept : {0, 2, 3}) EXPECT_TRUE(cache.Holds(Key(kept))) << kept;
-  // Holding a piece again counts it once.
+  // Holding a tile again counts it once.
   cache.Insert(Key(2), Piece());
   EXPECT_EQ(cache.Count(), 3u);
   EXPECT_EQ(cache.Bytes(), 3u * 1024);
@@ -39,7 +39,7 @@ TEST(TileCache, HoldsNoMoreBytesThanItsBoundLettingGoOfWhatWasUsedLongestAgo) {
   cache.SetBound(1024);
   EXPECT_EQ(cache.Count(), 1u);
   EXPECT_TRUE(cache.Holds(Key(2)));
-  // A piece larger than the bound stays, alone.
+  // A tile larger than the bound stays, alone.
   cache.Insert(Key(4), Piece(32));
   EXPECT_EQ(cache.Count(), 1u);
   EXPECT_TRUE(cache.Holds(Key(4)));
@@ -49,7 +49,7 @@ TEST(TileCache, HoldsNoMoreBytesThanItsBoundLettingGoOfWhatWasUsedLongestAgo) {
   EXPECT_EQ(cache.Find(Key(4)), nullptr);
 }
 
-TEST(TileCache, PiecesOfOtherZoomsAreFoundByPageAndGoTogether) {
+TEST(TileCache, TilesOfOtherZoomsAreFoundByPageAndGoTogether) {
   TileCache cache(1 << 20);
   cache.Insert(Key(0, 0, 1), Piece());
   cache.Insert(Key(1, 0, 2), Piece());
