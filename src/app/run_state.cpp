@@ -2,11 +2,11 @@
 
 namespace zarqenta {
 
-RunState::RunState(Host& host)
+RunState::RunState(Host host)
     : host_(host), viewer(host, document, layout), startup(host, document, viewer) {}
 
 void RunState::Start() {
-  host_.Start(startup);
+  host_.windows.Start(startup);
 }
 
 }  // namespace zarqenta

@@ -12,7 +12,7 @@ namespace zarqenta {
 // together on the host. A fresh object starts a fresh run.
 class RunState {
  public:
-  explicit RunState(Host& host);
+  explicit RunState(Host host);
   RunState(const RunState&) = delete;
   RunState& operator=(const RunState&) = delete;
 
@@ -20,7 +20,7 @@ class RunState {
   void Start();
 
  private:
-  Host& host_;
+  Host host_;
 
  public:
   DocumentState document;

@@ -22,7 +22,7 @@ TEST(RunState, AStartShowsTheCarriedDocumentInTheViewer) {
   TempFolder folder;
   WriteFile(folder / "Manual.exe", sim::BrandedBytes(sim::Settings()));
   sim::SimHost host(folder / "Manual.exe", folder / "work");
-  RunState run(host);
+  RunState run(host.Parts());
   run.Start();
 
   EXPECT_FALSE(host.Ended());
@@ -41,7 +41,7 @@ TEST(RunState, EachRunStartsFresh) {
   WriteFile(folder / "Manual.exe", sim::BrandedBytes(sim::Settings()));
   for (int i = 0; i < 2; ++i) {
     sim::SimHost host(folder / "Manual.exe", folder / "work");
-    RunState run(host);
+    RunState run(host.Parts());
     EXPECT_TRUE(run.document.settings.Entries().empty());
     EXPECT_TRUE(run.layout.windowTable.empty());
     run.Start();
