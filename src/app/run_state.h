@@ -13,7 +13,7 @@ namespace zarqenta {
 // (ReadStartSettings: the settings block decoded once, or why it could not be).
 class RunState {
  public:
-  RunState(Host& host, DocumentState started);
+  RunState(Host host, DocumentState started);
   RunState(const RunState&) = delete;
   RunState& operator=(const RunState&) = delete;
 
@@ -21,7 +21,7 @@ class RunState {
   void Start();
 
  private:
-  Host& host_;
+  Host host_;
 
  public:
   DocumentState document;

@@ -1,8 +1,9 @@
 #pragma once
 
 // Everything the platform supplies to the program, in parts by concern. Every call is on
-// the user-interface thread. A host implements the parts a run needs: the desktop and the
-// simulated host all of them (`Host`), a host that only reads branded files just the file system.
+// the user-interface thread. A platform implements the parts a run needs: the desktop and the
+// simulated host all of them, handed out together as a `Host`; a host that only reads branded
+// files just the file system. Code that needs one part takes that part alone.
 
 #include <cstdint>
 #include <memory>
@@ -167,12 +168,16 @@ class ReaderState {
   virtual bool ReaderResumes() = 0;
 };
 
-// The whole platform, as one run of the viewer uses it.
-class Host : public FileSystem,
-             public Dialogs,
-             public WindowSystem,
-             public Process,
-             public Cryptography,
-             public ReaderState {};
+// The whole platform, as one run of the viewer uses it: its parts, each an object of its own.
+// Which object stands for each part is fixed when the platform is put together, so the parts are
+// handed out as plain references; whoever puts them together keeps them alive for the run.
+struct Host {
+  FileSystem& files;
+  Dialogs& dialogs;
+  WindowSystem& windows;
+  Process& process;
+  Cryptography& crypto;
+  ReaderState& reader;
+};
 
 }  // namespace zarqenta

@@ -30,15 +30,16 @@ Secret StoredPassword(const SettingsStore& settings) {
 
 }  // namespace
 
-bool EncryptedPasswordAccepted(Host& host, DocumentState& state) {
-  Files& files = host.FileTable();
-  files.Open(kOwnFile, host.OwnFilePath(), FileMode::Read);
+bool EncryptedPasswordAccepted(FileSystem& fileSystem, Dialogs& dialogs, Cryptography& crypto,
+                               DocumentState& state) {
+  Files& files = fileSystem.FileTable();
+  files.Open(kOwnFile, fileSystem.OwnFilePath(), FileMode::Read);
   FileGuard own(files, kOwnFile);
   const DocumentRegion region = DocumentRegionOf(state.settings, files.Length(kOwnFile));
   const EncryptionParameters parameters = EncryptionOf(state.settings, region.size);
   // Wiped when it goes, however the unlocking ends.
-  const Secret entry = host.PasswordPrompt("Enter password:", "Password Required");
-  state.unlocked = UnlockDocument(files, kOwnFile, host, parameters, region, entry);
+  const Secret entry = dialogs.PasswordPrompt("Enter password:", "Password Required");
+  state.unlocked = UnlockDocument(files, kOwnFile, crypto, parameters, region, entry);
   return state.unlocked != nullptr;
 }
 

@@ -17,6 +17,7 @@ bool PasswordAccepted(Dialogs& dialogs, const SettingsStore& settings);
 // checked: it asks with the same masked prompt, derives the key from the entry and opens the
 // document's first chunk. True, with `state.unlocked` set, when it opens; nothing is written
 // either way. The entry is a Secret, wiped once the key is derived and the chunk opened (or not).
-bool EncryptedPasswordAccepted(Host& host, DocumentState& state);
+bool EncryptedPasswordAccepted(FileSystem& files, Dialogs& dialogs, Cryptography& crypto,
+                               DocumentState& state);
 
 }  // namespace zarqenta

@@ -36,16 +36,16 @@ void StartupWindow::Load() {
     // it always was; every other failure is told in plain words. Either way the start ends
     // here, and nothing it wrote stays behind.
     if (step == StartStep::WorkingCopy && failure.Number() == err::kPermissionDenied) {
-      host_.MessageBox("File already exist", kInformation);
+      host_.dialogs.MessageBox("File already exist", kInformation);
     } else {
-      host_.MessageBox(StartFailureMessage(step, failure), kCritical);
+      host_.dialogs.MessageBox(StartFailureMessage(step, failure), kCritical);
     }
     try {
-      DeleteWorkingCopy(host_, state_);
+      DeleteWorkingCopy(host_.files, state_);
     } catch (const Failure&) {
       // The platform deletes it as the process ends.
     }
-    host_.EndProcess(exit_status::kFailure);
+    host_.process.EndProcess(exit_status::kFailure);
   }
 }
 
@@ -56,17 +56,17 @@ void StartupWindow::LaunchSequence(StartStep& step) {
   // A file that uses what this viewer does not know is not opened as if it were plain.
   if (state_.settings.Read(setting::kMinimumViewer, Value::Int32(1)).ToInt32() >
       kViewerFormatVersion) {
-    host_.MessageBox("This file needs a newer Zarqenta viewer.", kCritical);
-    host_.EndProcess(exit_status::kFailure);
+    host_.dialogs.MessageBox("This file needs a newer Zarqenta viewer.", kCritical);
+    host_.process.EndProcess(exit_status::kFailure);
   }
   // Expires is the moment the document may no longer be read: the midnight that ends its last
   // day.
   if (const Value expires = state_.settings.Read(setting::kExpires); !expires.IsEmpty()) {
     const double end = expires.ToNumber();
-    if (host_.Now().days >= end) {
-      host_.MessageBox("This document expired on " + Value::FromDate(Date{end - 1}).ToText() + ".",
-                       kCritical);
-      host_.EndProcess(exit_status::kFailure);
+    if (host_.process.Now().days >= end) {
+      host_.dialogs.MessageBox(
+          "This document expired on " + Value::FromDate(Date{end - 1}).ToText() + ".", kCritical);
+      host_.process.EndProcess(exit_status::kFailure);
     }
   }
   // Every setting the start acts on is checked before anything is written.
@@ -74,60 +74,60 @@ void StartupWindow::LaunchSequence(StartStep& step) {
   if (workingName.empty() || !IsPlainFileName(workingName)) throw Failure(err::kBadFileName);
   if (state_.settings.Read(setting::kSplash).EqualsTrue()) {
     CheckSplashSettings(state_.settings);
-    CheckEmbeddedPage(host_, state_);
+    CheckEmbeddedPage(host_.files, state_);
   }
   const bool encrypted = IsEncrypted(state_.settings);
   {
-    Files& files = host_.FileTable();
-    files.Open(kOwnFile, host_.OwnFilePath(), FileMode::Read);
+    Files& files = host_.files.FileTable();
+    files.Open(kOwnFile, host_.files.OwnFilePath(), FileMode::Read);
     FileGuard own(files, kOwnFile);
     const std::int64_t length = files.Length(kOwnFile);
     // A file whose signature does not hold is not shown at all: what it shows may be anyone's.
-    if (CheckSignature(files, kOwnFile, host_, state_.settings, state_.settingsBlock, length)
+    if (CheckSignature(files, kOwnFile, host_.crypto, state_.settings, state_.settingsBlock, length)
             .state == SignatureState::Fails) {
-      host_.MessageBox("This file has been changed since it was published.", kCritical);
-      host_.EndProcess(exit_status::kFailure);
+      host_.dialogs.MessageBox("This file has been changed since it was published.", kCritical);
+      host_.process.EndProcess(exit_status::kFailure);
     }
     // What the key derivation will be asked to do is checked before it is asked.
     if (encrypted)
       (void)EncryptionOf(state_.settings, DocumentRegionOf(state_.settings, length).size);
   }
-  IdentifyFile(host_, host_, state_);
+  IdentifyFile(host_.files, host_.crypto, state_);
 
-  if (host_.PreviousInstance(state_.identity)) {
-    host_.MessageBox("Exe already running", kInformation);
-    host_.RaisePreviousInstance();
-    host_.EndProcess(exit_status::kAlreadyRunning);
+  if (host_.process.PreviousInstance(state_.identity)) {
+    host_.dialogs.MessageBox("Exe already running", kInformation);
+    host_.process.RaisePreviousInstance();
+    host_.process.EndProcess(exit_status::kAlreadyRunning);
   }
-  host_.RemoveLeftCopies();
+  host_.files.RemoveLeftCopies();
 
-  if (encrypted ? !EncryptedPasswordAccepted(host_, state_)
-                : !PasswordAccepted(host_, state_.settings)) {
+  if (encrypted ? !EncryptedPasswordAccepted(host_.files, host_.dialogs, host_.crypto, state_)
+                : !PasswordAccepted(host_.dialogs, state_.settings)) {
     // Refused before the working copy is written.
-    host_.MessageBox("Invalid Password", kCritical, "Sorry!");
-    host_.EndProcess(exit_status::kRefused);
+    host_.dialogs.MessageBox("Invalid Password", kCritical, "Sorry!");
+    host_.process.EndProcess(exit_status::kRefused);
   }
 
   step = StartStep::WorkingCopy;
-  ExtractDocument(host_, host_, state_);
+  ExtractDocument(host_.files, host_.crypto, state_);
 
   step = StartStep::ShowingDocument;
   Me().Set("Caption", Value::Text(state_.settings.Read(setting::kCaption).ToText()));
   splashChoice = state_.settings.Read(setting::kSplash).EqualsTrue() ? 1 : 0;
   if (splashChoice == 1) {
     step = StartStep::SplashPage;
-    SplashLayout(Me(), state_.settings, host_.AvailableScreen());
+    SplashLayout(Me(), state_.settings, host_.windows.AvailableScreen());
   } else {
     // Unloaded within its own Load, the start-up window is never seen.
-    host_.Show(viewer_);
-    host_.Unload(*this);
+    host_.windows.Show(viewer_);
+    host_.windows.Unload(*this);
   }
 }
 
 void StartupWindow::Click(std::string_view control) {
   if (SameMemberName(control, names::kContinueButton)) {
-    host_.Show(viewer_);  // the viewer is visible before the splash window goes
-    host_.Unload(*this);
+    host_.windows.Show(viewer_);  // the viewer is visible before the splash window goes
+    host_.windows.Unload(*this);
   }
 }
 

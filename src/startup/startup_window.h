@@ -14,7 +14,7 @@ namespace zarqenta {
 // its button leads on to the viewer.
 class StartupWindow : public Form {
  public:
-  StartupWindow(Host& host, DocumentState& state, ViewerWindow& viewer)
+  StartupWindow(Host host, DocumentState& state, ViewerWindow& viewer)
       : host_(host), state_(state), viewer_(viewer) {}
 
   const WindowDesign& Design() const override;
@@ -28,7 +28,7 @@ class StartupWindow : public Form {
   // The start, step by step; `step` follows it, for the words of a failure.
   void LaunchSequence(StartStep& step);
 
-  Host& host_;
+  Host host_;
   DocumentState& state_;
   ViewerWindow& viewer_;
 };

@@ -86,19 +86,19 @@ void ViewerWindow::OpenDocument() {
       // A document with a password of its own is asked for it, a few times at most.
       if (failure.Number() != err::kDocumentPassword || tries == kDocumentPasswordTries) throw;
     }
-    Secret password = host_.PasswordPrompt(DocumentPasswordPrompt(state_.workingCopyName, tries),
-                                           "Password Required");
+    Secret password = host_.dialogs.PasswordPrompt(
+        DocumentPasswordPrompt(state_.workingCopyName, tries), "Password Required");
     if (password.Empty()) throw Failure(err::kDocumentPassword);  // Cancel
     pdf.SetDocumentPassword(std::move(password));
   }
   // Files that say nothing make no call: they open as they always have.
   if (ForbiddenBy(state_.settings).copy) pdf.AllowCopy(false);
-  resumes_ = ResumeAllowed(state_.settings, host_.ReaderResumes());
+  resumes_ = ResumeAllowed(state_.settings, host_.reader.ReaderResumes());
   if (resumes_) ResumeReading();
 }
 
 void ViewerWindow::FitScreen() {
-  const Extent screen = host_.AvailableScreen();
+  const Extent screen = host_.windows.AvailableScreen();
   if (!(screen.width > 0 && screen.height > 0)) return;
   Window& me = Me();
   const double width = me.Get("Width").ToNumber();
@@ -110,7 +110,7 @@ void ViewerWindow::FitScreen() {
 }
 
 void ViewerWindow::ResumeReading() {
-  const std::optional<ReadingPlace> place = host_.RecallPlace(state_.identity);
+  const std::optional<ReadingPlace> place = host_.reader.RecallPlace(state_.identity);
   if (!place) return;
   // The zoom first, so that the page is found where that zoom lays it out.
   zoom = ZoomAt(zoom, place->zoom);
@@ -122,18 +122,18 @@ void ViewerWindow::KeepReadingPlace() {
   try {
     const std::int32_t page = PdfControlOf(*this).CurrentPage();
     if (page < 1) return;
-    host_.KeepPlace(state_.identity, ReadingPlace{page, zoom.ToNumber()});
+    host_.reader.KeepPlace(state_.identity, ReadingPlace{page, zoom.ToNumber()});
   } catch (const Failure&) {
     // No place is kept; the close goes on.
   }
 }
 
 void ViewerWindow::CloseOnFailure(const std::string& message) {
-  host_.MessageBox(message, kCritical);
+  host_.dialogs.MessageBox(message, kCritical);
   // Through the usual unload, so the working copy goes, but without the exit address.
   closingOnFailure_ = true;
-  host_.Unload(*this);
-  host_.EndProcess(exit_status::kFailure);
+  host_.windows.Unload(*this);
+  host_.process.EndProcess(exit_status::kFailure);
 }
 
 void ViewerWindow::SendZoom() {
@@ -159,7 +159,7 @@ void ViewerWindow::KeyDown(std::string_view key) {
   const PublisherSwitch forbidding =
       ForbiddingSwitch(pressed->action, ForbiddenBy(state_.settings));
   if (forbidding != PublisherSwitch::None) {
-    host_.ShowNote(*this, RefusedActionMessage(forbidding));
+    host_.dialogs.ShowNote(*this, RefusedActionMessage(forbidding));
     return;
   }
   switch (pressed->action) {
@@ -193,9 +193,9 @@ void ViewerWindow::Unload() {
     const std::string address = state_.settings.Read(setting::kExitAddress).ToText();
     // The host hands only web addresses (http, https) to the desktop; the deletion follows
     // whatever became of the address.
-    host_.ShellOpen(static_cast<std::int64_t>(owner.ToNumber()), "Open", address);
+    host_.process.ShellOpen(static_cast<std::int64_t>(owner.ToNumber()), "Open", address);
   }
-  DeleteWorkingCopy(host_, state_);
+  DeleteWorkingCopy(host_.files, state_);
 }
 
 }  // namespace zarqenta

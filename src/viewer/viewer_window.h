@@ -16,7 +16,7 @@ namespace zarqenta {
 // deletes the working copy.
 class ViewerWindow : public Form {
  public:
-  ViewerWindow(Host& host, DocumentState& state, LayoutEngine& layout)
+  ViewerWindow(Host host, DocumentState& state, LayoutEngine& layout)
       : host_(host), state_(state), layout_(layout) {}
 
   const WindowDesign& Design() const override;
@@ -52,7 +52,7 @@ class ViewerWindow : public Form {
   // ends the process with a failure's exit status.
   void CloseOnFailure(const std::string& message);
 
-  Host& host_;
+  Host host_;
   DocumentState& state_;
   LayoutEngine& layout_;
   bool closingOnFailure_ = false;

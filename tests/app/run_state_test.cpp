@@ -23,7 +23,7 @@ TEST(RunState, AStartShowsTheCarriedDocumentInTheViewer) {
   TempFolder folder;
   WriteFile(folder / "Manual.exe", sim::BrandedBytes(sim::Settings()));
   sim::SimHost host(folder / "Manual.exe", folder / "work");
-  RunState run(host, ReadStartSettings(host));
+  RunState run(host.Parts(), ReadStartSettings(host));
   run.Start();
 
   EXPECT_FALSE(host.Ended());
@@ -42,7 +42,7 @@ TEST(RunState, EachRunStartsFresh) {
   WriteFile(folder / "Manual.exe", sim::BrandedBytes(sim::Settings()));
   for (int i = 0; i < 2; ++i) {
     sim::SimHost host(folder / "Manual.exe", folder / "work");
-    RunState run(host, ReadStartSettings(host));
+    RunState run(host.Parts(), ReadStartSettings(host));
     EXPECT_TRUE(run.document.identity.empty());
     EXPECT_TRUE(run.document.workingCopyPath.empty());
     EXPECT_TRUE(run.layout.windowTable.empty());

@@ -57,7 +57,7 @@ TEST_F(QtHostTest, AWindowsButtonsShareTheSizeThatFitsTheCaptionThatNeedsTheLeas
       c.change(form.Me().Control(control.name));
       QApplication::processEvents();
       alone[control.name] = ButtonPoints(form).at(control.name);
-      host_.Unload(form);
+      host_.windows.Unload(form);
     }
     RecordingForm viewer(ViewerDesign());
     ShowPainted(viewer);
@@ -68,7 +68,7 @@ TEST_F(QtHostTest, AWindowsButtonsShareTheSizeThatFitsTheCaptionThatNeedsTheLeas
     qreal least = alone.begin()->second;
     for (const auto& [name, points] : alone) least = std::min(least, points);
     for (const auto& [name, points] : shared) EXPECT_EQ(points, least) << c.what << ": " << name;
-    host_.Unload(viewer);
+    host_.windows.Unload(viewer);
   }
 }
 
@@ -118,7 +118,7 @@ TEST_F(QtHostTest, AloneTheViewersButtonsWouldNeedSizesOfTheirOwn) {
     alone[control.name] = ButtonPoints(form).at(control.name);
     form.Me().Control(control.name).Set("Width", Value::Single(4000));
     EXPECT_EQ(ButtonPoints(form).at(control.name), QApplication::font().pointSizeF());
-    host_.Unload(form);
+    host_.windows.Unload(form);
   }
   EXPECT_LT(alone.at(previous), alone.at(zoomIn));
 }

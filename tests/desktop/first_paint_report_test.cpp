@@ -20,7 +20,7 @@ TEST_F(QtHostTest, OnlyAHostGivenTheSettingReportsTheFirstPaint) {
   for (const Case& c : cases) {
     QtHost host(HostOptions{.firstPaintSetting = c.setting});
     RecordingForm form(ViewerLikeDesign());
-    host.Show(form);
+    host.windows.Show(form);
     auto& pdf = static_cast<PdfControl&>(form.Me().Control("AcroPDF1"));
     ::testing::internal::CaptureStderr();
     pdf.Load(DocumentFile{path});
@@ -33,7 +33,7 @@ TEST_F(QtHostTest, OnlyAHostGivenTheSettingReportsTheFirstPaint) {
     EXPECT_TRUE(shown);
     EXPECT_EQ(written.find("first-paint ") != std::string::npos, c.reports)
         << (c.setting ? c.setting : "no setting") << ": " << written;
-    host.Unload(form);
+    host.windows.Unload(form);
   }
 }
 

@@ -26,8 +26,8 @@ class QtHostInstanceTest : public QtHostTest {
 constexpr const char* kIdentity = "0123456789abcdef0123456789abcdef";
 
 TEST_F(QtHostInstanceTest, TheFirstInstanceOfAFileHoldsItsLockAndASecondSeesIt) {
-  ASSERT_FALSE(host_.PreviousInstance(kIdentity));
-  EXPECT_FALSE(host_.PreviousInstance(kIdentity));  // asked again, the holder still says no
+  ASSERT_FALSE(host_.process.PreviousInstance(kIdentity));
+  EXPECT_FALSE(host_.process.PreviousInstance(kIdentity));  // asked again, the holder still says no
   // The lock is named after the file's identity, in a private folder of its own.
   const std::string lock = runtime_ + "/zarqenta-instances/" + kIdentity + ".lock";
   ASSERT_TRUE(testing_support::FileExists(lock));
@@ -36,21 +36,22 @@ TEST_F(QtHostInstanceTest, TheFirstInstanceOfAFileHoldsItsLockAndASecondSeesIt) 
   EXPECT_FALSE(
       posix::FileLock::TryAcquire(lock, posix::FileLock::Kind::Exclusive, false).has_value());
   QtHost second;
-  EXPECT_TRUE(second.PreviousInstance(kIdentity));
+  EXPECT_TRUE(second.process.PreviousInstance(kIdentity));
   // Another file is another instance.
   QtHost other;
-  EXPECT_FALSE(other.PreviousInstance("fedcba9876543210fedcba9876543210"));
+  EXPECT_FALSE(other.process.PreviousInstance("fedcba9876543210fedcba9876543210"));
 }
 
 TEST_F(QtHostInstanceTest, TheWorkingCopyGoesToTheIdentitysFolderApartFromTheLocks) {
-  ASSERT_FALSE(host_.PreviousInstance(kIdentity));
-  const std::string folder = host_.WorkingFolder(kIdentity, 1000);
+  ASSERT_FALSE(host_.process.PreviousInstance(kIdentity));
+  const std::string folder = host_.files.WorkingFolder(kIdentity, 1000);
   EXPECT_EQ(folder, runtime_ + "/zarqenta/" + kIdentity + "/");
   EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
   // Opened for writing, a working copy is locked exclusively: no instance lock holds it.
   const std::string copy = folder + kIdentity + ".lock";
-  EXPECT_EQ(FailureOf([&] { host_.FileTable().Open(kWorkingCopy, copy, FileMode::Write); }), 0);
-  host_.FileTable().Close(kWorkingCopy);
+  EXPECT_EQ(FailureOf([&] { host_.files.FileTable().Open(kWorkingCopy, copy, FileMode::Write); }),
+            0);
+  host_.files.FileTable().Close(kWorkingCopy);
   EXPECT_TRUE(testing_support::FileExists(copy));
 }
 
@@ -59,19 +60,19 @@ TEST_F(QtHostInstanceTest, WhatAKilledRunLeftGoesAndARunningOnesCopyStays) {
   const std::string running = "11111111111111111111111111111111";
   const std::string killed = "22222222222222222222222222222222";
   QtHost other;
-  ASSERT_FALSE(other.PreviousInstance(running));
-  const std::string runningCopy = other.WorkingFolder(running, 10) + "manual.pdf";
-  const std::string killedCopy = host_.WorkingFolder(killed, 10) + "manual.pdf";
+  ASSERT_FALSE(other.process.PreviousInstance(running));
+  const std::string runningCopy = other.files.WorkingFolder(running, 10) + "manual.pdf";
+  const std::string killedCopy = host_.files.WorkingFolder(killed, 10) + "manual.pdf";
   testing_support::WriteFile(runningCopy, "shown");
   testing_support::WriteFile(killedCopy, "left");
-  ASSERT_FALSE(host_.PreviousInstance(kIdentity));
-  host_.RemoveLeftCopies();
+  ASSERT_FALSE(host_.process.PreviousInstance(kIdentity));
+  host_.files.RemoveLeftCopies();
   EXPECT_TRUE(testing_support::FileExists(runningCopy));
   EXPECT_FALSE(testing_support::FileExists(killedCopy));
   EXPECT_FALSE(testing_support::FileExists(runtime_ + "/zarqenta/" + killed));
   // The next start of the killed file works at once: its lock is free.
   QtHost next;
-  EXPECT_FALSE(next.PreviousInstance(killed));
+  EXPECT_FALSE(next.process.PreviousInstance(killed));
 }
 
 TEST(InstanceWindow, OnlyADecimalNumberIsAWindowIdentifier) {
@@ -133,17 +134,17 @@ TEST_F(QtHostInstanceTest, TheInstanceNamesTheWindowItShowedLastForASecondStart)
   {
     QtHost host;
     RecordingForm splash(ViewerLikeDesign()), viewer(ViewerLikeDesign());
-    host.Show(splash);  // before the lock is taken: no instance to name it for
-    ASSERT_FALSE(host.PreviousInstance(kIdentity));
+    host.windows.Show(splash);  // before the lock is taken: no instance to name it for
+    ASSERT_FALSE(host.process.PreviousInstance(kIdentity));
     EXPECT_EQ(PublishedInstanceWindow(lock), std::nullopt);
-    host.Show(splash);
+    host.windows.Show(splash);
     const auto splashWindow = static_cast<std::uint32_t>(WindowOf(splash).Widget()->winId());
     EXPECT_EQ(PublishedInstanceWindow(lock), splashWindow);
     EXPECT_EQ(std::filesystem::status(published).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     // The viewer replaces the splash.
-    host.Show(viewer);
-    host.Unload(splash);
+    host.windows.Show(viewer);
+    host.windows.Unload(splash);
     const auto viewerWindow = static_cast<std::uint32_t>(WindowOf(viewer).Widget()->winId());
     EXPECT_NE(viewerWindow, splashWindow);
     EXPECT_EQ(PublishedInstanceWindow(lock), viewerWindow);
@@ -151,11 +152,11 @@ TEST_F(QtHostInstanceTest, TheInstanceNamesTheWindowItShowedLastForASecondStart)
       // A second start finds it, and leaves it: on this desktop (not X11) raising the window
       // does nothing more.
       QtHost second;
-      ASSERT_TRUE(second.PreviousInstance(kIdentity));
-      second.RaisePreviousInstance();
+      ASSERT_TRUE(second.process.PreviousInstance(kIdentity));
+      second.process.RaisePreviousInstance();
     }
     EXPECT_EQ(PublishedInstanceWindow(lock), viewerWindow);
-    host.Unload(viewer);
+    host.windows.Unload(viewer);
   }
   // Only temporary files of its own were beside it, and all are gone with the instance.
   EXPECT_FALSE(testing_support::FileExists(published));

@@ -46,7 +46,7 @@ TEST(PdfControlRules, PagesAreHeldWithinTheDocument) {
 TEST_F(QtHostTest, PdfControlLoadsAndPagesWithinTheDocument) {
   std::string path = WriteFile("three.pdf", MakePdf(3));
   RecordingForm form(ViewerLikeDesign());
-  host_.Show(form);
+  host_.windows.Show(form);
   auto& pdf = static_cast<PdfControl&>(form.Me().Control("AcroPDF1"));
   // The window hands out this control, typed, by its design name.
   EXPECT_EQ(&form.Me().Document("acropdf1"), static_cast<DocumentControl*>(&pdf));
@@ -86,7 +86,7 @@ TEST_F(QtHostTest, PdfControlLoadsAndPagesWithinTheDocument) {
 
 TEST_F(QtHostTest, PdfControlZoomsWithinItsRangeWhateverItIsSent) {
   RecordingForm form(ViewerLikeDesign());
-  host_.Show(form);
+  host_.windows.Show(form);
   auto& pdf = static_cast<PdfControl&>(form.Me().Control("AcroPDF1"));
   struct Case {
     float percent;
@@ -110,7 +110,7 @@ TEST_F(QtHostTest, PdfControlZoomsWithinItsRangeWhateverItIsSent) {
 
 TEST_F(QtHostTest, PdfControlLoadFailuresCarryTheirNumbers) {
   RecordingForm form(ViewerLikeDesign());
-  host_.Show(form);
+  host_.windows.Show(form);
   auto& pdf = static_cast<PdfControl&>(form.Me().Control("AcroPDF1"));
   std::string notPdf = WriteFile("plain.txt", "just some text, no document here\n");
   std::string held = WriteFile("held.pdf", MakePdf(1));
@@ -132,13 +132,13 @@ TEST_F(QtHostTest, ThePdfControlHoldsASharedLockWhileItShowsTheFile) {
   std::string path = WriteFile("shown.pdf", MakePdf(2));
   {
     RecordingForm form(ViewerLikeDesign());
-    host_.Show(form);
+    host_.windows.Show(form);
     form.Me().Document("AcroPDF1").Load(DocumentFile{path});
     EXPECT_FALSE(
         posix::FileLock::TryAcquire(path, posix::FileLock::Kind::Exclusive, false).has_value());
     EXPECT_TRUE(
         posix::FileLock::TryAcquire(path, posix::FileLock::Kind::Shared, false).has_value());
-    host_.Unload(form);
+    host_.windows.Unload(form);
   }
   // The unloaded window goes once control is back in the event loop, and the lock with it.
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -152,15 +152,15 @@ TEST_F(QtHostTest, AWorkingCopyIsShownFromTheOwnFileWhileItIsFilledAndEndsAsTheD
   const std::string prefix(5000, 'E');  // the viewer program before the document
   const std::string own = WriteFile("branded", prefix + document + "settings after it");
   const std::string copy = WriteFile("copy.pdf", std::string(20000, 'x'));  // an earlier run's
-  Files& files = host_.FileTable();
+  Files& files = host_.files.FileTable();
   files.Open(kOwnFile, own, FileMode::Read);
   files.Open(kWorkingCopy, copy, FileMode::Write);
-  host_.FillWorkingCopy(copy, static_cast<std::int64_t>(prefix.size()) + 1,
-                        static_cast<std::int64_t>(document.size()), {});
+  host_.files.FillWorkingCopy(copy, static_cast<std::int64_t>(prefix.size()) + 1,
+                              static_cast<std::int64_t>(document.size()), {});
   files.Close(kOwnFile);  // the fill reads through a descriptor of its own
 
   RecordingForm form(ViewerLikeDesign());
-  host_.Show(form);
+  host_.windows.Show(form);
   auto& pdf = static_cast<PdfControl&>(form.Me().Control("AcroPDF1"));
   const DocumentRegion region{static_cast<std::int64_t>(prefix.size()) + 1,
                               static_cast<std::int64_t>(document.size())};
@@ -181,7 +181,7 @@ TEST_F(QtHostTest, AWorkingCopyIsShownFromTheOwnFileWhileItIsFilledAndEndsAsTheD
   pdf.Load(region);
   EXPECT_EQ(pdf.View().Document()->pageCount(), 3);
   EXPECT_EQ(FailureOf([&] { pdf.Load(DocumentFile{copy}); }), err::kInvalidFormat);
-  host_.StopFillingWorkingCopy();
+  host_.files.StopFillingWorkingCopy();
   EXPECT_EQ(FailureOf([&] { pdf.Load(region); }), err::kFileNotFound);
   EXPECT_EQ(pdf.View().Document()->pageCount(), 0);
   files.Close(kWorkingCopy);

@@ -156,13 +156,13 @@ class QtHostTest : public ::testing::Test {
   // did not become active.
   // Shows the form's window and has it painted at once, as it is on a screen.
   void ShowPainted(Form& form) {
-    host_.Show(form);
+    host_.windows.Show(form);
     QWidget* widget = WindowOf(form).Widget();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(widget));
     widget->repaint();
   }
   bool ShowActive(Form& form) {
-    host_.Show(form);
+    host_.windows.Show(form);
     QWidget* widget = WindowOf(form).Widget();
     widget->activateWindow();
     return QTest::qWaitForWindowActive(widget);

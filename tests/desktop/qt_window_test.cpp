@@ -19,7 +19,7 @@ namespace {
 
 TEST_F(QtHostTest, WindowAndControlsStandAtTheirDesignPlaces) {
   RecordingForm form(ViewerLikeDesign());
-  host_.Show(form);
+  host_.windows.Show(form);
   Window& w = form.Me();
   EXPECT_EQ(w.Get("ScaleWidth"), Value::Single(11910));
   EXPECT_EQ(w.Get("ScaleHeight"), Value::Single(8205));
@@ -43,7 +43,7 @@ TEST_F(QtHostTest, WindowAndControlsStandAtTheirDesignPlaces) {
 
 TEST_F(QtHostTest, ControlsComeInDesignOrder) {
   RecordingForm form(ViewerLikeDesign());
-  host_.Show(form);
+  host_.windows.Show(form);
   std::vector<std::string> names;
   for (Object* control : form.Me().Controls()) names.push_back(control->Get("name").ToText());
   EXPECT_EQ(names, (std::vector<std::string>{"picFile", "AcroPDF1", "cmdNext", "cmdZoom",
@@ -53,7 +53,7 @@ TEST_F(QtHostTest, ControlsComeInDesignOrder) {
 
 TEST_F(QtHostTest, ControlGeometryReadsBackAsAppliedInWholePixels) {
   RecordingForm form(ViewerLikeDesign());
-  host_.Show(form);
+  host_.windows.Show(form);
   Object& button = form.Me().Control("cmdZoom");
   struct Case {
     const char* property;
@@ -70,7 +70,7 @@ TEST_F(QtHostTest, ControlGeometryReadsBackAsAppliedInWholePixels) {
 
 TEST_F(QtHostTest, ControlMembersFailAsTheProgramExpects) {
   RecordingForm form(ViewerLikeDesign());
-  host_.Show(form);
+  host_.windows.Show(form);
   Object& button = form.Me().Control("cmdNext");
   Object& picture = form.Me().Control("picFile");
   FailureCase cases[] = {
@@ -114,7 +114,7 @@ TEST_F(QtHostTest, ControlMembersFailAsTheProgramExpects) {
 
 TEST_F(QtHostTest, ReadOnlyMembersRefuseWritesWith383AndKeepTheirValues) {
   RecordingForm form(LineAndArrayDesign());
-  host_.Show(form);
+  host_.windows.Show(form);
   Window& w = form.Me();
   struct Case {
     Object* object;
@@ -139,7 +139,7 @@ TEST_F(QtHostTest, ReadOnlyMembersRefuseWritesWith383AndKeepTheirValues) {
 
 TEST_F(QtHostTest, ALineHasEndPointsInPlaceOfAPlaceAndASize) {
   RecordingForm form(LineAndArrayDesign());
-  host_.Show(form);
+  host_.windows.Show(form);
   Object& line = form.Me().Control("linRule");
   EXPECT_TRUE(line.IsLine());
   EXPECT_EQ(line.Get("X1"), Value::Single(15));
@@ -191,7 +191,7 @@ TEST_F(QtHostTest, ALineHasEndPointsInPlaceOfAPlaceAndASize) {
 
 TEST_F(QtHostTest, MoveTakesTwoToFourArgumentsAndChecksThemAllFirst) {
   RecordingForm form(ViewerLikeDesign());
-  host_.Show(form);
+  host_.windows.Show(form);
   Object& button = form.Me().Control("cmdNext");
   Value four[] = {Value::Int32(150), Value::Int32(300), Value::Int32(1500), Value::Int32(450)};
   button.Call("Move", four);
@@ -211,15 +211,15 @@ TEST_F(QtHostTest, MoveTakesTwoToFourArgumentsAndChecksThemAllFirst) {
 
 TEST_F(QtHostTest, ShowRaisesLoadThenOneResize) {
   RecordingForm form(ViewerLikeDesign());
-  host_.Show(form);
+  host_.windows.Show(form);
   QApplication::processEvents();
   EXPECT_EQ(form.events, (std::vector<std::string>{"Load", "Resize 11910x8205"}));
-  EXPECT_EQ(host_.WindowCount(), 1u);
+  EXPECT_EQ(host_.windows.WindowCount(), 1u);
 }
 
 TEST_F(QtHostTest, CodeWritingTheSizeRaisesResizeInsideTheWriteAndOnlyOnce) {
   RecordingForm form(ViewerLikeDesign());
-  host_.Show(form);
+  host_.windows.Show(form);
   Window& w = form.Me();
   form.events.clear();
   // The outer size is written; the client area is what is left inside the frame.
@@ -241,21 +241,21 @@ TEST_F(QtHostTest, CodeWritingTheSizeRaisesResizeInsideTheWriteAndOnlyOnce) {
 
 TEST_F(QtHostTest, AWindowUnloadedWithinItsLoadIsNeverShown) {
   RecordingForm form(ViewerLikeDesign());
-  form.onLoad = [&] { host_.Unload(form); };
-  host_.Show(form);
+  form.onLoad = [&] { host_.windows.Unload(form); };
+  host_.windows.Show(form);
   EXPECT_FALSE(form.IsLoaded());
-  EXPECT_EQ(host_.WindowCount(), 0u);
+  EXPECT_EQ(host_.windows.WindowCount(), 0u);
   EXPECT_EQ(form.events, (std::vector<std::string>{"Load", "Unload"}));
 }
 
 TEST_F(QtHostTest, ClosingAWindowWithAControlBoxUnloadsIt) {
   RecordingForm form(ViewerLikeDesign());
-  host_.Show(form);
+  host_.windows.Show(form);
   QWidget* widget = WindowOf(form).Widget();
   widget->close();
   EXPECT_FALSE(form.IsLoaded());
   EXPECT_EQ(form.events.back(), "Unload");
-  EXPECT_EQ(host_.WindowCount(), 0u);
+  EXPECT_EQ(host_.windows.WindowCount(), 0u);
 }
 
 TEST_F(QtHostTest, AWindowWithoutAControlBoxRefusesToBeClosed) {
@@ -263,13 +263,13 @@ TEST_F(QtHostTest, AWindowWithoutAControlBoxRefusesToBeClosed) {
   design.controlBox = false;
   design.minButton = design.maxButton = false;
   RecordingForm form(design);
-  host_.Show(form);
+  host_.windows.Show(form);
   WindowOf(form).Widget()->close();
   EXPECT_TRUE(form.IsLoaded());
   EXPECT_TRUE(WindowOf(form).Widget()->isVisible());
   // Nor can it be resized: its size is fixed.
   EXPECT_EQ(WindowOf(form).Widget()->minimumSize(), WindowOf(form).Widget()->maximumSize());
-  host_.Unload(form);
+  host_.windows.Unload(form);
 }
 
 TEST_F(QtHostTest, KeysAndTheCtrlWheelClickTheirControls) {
@@ -326,7 +326,7 @@ TEST_F(QtHostTest, EnabledIsAControlsOwnSettingAndADisabledControlTakesNoKeys) {
 TEST_F(QtHostTest, HostedComponentsTakeTheirMethodsByNameAndThePdfControlIsTyped) {
   std::string path = WriteFile("two.pdf", MakePdf(2));
   RecordingForm form(ViewerLikeDesign());
-  host_.Show(form);
+  host_.windows.Show(form);
   auto& pdf = static_cast<PdfControl&>(form.Me().Control("AcroPDF1"));
   auto call = [](Object& o, const char* method, std::vector<Value> args = {}) {
     return o.Call(method, args);
@@ -359,7 +359,7 @@ TEST_F(QtHostTest, HostedComponentsTakeTheirMethodsByNameAndThePdfControlIsTyped
 
 TEST_F(QtHostTest, TheWebEngineStartsOnlyAtTheFirstNavigation) {
   RecordingForm form(ViewerLikeDesign());
-  host_.Show(form);
+  host_.windows.Show(form);
   auto& browser = static_cast<WebBrowser&>(form.Me().Control("wbPage"));
   EXPECT_EQ(browser.View(), nullptr);
   EXPECT_EQ(FailureOf([&] { Invoke(browser, 500); }), err::kWrongArgumentCount);

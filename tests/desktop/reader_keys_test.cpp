@@ -64,7 +64,7 @@ bool IsWheel(const ReaderKey& key) {
 class ReaderKeysTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host_.Show(form_);
+    host_.windows.Show(form_);
     QWidget* widget = Window().Widget();
     widget->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(widget));
@@ -238,7 +238,7 @@ TEST_F(ReaderKeysTest, AForbiddenCopyIsRefusedWithItsNoteEachTimeAndNoDialog) {
 TEST_F(ReaderKeysTest, TheCoresNoteStandsOverTheDocumentAndGoesByItself) {
   Load();
   const std::string refused = RefusedActionMessage(PublisherSwitch::NoPrint);
-  host_.ShowNote(form_, refused);
+  host_.dialogs.ShowNote(form_, refused);
   PageOverlay& overlay = Tools().Overlay();
   EXPECT_EQ(overlay.Note(), QString::fromStdString(refused));
   ASSERT_TRUE(overlay.isVisible());

@@ -81,7 +81,7 @@ TEST_F(QtHostDeathTest, ADocumentTheEngineIsHeldOnEndsTheRunWithItsMessageInAFre
       {"a page that never ends drawing, then closing the window", NeverEndingPagePdf(), noProbe,
        [&](QtHost& host, Form& form, PdfControl& pdf) {
          drawing(pdf);
-         host.Unload(form);
+         host.windows.Unload(form);
          // The window and its control go once control is back in the event loop.
          QTest::qWait(100);
        }},
@@ -99,9 +99,9 @@ TEST_F(QtHostDeathTest, ADocumentTheEngineIsHeldOnEndsTheRunWithItsMessageInAFre
           ::alarm(15);
           QtHost host(HostOptions{.engineBound = milliseconds(300),
                                   .engineProbeInterval = c.probeInterval});
-          host.DeleteAtAbnormalEnd(copy);
+          host.files.DeleteAtAbnormalEnd(copy);
           RecordingForm form(ViewerLikeDesign());
-          host.Show(form);
+          host.windows.Show(form);
           auto& pdf = static_cast<PdfControl&>(form.Me().Control("AcroPDF1"));
           pdf.Load(DocumentFile{document});
           if (c.then) c.then(host, form, pdf);

@@ -342,8 +342,14 @@ class SimWindow : public Window {
   std::map<std::string, int> failGet_, failSet_;
 };
 
-// The host: real files in folders the test gives, windows and dialogs simulated.
-class SimHost : public Host {
+// The host: real files in folders the test gives, windows and dialogs simulated. It is itself
+// the file system, the dialogs, the windows, the process and the reader's state, which share one
+// log and one end of the run; the cryptography is the platform's own, handed out as it is.
+class SimHost : public FileSystem,
+                public Dialogs,
+                public WindowSystem,
+                public Process,
+                public ReaderState {
  public:
   // `ownFilePath`: the branded file that stands for the program's own file. `workingFolder`:
   // the folder made and checked for working copies.
@@ -352,7 +358,11 @@ class SimHost : public Host {
   SimHost(const SimHost&) = delete;
   SimHost& operator=(const SimHost&) = delete;
 
-  // ---- Host ----
+  // The parts, as a run of the program is given them.
+  Host Parts() { return Host{*this, *this, *this, *this, crypto_, *this}; }
+  Cryptography& Crypto() { return crypto_; }
+
+  // ---- The parts ----
   bool PreviousInstance(std::string_view identity) override;
   void RaisePreviousInstance() override;
   Date Now() override { return now; }
@@ -375,21 +385,6 @@ class SimHost : public Host {
   void RemoveLeftCopies() override;
   void DeleteAtAbnormalEnd(const std::string& path) override;
   void DeleteFile(const std::string& path) override;
-  Digest GenericHash(std::span<const std::span<const std::uint8_t>> parts) override {
-    return crypto_.GenericHash(parts);
-  }
-  std::unique_ptr<ContentHash> StartContentHash() override { return crypto_.StartContentHash(); }
-  std::unique_ptr<StreamDecryption> StartDecryption(const Secret& password,
-                                                    std::span<const std::uint8_t> salt,
-                                                    KeyLimits limits,
-                                                    std::span<const std::uint8_t> header) override {
-    return crypto_.StartDecryption(password, salt, limits, header);
-  }
-  bool SignatureHolds(std::span<const std::uint8_t> message,
-                      std::span<const std::uint8_t> signature,
-                      std::span<const std::uint8_t> publicKey) override {
-    return crypto_.SignatureHolds(message, signature, publicKey);
-  }
   void ShellOpen(std::int64_t ownerWindow, std::string_view verb,
                  std::string_view address) override;
   std::optional<ReadingPlace> RecallPlace(std::string_view identity) override;

@@ -18,9 +18,9 @@ SimRun::SimRun(const std::vector<std::uint8_t>& ownFile)
     : ownFile_(folder_.Path() + "/Manual.exe"),
       workFolder_(folder_.Path() + "/work"),
       host(ownFile_, workFolder_),
-      program(host) {
+      program(host.Parts()) {
   testing_support::WriteFile(ownFile_, ownFile);
-  identity_ = IdentityOf(host);
+  identity_ = IdentityOf(host, host.Crypto());
 }
 
 void SimRun::Start() {
@@ -28,11 +28,11 @@ void SimRun::Start() {
   host.Start(program.startup);
 }
 
-std::string IdentityOf(Host& host) {
+std::string IdentityOf(FileSystem& files, Cryptography& crypto) {
   try {
     DocumentState probe;
-    LoadSettingsBlock(host, probe);
-    IdentifyFile(host, host, probe);
+    LoadSettingsBlock(files, probe);
+    IdentifyFile(files, crypto, probe);
     return probe.identity;
   } catch (const Failure&) {
     return {};

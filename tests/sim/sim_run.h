@@ -24,7 +24,7 @@ namespace zarqenta::sim {
 // The start-up window and the viewer wired as a run of the program wires them, so that the
 // start-up layer's tests link nothing above it.
 struct StartupWiring {
-  explicit StartupWiring(Host& host)
+  explicit StartupWiring(Host host)
       : viewer(host, document, layout), startup(host, document, viewer) {}
   DocumentState document;
   LayoutEngine layout;
@@ -33,7 +33,7 @@ struct StartupWiring {
 };
 
 // The identity of the host's own file as the start works it out; empty when it can't.
-std::string IdentityOf(Host& host);
+std::string IdentityOf(FileSystem& files, Cryptography& crypto);
 
 class SimRun {
  public:

@@ -27,11 +27,11 @@ class ViewerRun {
   explicit ViewerRun(const std::vector<brand::Setting>& settings = Settings())
       : ownFile_(folder_ / "Manual.exe"),
         host(ownFile_, folder_ / "work"),
-        viewer(host, document, layout) {
+        viewer(host.Parts(), document, layout) {
     testing_support::WriteFile(ownFile_, BrandedBytes(settings));
     LoadSettingsBlock(host, document);
-    IdentifyFile(host, host, document);
-    ExtractDocument(host, host, document);
+    IdentifyFile(host, host.Crypto(), document);
+    ExtractDocument(host, host.Crypto(), document);
   }
   ViewerRun(const ViewerRun&) = delete;
   ViewerRun& operator=(const ViewerRun&) = delete;

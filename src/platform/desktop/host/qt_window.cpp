@@ -43,8 +43,8 @@ QString TitleFor(const std::string& caption) {
 
 }  // namespace
 
-QtWindow::QtWindow(Host& host, Form& form, WindowServices services)
-    : host_(host),
+QtWindow::QtWindow(WindowSystem& windows, Form& form, WindowServices services)
+    : windows_(windows),
       form_(form),
       design_(form.Design()),
       widget_(new FormWidget(this, FlagsFor(design_))),
@@ -267,7 +267,7 @@ void QtWindow::OnCloseRequested() {
   // A window without a control box offers no way to close it from its title bar; a request
   // to close it from elsewhere (a window manager's key) is refused likewise.
   if (!design_.controlBox) return;
-  RunGuarded([this] { host_.Unload(form_); });
+  RunGuarded([this] { windows_.Unload(form_); });
 }
 
 // ---------------------------------------------------------------------------------------------

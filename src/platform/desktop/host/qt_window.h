@@ -38,7 +38,7 @@ struct WindowServices {
 // closed from its title bar; how fixed windows keep their size is window_frame.h.
 class QtWindow : public Window, private FormWidgetEvents {
  public:
-  QtWindow(Host& host, Form& form, WindowServices services);
+  QtWindow(WindowSystem& windows, Form& form, WindowServices services);
   ~QtWindow() override;
   QtWindow(const QtWindow&) = delete;
   QtWindow& operator=(const QtWindow&) = delete;
@@ -92,7 +92,7 @@ class QtWindow : public Window, private FormWidgetEvents {
   void RaiseResizeFromQt();  // a size change Qt reported: through the guard
   void SetCaption(const std::string& caption);
 
-  Host& host_;
+  WindowSystem& windows_;
   Form& form_;
   const WindowDesign& design_;
   QPointer<FormWidget> widget_;

@@ -130,8 +130,8 @@ extern "C" __attribute__((visibility("default"))) int ZarqentaViewerMain(int arg
                                      .web = std::move(web),
                                      .fonts = &fonts,
                                      .ownFile = ownFile});
-  zarqenta::RunState program(host, std::move(started));
+  zarqenta::RunState program(host.Parts(), std::move(started));
   zarqenta::desktop::RunGuarded([&program] { program.Start(); });
-  if (host.WindowCount() == 0) return 0;
+  if (host.windows.WindowCount() == 0) return 0;
   return app.exec();
 }
