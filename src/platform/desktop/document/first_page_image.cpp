@@ -15,6 +15,7 @@
 #include "container/settings_block.h"
 #include "container/settings_store.h"
 #include "document/region_device.h"
+#include "engine/engine_lock.h"
 #include "posix/posix_files.h"
 #include "posix/unique_fd.h"
 
@@ -45,6 +46,8 @@ FirstPageImage RenderFirstPage(const std::string& path, int size) {
   }
   RegionDevice device(std::move(file), region.position - 1, region.size);
   device.open(QIODevice::ReadOnly);
+  // Held from the load to the document's end, which closes it in the engine.
+  EngineLock engine(nullptr);
   QPdfDocument document;
   document.load(&device);
   if (document.error() != QPdfDocument::Error::None ||

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/engine_lock.h"
 #include "engine/engine_watchdog.h"
 
 namespace zarqenta::desktop {
@@ -66,6 +67,7 @@ void PdfView::DocumentStatusChanged() {
   measured_ = 0;
   measuringHeld_ = false;
   if (document_ != nullptr && document_->status() == QPdfDocument::Status::Ready) {
+    EngineLock engine(watchdog_);
     const int count = std::max(document_->pageCount(), 0);
     measured_ = std::min(count, kPagesMeasuredAtOnce);
     pointSizes_.reserve(static_cast<std::size_t>(count));
@@ -98,7 +100,7 @@ void PdfView::MeasureMore(std::uint64_t generation) {
   const int end = std::min(count, measured_ + kPagesMeasuredInBatch);
   bool changed = false;
   {
-    EngineWatchdog::Watch watch(watchdog_);
+    EngineLock engine(watchdog_);
     for (int page = measured_; page < end; ++page) {
       const QSizeF size = document_->pagePointSize(page);
       changed = changed || size != pointSizes_[static_cast<std::size_t>(page)];

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "document/tile_renderer.h"
-#include "engine/engine_watchdog.h"
+#include "engine/engine_lock.h"
 
 namespace zarqenta::desktop {
 
@@ -28,7 +28,7 @@ void PrintPages(QPdfDocument& document, QPrinter& printer, int first, int last,
     if (page != first && !printer.newPage()) break;
     QSizeF points;
     {
-      EngineWatchdog::Watch watch(watchdog);
+      EngineLock engine(watchdog);
       points = document.pagePointSize(page);
     }
     if (points.isEmpty()) continue;
@@ -43,7 +43,7 @@ void PrintPages(QPdfDocument& document, QPrinter& printer, int first, int last,
       const QRect band(0, top, size.width(), std::min(kBandRows, size.height() - top));
       QImage image;
       {
-        EngineWatchdog::Watch watch(watchdog);
+        EngineLock engine(watchdog);
         image = RenderTile(document, TileJob{Tile{TileKey{page, 0, 0, top}, band}, size, 0});
       }
       if (!image.isNull()) painter.drawImage(band.translated(origin), image);

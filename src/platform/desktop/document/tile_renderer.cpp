@@ -5,6 +5,7 @@
 #include <QPdfDocumentRenderOptions>
 #include <utility>
 
+#include "engine/engine_lock.h"
 #include "engine/engine_watchdog.h"
 
 namespace zarqenta::desktop {
@@ -15,6 +16,8 @@ QImage RenderTile(QPdfDocument& document, const TileJob& job) {
   // Annotations are drawn as other viewers draw them (QtPdf 6.4 draws no form fields' widgets).
   QPdfDocumentRenderOptions options;
   options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+  // The caller's watch, if any, is already open: this only keeps the engine to one thread.
+  EngineLock engine(nullptr);
   if (area.size() == job.pageSize) {
     drawn = document.render(job.tile.key.page, job.pageSize, options);
   } else {
@@ -84,6 +87,14 @@ void TileRenderer::Run() {
   for (;;) {
     changed_.wait(lock, [this] { return stopping_ || (!queue_.empty() && document_ != nullptr); });
     if (stopping_) return;
+    lock.unlock();
+    // The engine first, then a piece: while the worker waits for the engine it renders nothing,
+    // so that the user-interface thread may hold the engine and still wait for the piece being
+    // rendered (SetDocument, Drop). The wait itself is not watched: whoever holds the engine is.
+    EngineLock engine(nullptr);
+    lock.lock();
+    if (stopping_) return;
+    if (queue_.empty() || document_ == nullptr) continue;  // dropped meanwhile
     TileJob job = std::move(queue_.front());
     queue_.pop_front();
     rendering_ = job.tile.key;
@@ -99,6 +110,7 @@ void TileRenderer::Run() {
     QMetaObject::invokeMethod(
         receiver_, [rendered = rendered_, job, image] { rendered(job, image); },
         Qt::QueuedConnection);
+    // Done before the engine is let go: a piece is rendered only while the engine is held.
     lock.lock();
     rendering_.reset();
     changed_.notify_all();

@@ -1,10 +1,10 @@
 #pragma once
 
 // Renders pieces of pages (page_tiles.h) on a worker thread of the PDF view's own, one at a
-// time, most wanted first, and hands each image to the user-interface thread. The worker's
-// calls into the engine go under the engine watchdog: QtPdf serializes every call into the
-// engine, so a page that holds the worker too long would hold the user-interface thread at its
-// next call too.
+// time, most wanted first, and hands each image to the user-interface thread. Each render holds
+// the engine lock (engine/engine_lock.h), taken before the piece is, and goes under the engine
+// watchdog: a page that holds the worker too long holds the user-interface thread at its next
+// call into the engine too.
 
 #include <QImage>
 #include <QObject>
@@ -36,7 +36,7 @@ struct TileJob {
 };
 
 // The piece rendered as the view shows it: opaque, on the page's white. A null image when the
-// engine gave none (a page it can't draw).
+// engine gave none (a page it can't draw). Holds the engine lock while it renders; any thread.
 QImage RenderTile(QPdfDocument& document, const TileJob& job);
 
 class TileRenderer {

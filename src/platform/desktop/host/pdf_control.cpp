@@ -15,6 +15,7 @@
 #include "document/pdf_view.h"
 #include "document/print_document.h"
 #include "document/region_source.h"
+#include "engine/engine_lock.h"
 #include "engine/engine_watchdog.h"
 #include "reader/reader_tools.h"
 
@@ -72,7 +73,11 @@ PdfControl::~PdfControl() {
     view_->SetDocument(nullptr);
     view_->SetWatchdog(nullptr);
   }
-  document_.reset();
+  {
+    // Closing the document is a call into the engine (the probe is gone by now).
+    EngineLock engine(&watchdog_);
+    document_.reset();
+  }
   region_.reset();
   lock_.reset();
 }
@@ -154,8 +159,10 @@ void PdfControl::SetShown(bool shown) {
 }
 
 void PdfControl::Probe() {
+  // Takes no time, but waits while anyone else holds the engine. The engine before `probing_`,
+  // as the user-interface thread takes them.
+  EngineLock engine(nullptr);  // the probe's own watch is open
   std::lock_guard lock(probing_);
-  // Takes no time, but waits while anyone else is inside the engine.
   if (shown_) (void)document_->pagePointSize(0);
 }
 
@@ -163,7 +170,10 @@ void PdfControl::Load(const DocumentSource& source) {
   EngineWatchdog::Watch watch(&watchdog_);
   tools_->DocumentChanged();
   SetShown(false);
-  document_->close();
+  {
+    EngineLock engine(&watchdog_);
+    document_->close();
+  }
   region_.reset();
   lock_.reset();
   const auto* file = std::get_if<DocumentFile>(&source);
@@ -183,6 +193,7 @@ void PdfControl::Load(const DocumentSource& source) {
   }
   QPdfDocument::Error error;
   {
+    EngineLock engine(&watchdog_);
     // QtPdf takes the password as a QString, made here from the secret's bytes and overwritten
     // right after the load. QtPdf itself keeps it as UTF-8 in a QByteArray of its own (made by
     // setPassword, and by it freed unwiped when the empty password below replaces it): the
@@ -202,14 +213,14 @@ void PdfControl::Load(const DocumentSource& source) {
     }
     // The password was for this one load: neither the control nor the document keeps it.
     document_->setPassword(QString());
-  }
-  if (error != QPdfDocument::Error::None) {
-    document_->close();
-    throw Failure(FailureNumberFor(error));
-  }
-  if (document_->status() != QPdfDocument::Status::Ready) {
-    document_->close();
-    throw Failure(err::kInvalidFormat);
+    if (error != QPdfDocument::Error::None) {
+      document_->close();
+      throw Failure(FailureNumberFor(error));
+    }
+    if (document_->status() != QPdfDocument::Status::Ready) {
+      document_->close();
+      throw Failure(err::kInvalidFormat);
+    }
   }
   region_ = std::move(region);
   lock_ = std::move(lock);

@@ -10,6 +10,7 @@
 #include <QPdfSearchModel>
 
 #include "document/pdf_view.h"
+#include "engine/engine_lock.h"
 
 namespace zarqenta::desktop {
 
@@ -19,6 +20,24 @@ constexpr int kInset = 10;
 const QColor kHit(255, 200, 0, 90);
 const QColor kCurrentHit(255, 120, 0, 150);
 
+// QtPdf's search model, each of its searches holding the engine: it searches a page at a time
+// from its own timer, on the user-interface thread, while the view's worker may be rendering.
+// (Its other members that may search, the hits of a page or by number, are called under the
+// lock by the bar.)
+class LockedSearchModel : public QPdfSearchModel {
+ public:
+  LockedSearchModel(PdfView& view, QObject* parent) : QPdfSearchModel(parent), view_(view) {}
+
+ protected:
+  void timerEvent(QTimerEvent* event) override {
+    EngineLock engine(view_.Watchdog());
+    QPdfSearchModel::timerEvent(event);
+  }
+
+ private:
+  PdfView& view_;
+};
+
 }  // namespace
 
 FindBar::FindBar(PdfView& view)
@@ -26,7 +45,7 @@ FindBar::FindBar(PdfView& view)
       view_(view),
       field_(new QLineEdit(this)),
       count_(new QLabel(this)),
-      model_(new QPdfSearchModel(this)) {
+      model_(new LockedSearchModel(view, this)) {
   setObjectName(QStringLiteral("findBar"));
   setAutoFillBackground(true);
   setFrameShape(QFrame::StyledPanel);
@@ -52,12 +71,16 @@ FindBar::FindBar(PdfView& view)
 }
 
 FindBar::~FindBar() {
+  EngineLock engine(nullptr);  // the view may be on its way out
   model_->setDocument(nullptr);
 }
 
 void FindBar::Reset() {
   current_ = -1;
-  model_->setDocument(nullptr);
+  {
+    EngineLock engine(view_.Watchdog());
+    model_->setDocument(nullptr);
+  }
   field_->blockSignals(true);
   field_->clear();
   field_->blockSignals(false);
@@ -79,13 +102,17 @@ void FindBar::Open() {
 void FindBar::Close() {
   hide();
   // The hits go with it; the text stays for the next time.
-  model_->setSearchString(QString());
+  {
+    EngineLock engine(view_.Watchdog());
+    model_->setSearchString(QString());
+  }
   current_ = -1;
   view_.viewport()->update();
   view_.setFocus(Qt::OtherFocusReason);
 }
 
 void FindBar::Search(const QString& text) {
+  EngineLock engine(view_.Watchdog());
   if (model_->document() != view_.Document()) model_->setDocument(view_.Document());
   current_ = -1;
   model_->setSearchString(text);
@@ -96,6 +123,7 @@ void FindBar::Found() {
   const int count = HitCount();
   if (current_ < 0 && count > 0) {
     // The first hit at or after the page the reader is on, once one is found.
+    EngineLock engine(view_.Watchdog());
     const int from = view_.CurrentPage();
     for (int i = 0; i < count; ++i) {
       if (model_->resultAtIndex(i).page() >= from) {
@@ -128,7 +156,11 @@ void FindBar::Step(bool forward) {
 }
 
 void FindBar::ShowCurrent() {
-  const QPdfLink hit = model_->resultAtIndex(current_);
+  QPdfLink hit;
+  {
+    EngineLock engine(view_.Watchdog());
+    hit = model_->resultAtIndex(current_);
+  }
   QRectF area;
   for (const QRectF& r : hit.rectangles()) area |= r;
   view_.ShowArea(hit.page(), area);
@@ -148,6 +180,7 @@ void FindBar::UpdateCount() {
 void FindBar::Decorate(QPainter& painter, int page, const QRect& pageRect) const {
   if (!IsOpen() || HitCount() == 0) return;
   const double scale = view_.Scale();
+  EngineLock engine(view_.Watchdog());
   const QPdfLink current = current_ >= 0 ? model_->resultAtIndex(current_) : QPdfLink();
   painter.setPen(Qt::NoPen);
   for (const QPdfLink& hit : model_->resultsOnPage(page)) {

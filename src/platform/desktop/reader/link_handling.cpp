@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QPdfDocument>
 
-#include "engine/engine_watchdog.h"
+#include "engine/engine_lock.h"
 #include "reader/desktop_open.h"
 #include "reader/pdf_link_model.h"
 
@@ -21,7 +21,9 @@ const std::vector<LinkHandling::Link>& LinkHandling::LinksOn(int page) {
   if (it != links_.end()) return it->second;
   std::vector<Link> links;
   if (QPdfDocument* document = view_.Document()) {
-    EngineWatchdog::Watch watch(view_.Watchdog());
+    // The model reads the page's links from the engine as it is given the document and the page,
+    // and lets go of them in the engine when it goes.
+    EngineLock engine(view_.Watchdog());
     QPdfLinkModel model;
     model.setDocument(document);
     model.setPage(page);

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "document/pdf_view.h"
-#include "engine/engine_watchdog.h"
+#include "engine/engine_lock.h"
 
 namespace zarqenta::desktop {
 
@@ -38,12 +38,13 @@ OutlinePanel::OutlinePanel(PdfView& view)
 
 OutlinePanel::~OutlinePanel() {
   tree_->setModel(nullptr);
+  EngineLock engine(nullptr);  // the view may be on its way out
   model_->setDocument(nullptr);
 }
 
 void OutlinePanel::Reset() {
   hide();
-  EngineWatchdog::Watch watch(view_.Watchdog());
+  EngineLock engine(view_.Watchdog());
   model_->setDocument(nullptr);
 }
 
@@ -59,7 +60,7 @@ void OutlinePanel::Toggle() {
   if (view_.Document() == nullptr) return;
   if (model_->document() != view_.Document()) {
     // Read when first asked for, not on the way to the first page.
-    EngineWatchdog::Watch watch(view_.Watchdog());
+    EngineLock engine(view_.Watchdog());
     model_->setDocument(view_.Document());
     tree_->expandToDepth(0);
   }

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "document/pdf_view.h"
+#include "engine/engine_lock.h"
 
 namespace zarqenta::desktop {
 
@@ -66,7 +67,8 @@ PageOverlay::PageOverlay(PdfView& view)
   hide();
 }
 
-QString PageOverlay::PageText(QPdfDocument& document, int page) {
+QString PageOverlay::PageText(QPdfDocument& document, int page, EngineWatchdog* watchdog) {
+  EngineLock engine(watchdog);
   const int count = document.pageCount();
   const QString numbers = QStringLiteral("%1 / %2").arg(page + 1).arg(count);
   const QString label = document.pageLabel(page);
@@ -77,7 +79,7 @@ QString PageOverlay::PageText(QPdfDocument& document, int page) {
 void PageOverlay::ShowPage(int page) {
   QPdfDocument* document = view_.Document();
   if (document == nullptr || document->pageCount() <= 0) return;
-  label_->setText(PageText(*document, page));
+  label_->setText(PageText(*document, page, view_.Watchdog()));
   fade_->stop();
   opacity_->setOpacity(1.0);
   Place();

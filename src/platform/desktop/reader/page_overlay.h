@@ -19,6 +19,7 @@ class QTimer;
 
 namespace zarqenta::desktop {
 
+class EngineWatchdog;
 class PdfView;
 
 class PageOverlay : public QFrame {
@@ -31,8 +32,9 @@ class PageOverlay : public QFrame {
 
   explicit PageOverlay(PdfView& view);
 
-  // "n / count", with the document's label of the page before it when it has one of its own.
-  static QString PageText(QPdfDocument& document, int page);
+  // "n / count", with the document's label of the page before it when it has one of its own;
+  // asked of the engine under its lock and `watchdog`'s watch.
+  static QString PageText(QPdfDocument& document, int page, EngineWatchdog* watchdog = nullptr);
 
   // Shows the page the reader is on now, for a while.
   void ShowPage(int page);

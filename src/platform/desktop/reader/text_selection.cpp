@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/engine_watchdog.h"
+#include "engine/engine_lock.h"
 
 namespace zarqenta::desktop {
 
@@ -80,6 +80,7 @@ int TextSelection::CharacterAt(int page, QPointF point) const {
   // QtPdf selects from the character at one point to the one at another, both included, and
   // gives nothing when they are the same character: the selection to a point a little to the
   // right begins with the character at `point`.
+  EngineLock engine(view_.Watchdog());
   for (double dx : {2.0, 4.0, 8.0, 14.0}) {
     const QPdfSelection got = view_.Document()->getSelection(page, point, point + QPointF(dx, 0));
     if (got.isValid() && !got.text().isEmpty()) return got.startIndex();
@@ -92,7 +93,7 @@ void TextSelection::Select(const PagePoint& from, QPointF to) {
   selection_.reset();
   page_ = -1;
   {
-    EngineWatchdog::Watch watch(view_.Watchdog());
+    EngineLock engine(view_.Watchdog());
     // An end off the text is moved toward the other end until both are on characters.
     constexpr int kSteps = 16;
     for (int step = 0; step <= kSteps && !selection_; ++step) {
@@ -119,7 +120,7 @@ void TextSelection::Select(const PagePoint& from, QPointF to) {
 
 void TextSelection::SelectWord(const PagePoint& at) {
   QPdfDocument& document = *view_.Document();
-  EngineWatchdog::Watch watch(view_.Watchdog());
+  EngineLock engine(view_.Watchdog());
   // The character under the pointer, then the word it is in.
   const int index = CharacterAt(at.page, at.point);
   selection_.reset();
