@@ -1,4 +1,4 @@
-// One document used from two threads at once: the view's render worker draws pieces of pages
+// One document used from two threads at once: the view's render worker draws tiles of pages
 // while the user-interface thread asks the same document for page labels, selections, the text
 // of a word, links and bookmarks, and searches it. QtPdf does not keep the two apart; the
 // engine lock must (engine/engine_lock.h). Without it the engine traps within a few hundred
@@ -63,7 +63,7 @@ TEST(EngineLockTest, TheWorkerRendersWhileTheReaderToolsAskTheSameDocument) {
   constexpr int kRounds = 400;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE(round);
-    // A new zoom and another page: the worker has new pieces to render.
+    // A new zoom and another page: the worker has new tiles to render.
     view.SetZoom(zooms[round % std::size(zooms)]);
     const int page = 1 + (round * 7) % (kPages - 1);
     view.GoToPage(page);
@@ -89,7 +89,7 @@ TEST(EngineLockTest, TheWorkerRendersWhileTheReaderToolsAskTheSameDocument) {
       if (!tools.Find().IsOpen()) tools.Find().Open();
       findField->setText(round % 50 == 0 ? QStringLiteral("needle") : QStringLiteral("line"));
     }
-    // Pieces come back and the search goes on.
+    // Tiles come back and the search goes on.
     QApplication::processEvents();
   }
   // The search ran to its end meanwhile: two hits on every page.

@@ -96,7 +96,7 @@ TEST(PageTiles, ASmallPageIsOnePieceALargeOneSquaresCutAtItsEdges) {
     const char* what;
     QSize page;
     QRect area;
-    std::vector<QRect> pieces;
+    std::vector<QRect> tiles;
   } cases[] = {
       {"a small page whole, whatever part is shown",
        QSize(816, 1056),
@@ -117,13 +117,13 @@ TEST(PageTiles, ASmallPageIsOnePieceALargeOneSquaresCutAtItsEdges) {
   for (const Case& c : cases) {
     const PageTiles tiles(3, 1333333, c.page);
     const std::vector<Tile> in = tiles.In(c.area);
-    ASSERT_EQ(in.size(), c.pieces.size()) << c.what;
+    ASSERT_EQ(in.size(), c.tiles.size()) << c.what;
     for (std::size_t i = 0; i < in.size(); ++i) {
-      EXPECT_EQ(in[i].area, c.pieces[i]) << c.what << ", piece " << i;
+      EXPECT_EQ(in[i].area, c.tiles[i]) << c.what << ", tile " << i;
       EXPECT_EQ(in[i].key.page, 3) << c.what;
       EXPECT_EQ(in[i].key.scale, 1333333) << c.what;
-      EXPECT_EQ(in[i].key.column, c.pieces[i].x() / 512) << c.what;
-      EXPECT_EQ(in[i].key.row, c.pieces[i].y() / 512) << c.what;
+      EXPECT_EQ(in[i].key.column, c.tiles[i].x() / 512) << c.what;
+      EXPECT_EQ(in[i].key.row, c.tiles[i].y() / 512) << c.what;
     }
   }
 }

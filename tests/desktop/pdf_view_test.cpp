@@ -1,6 +1,6 @@
 // The PDF control's view on Qt's offscreen platform: every point of its pages in the colour the
-// document gives it, at any zoom and scroll, within the cache's bound; pieces of a page that
-// meet as the whole page; white, or another zoom's picture, until a piece arrives; the page the
+// document gives it, at any zoom and scroll, within the cache's bound; tiles of a page that
+// meet as the whole page; white, or another zoom's picture, until a tile arrives; the page the
 // reader is on.
 
 #include "document/pdf_view.h"
@@ -49,7 +49,7 @@ class PdfViewTest : public ::testing::Test {
     view_->show();
   }
 
-  // Paints until a paint has shown every piece in view rendered.
+  // Paints until a paint has shown every tile in view rendered.
   bool AwaitRendered() {
     return QTest::qWaitFor(
         [this] {
@@ -147,28 +147,28 @@ TEST_F(PdfViewTest, EveryPointShowsItsColourAtAnyZoomAndScrollWithinTheCachesBou
   }
 }
 
-TEST_F(PdfViewTest, ThePiecesOfAPageMeetAsThePageRenderedWhole) {
+TEST_F(PdfViewTest, TheTilesOfAPageMeetAsThePageRenderedWhole) {
   Show({1, 300, 200, 7});
   const QSize pageSize(510, 340);  // at 1.7 pixels to a point
   const QImage whole =
       RenderTile(document_, TileJob{Tile{{}, QRect(QPoint(), pageSize)}, pageSize});
   ASSERT_EQ(whole.size(), pageSize);
-  const std::vector<Tile> pieces = PageTiles(0, 1, pageSize, 100, 0).In(QRect(QPoint(), pageSize));
-  ASSERT_EQ(pieces.size(), 6u * 4u);
-  for (const Tile& piece : pieces) {
-    const QImage image = RenderTile(document_, TileJob{piece, pageSize});
-    ASSERT_EQ(image.size(), piece.area.size());
+  const std::vector<Tile> tiles = PageTiles(0, 1, pageSize, 100, 0).In(QRect(QPoint(), pageSize));
+  ASSERT_EQ(tiles.size(), 6u * 4u);
+  for (const Tile& tile : tiles) {
+    const QImage image = RenderTile(document_, TileJob{tile, pageSize});
+    ASSERT_EQ(image.size(), tile.area.size());
     int wrong = 0;
     for (int y = 0; y < image.height(); ++y) {
       for (int x = 0; x < image.width(); ++x) {
-        if (!Near(image.pixelColor(x, y), whole.pixelColor(piece.area.topLeft() + QPoint(x, y)),
+        if (!Near(image.pixelColor(x, y), whole.pixelColor(tile.area.topLeft() + QPoint(x, y)),
                   40)) {
           ++wrong;
         }
       }
     }
     EXPECT_LE(wrong, image.width() * image.height() / 200)
-        << "piece at " << piece.area.x() << "," << piece.area.y();
+        << "tile at " << tile.area.x() << "," << tile.area.y();
   }
 }
 
@@ -184,7 +184,7 @@ TEST_F(PdfViewTest, UntilAPieceArrivesThePageIsWhiteOrWhatAnotherZoomShowedOfIt)
   }
   EXPECT_FALSE(view_->ShowsRenderedPage());
   ASSERT_TRUE(AwaitRendered());
-  // A new zoom shows the page as it was, scaled, until its own pieces arrive; then only those
+  // A new zoom shows the page as it was, scaled, until its own tiles arrive; then only those
   // are kept.
   view_->SetZoom(1.5);
   EXPECT_EQ(Mismatches(3, 24), "");

@@ -278,7 +278,7 @@ TEST_F(ReaderToolsTest, TheOutlineOpensOnItsBookmarksAndGoesToThem) {
 
 TEST_F(ReaderToolsTest, AnnotationsAreDrawnOnThePage) {
   Show();
-  // The whole first page at 100 %, and a piece of it, as the view's worker renders them.
+  // The whole first page at 100 %, and a tile of it, as the view's worker renders them.
   const QSize page(816, 1056);
   const QRect square(qRound(430 * 4 / 3.0), qRound((792 - 180) * 4 / 3.0), qRound(140 * 4 / 3.0),
                      qRound(100 * 4 / 3.0));

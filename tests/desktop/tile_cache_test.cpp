@@ -26,7 +26,7 @@ TEST(TileCache, HoldsNoMoreBytesThanItsBoundLettingGoOfWhatWasUsedLongestAgo) {
   cache.Insert(Key(1), Piece());
   cache.Insert(Key(2), Piece());
   EXPECT_EQ(cache.Bytes(), 3u * 1024);
-  ASSERT_NE(cache.Find(Key(0)), nullptr);  // now used last: piece 1 is the oldest
+  ASSERT_NE(cache.Find(Key(0)), nullptr);  // now used last: tile 1 is the oldest
   cache.Insert(Key(3), Piece());
   EXPECT_EQ(cache.Bytes(), 3u * 1024);
   EXPECT_FALSE(cache.Holds(Key(1)));

@@ -1,6 +1,6 @@
 #pragma once
 
-// The pieces a page is rendered in at one scale. A page small enough is one piece, the whole
+// The tiles a page is rendered in at one scale. A page small enough is one tile, the whole
 // page, rendered as QtPdf renders it in one go; a larger one is cut into squares, and only those
 // the view shows are rendered, so the cost of a page on screen stays bounded however large the
 // page or the zoom. Sizes in device pixels of the page at that scale, (0, 0) its top left.
@@ -13,7 +13,7 @@
 
 namespace zarqenta::desktop {
 
-// One piece: its page, the scale it is rendered at (device pixels to a point, in millionths),
+// One tile: its page, the scale it is rendered at (device pixels to a point, in millionths),
 // and its column and row.
 struct TileKey {
   int page = 0;
@@ -30,7 +30,7 @@ struct Tile {
 
 class PageTiles {
  public:
-  // The side of a square piece, and the most pixels a page may have to be rendered whole.
+  // The side of a square tile, and the most pixels a page may have to be rendered whole.
   static constexpr int kSide = 512;
   static constexpr std::int64_t kWholePagePixels = 1536 * 1024;
 
@@ -41,7 +41,7 @@ class PageTiles {
 
   bool Whole() const { return whole_; }
   QSize PageSize() const { return size_; }
-  // The pieces `area` meets, row by row.
+  // The tiles `area` meets, row by row.
   std::vector<Tile> In(const QRect& area) const;
 
  private:

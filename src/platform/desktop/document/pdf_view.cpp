@@ -82,7 +82,7 @@ void PdfView::DocumentStatusChanged() {
   Relayout();
   verticalScrollBar()->setValue(0);
   SetCurrentPage(0);
-  // What the pieces held goes back to the system; nothing to give back at a first document.
+  // What the tiles held goes back to the system; nothing to give back at a first document.
   if (held) malloc_trim(0);
   // The worker starts on what the view will show while the window is still being put up.
   Schedule();
@@ -356,7 +356,7 @@ void PdfView::Schedule() {
   // Room for what the view shows, a few times over, so that what is in view is never let go.
   cache_.SetBound(std::max(kCacheBytes, kCacheScreens * shownBytes));
   if (jobs.empty() && cache_.DropOtherScales(ScaleKey()) > 0 && !trimPending_) {
-    // The memory of the pieces let go goes back to the system once this paint is over.
+    // The memory of the tiles let go goes back to the system once this paint is over.
     trimPending_ = true;
     QTimer::singleShot(0, this, [this] {
       trimPending_ = false;

@@ -1,10 +1,10 @@
 #pragma once
 
 // The PDF control's view: a document's pages one under the other (page_layout.h) at a zoom,
-// scrolled by its scroll bars and the wheel. It renders only the pieces of pages it shows
+// scrolled by its scroll bars and the wheel. It renders only the tiles of pages it shows
 // (page_tiles.h), on a worker of its own (tile_renderer.h), and keeps what it rendered in a
 // cache of bounded size (tile_cache.h), so that neither a large page nor a high zoom costs more
-// memory than a few screens' worth. A piece not rendered yet shows the page's white, or what
+// memory than a few screens' worth. A tile not rendered yet shows the page's white, or what
 // the cache holds of that page at another zoom, scaled.
 //
 // Calls into the engine on the user-interface thread (the pages' sizes when a document is
@@ -52,7 +52,7 @@ class PdfView : public QAbstractScrollArea {
   static constexpr std::size_t kCacheScreens = 3;
   // Pages measured as a document is ready (a screen's worth at the smaller zooms: measuring is
   // on the way to the first page, about 70 us a page), and in each batch after that. The batches
-  // begin once the first piece is on the screen, so that they do not hold the engine from it.
+  // begin once the first tile is on the screen, so that they do not hold the engine from it.
   static constexpr int kPagesMeasuredAtOnce = 8;
   static constexpr int kPagesMeasuredInBatch = 32;
 
@@ -64,7 +64,7 @@ class PdfView : public QAbstractScrollArea {
   void SetWatchdog(EngineWatchdog* watchdog);
   EngineWatchdog* Watchdog() const { return watchdog_; }
 
-  // The document shown, not owned; null for none. Setting another waits for the piece being
+  // The document shown, not owned; null for none. Setting another waits for the tile being
   // rendered from the one before.
   void SetDocument(QPdfDocument* document);
   QPdfDocument* Document() const { return document_; }
@@ -101,7 +101,7 @@ class PdfView : public QAbstractScrollArea {
 
   const PageLayout& Layout() const { return layout_; }
   const TileCache& Cache() const { return cache_; }
-  // Whether the last paint showed every piece of the pages in view rendered, and some.
+  // Whether the last paint showed every tile of the pages in view rendered, and some.
   bool ShowsRenderedPage() const { return shownComplete_; }
 
   // Called with the notches of a wheel turned while Ctrl is held (positive away from the user);
@@ -143,11 +143,11 @@ class PdfView : public QAbstractScrollArea {
   QRect ViewRect() const;
   double DevicePixelsPerPoint() const;
   std::int64_t ScaleKey() const;
-  // The pieces of `page` the view shows, at the scale shown.
+  // The tiles of `page` the view shows, at the scale shown.
   std::vector<Tile> TilesInView(int page, const QRect& view, QSize* pageSize) const;
-  // Where a piece of `pageSize` device pixels goes on the page's rectangle, in the document.
+  // Where a tile of `pageSize` device pixels goes on the page's rectangle, in the document.
   QRectF Target(const QRect& pageRect, const QRect& area, QSize pageSize) const;
-  // Asks the worker for the pieces in view that the cache lacks; lets go of the other zooms'
+  // Asks the worker for the tiles in view that the cache lacks; lets go of the other zooms'
   // once none is lacking.
   void Schedule();
   void Rendered(const TileJob& job, const QImage& image);
@@ -158,18 +158,18 @@ class PdfView : public QAbstractScrollArea {
   EngineWatchdog* watchdog_ = nullptr;
   std::vector<QSizeF> pointSizes_;
   int measured_ = 0;  // the pages whose sizes come from the document; the others are estimates
-  bool measuringHeld_ = false;  // the batches wait for the document's first piece
+  bool measuringHeld_ = false;  // the batches wait for the document's first tile
   double zoom_ = 1.0;
   PageLayout layout_;
   int currentPage_ = 0;
   bool goingToPage_ = false;
   int wheelRest_ = 0;             // eighths of a degree not yet a whole notch
-  std::uint64_t generation_ = 0;  // counts the documents shown; a piece of one gone is dropped
+  std::uint64_t generation_ = 0;  // counts the documents shown; a tile of one gone is dropped
   TileCache cache_{kCacheBytes};
   std::vector<TileKey> asked_;  // what the worker was last asked for
   bool shownComplete_ = false;
   bool trimPending_ = false;
-  TileRenderer renderer_;  // last: its worker hands pieces to the members above
+  TileRenderer renderer_;  // last: its worker hands tiles to the members above
 };
 
 }  // namespace zarqenta::desktop

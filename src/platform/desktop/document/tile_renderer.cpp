@@ -24,7 +24,7 @@ QImage RenderTile(QPdfDocument& document, const TileJob& job) {
     options.setScaledSize(job.pageSize);
     // QtPdf 6.4 scales the page by the clip's right edge less its left one (a QRect's right is
     // its left plus its width less one) over the image's width: a clip one pixel wider than the
-    // image gives the page's own scale, so that neighbouring pieces meet exactly.
+    // image gives the page's own scale, so that neighbouring tiles meet exactly.
     options.setScaledClipRect(QRect(area.topLeft(), area.size() + QSize(1, 1)));
     drawn = document.render(job.tile.key.page, area.size(), options);
   }
@@ -88,8 +88,8 @@ void TileRenderer::Run() {
     changed_.wait(lock, [this] { return stopping_ || (!queue_.empty() && document_ != nullptr); });
     if (stopping_) return;
     lock.unlock();
-    // The engine first, then a piece: while the worker waits for the engine it renders nothing,
-    // so that the user-interface thread may hold the engine and still wait for the piece being
+    // The engine first, then a tile: while the worker waits for the engine it renders nothing,
+    // so that the user-interface thread may hold the engine and still wait for the tile being
     // rendered (SetDocument, Drop). The wait itself is not watched: whoever holds the engine is.
     EngineLock engine(nullptr);
     lock.lock();
@@ -110,7 +110,7 @@ void TileRenderer::Run() {
     QMetaObject::invokeMethod(
         receiver_, [rendered = rendered_, job, image] { rendered(job, image); },
         Qt::QueuedConnection);
-    // Done before the engine is let go: a piece is rendered only while the engine is held.
+    // Done before the engine is let go: a tile is rendered only while the engine is held.
     lock.lock();
     rendering_.reset();
     changed_.notify_all();

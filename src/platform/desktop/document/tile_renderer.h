@@ -1,8 +1,8 @@
 #pragma once
 
-// Renders pieces of pages (page_tiles.h) on a worker thread of the PDF view's own, one at a
+// Renders tiles of pages (page_tiles.h) on a worker thread of the PDF view's own, one at a
 // time, most wanted first, and hands each image to the user-interface thread. Each render holds
-// the engine lock (engine/engine_lock.h), taken before the piece is, and goes under the engine
+// the engine lock (engine/engine_lock.h), taken before the tile is, and goes under the engine
 // watchdog: a page that holds the worker too long holds the user-interface thread at its next
 // call into the engine too.
 
@@ -27,36 +27,36 @@ namespace zarqenta::desktop {
 
 class EngineWatchdog;
 
-// One piece to render: where it is, in device pixels of the whole page at its scale, and the
-// document's generation it was asked for (the view's, to tell a piece of a document gone).
+// One tile to render: where it is, in device pixels of the whole page at its scale, and the
+// document's generation it was asked for (the view's, to tell a tile of a document gone).
 struct TileJob {
   Tile tile;
   QSize pageSize;
   std::uint64_t generation = 0;
 };
 
-// The piece rendered as the view shows it: opaque, on the page's white. A null image when the
+// The tile rendered as the view shows it: opaque, on the page's white. A null image when the
 // engine gave none (a page it can't draw). Holds the engine lock while it renders; any thread.
 QImage RenderTile(QPdfDocument& document, const TileJob& job);
 
 class TileRenderer {
  public:
-  // `rendered` runs on `receiver`'s thread with each piece rendered, for as long as `receiver`
+  // `rendered` runs on `receiver`'s thread with each tile rendered, for as long as `receiver`
   // lives; `receiver` must outlive the renderer.
   using Rendered = std::function<void(const TileJob& job, const QImage& image)>;
   TileRenderer(QObject* receiver, Rendered rendered);
-  // Waits for the piece being rendered.
+  // Waits for the tile being rendered.
   ~TileRenderer();
   TileRenderer(const TileRenderer&) = delete;
   TileRenderer& operator=(const TileRenderer&) = delete;
 
-  // The document to render from, and the watchdog over the worker's calls; forgets every piece
+  // The document to render from, and the watchdog over the worker's calls; forgets every tile
   // asked for and waits for the one being rendered.
   void SetDocument(QPdfDocument* document, EngineWatchdog* watchdog);
-  // The pieces wanted now, most wanted first, in place of those asked for before; the piece being
+  // The tiles wanted now, most wanted first, in place of those asked for before; the tile being
   // rendered is not asked for again.
   void Want(std::vector<TileJob> jobs);
-  // Forgets every piece asked for and waits for the one being rendered.
+  // Forgets every tile asked for and waits for the one being rendered.
   void Drop();
 
  private:
@@ -68,7 +68,7 @@ class TileRenderer {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<TileJob> queue_;
-  std::optional<TileKey> rendering_;  // the piece on the worker now
+  std::optional<TileKey> rendering_;  // the tile on the worker now
   QPdfDocument* document_ = nullptr;
   EngineWatchdog* watchdog_ = nullptr;
   bool stopping_ = false;

@@ -16,7 +16,7 @@
 // (engine_watchdog.h): a render that never ends holds the lock, and the user-interface thread or
 // the probe waiting for it is under a watch that runs out, as is the render itself. Who holds the
 // lock must never wait for the render worker to take it: the worker takes the lock before it
-// takes a piece to render (tile_renderer.h), so that the view may wait for the piece being
+// takes a tile to render (tile_renderer.h), so that the view may wait for the tile being
 // rendered while holding the lock.
 
 #include <mutex>
