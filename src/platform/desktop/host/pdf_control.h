@@ -32,9 +32,12 @@ class RegionSource;
 // A region of the own file is read through the region source (region_source.h).
 //
 // Every method and the control's end run under the watchdog: they call the engine on the
-// user-interface thread, or wait for its render worker. While a document is shown, a probe
-// asks the engine for the first page's size every `probeInterval`, to find the render worker
-// held inside it.
+// user-interface thread, or wait for its render worker, through the engine lock
+// (engine/engine_lock.h). While a document is shown, a probe asks the engine for the first
+// page's size every `probeInterval`, under a watch of its own. Each render and each call of the
+// user-interface thread is watched already; what the probe still guards is the engine held by
+// a call made under no watch (the few made as the view goes, when it has no watchdog to give):
+// the run ends with its message then, not only at the reader's next click.
 class PdfControl : public QtControl, public DocumentControl {
  public:
   PdfControl(const ControlDesign& design, QWidget* parent, FirstPaintReport& report,
