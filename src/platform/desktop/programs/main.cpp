@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "app/run_state.h"
+#include "app/program_run.h"
 #include "base/exit_status.h"
 #include "base/failure.h"
 #include "base/host.h"
@@ -130,7 +130,7 @@ extern "C" __attribute__((visibility("default"))) int ZarqentaViewerMain(int arg
                                      .web = std::move(web),
                                      .fonts = &fonts,
                                      .ownFile = ownFile});
-  zarqenta::RunState program(host.Parts(), std::move(started));
+  zarqenta::ProgramRun program(host.Parts(), std::move(started));
   zarqenta::desktop::RunGuarded([&program] { program.Start(); });
   if (host.windows.WindowCount() == 0) return 0;
   return app.exec();

@@ -1,14 +1,14 @@
-#include "app/run_state.h"
+#include "app/program_run.h"
 
 namespace zarqenta {
 
-RunState::RunState(Host host, DocumentState started)
+ProgramRun::ProgramRun(Host host, DocumentState started)
     : host_(host),
       document(std::move(started)),
       viewer(host, document, layout),
       startup(host, document, viewer) {}
 
-void RunState::Start() {
+void ProgramRun::Start() {
   host_.windows.Start(startup);
 }
 

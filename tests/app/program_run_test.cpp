@@ -1,7 +1,7 @@
 // One run of the program as main() makes it: the run's state wires the start-up window to the
 // viewer and the document's state, so a start without a splash page shows the document.
 
-#include "app/run_state.h"
+#include "app/program_run.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +19,11 @@ using testing_support::ReadFile;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
 
-TEST(RunState, AStartShowsTheCarriedDocumentInTheViewer) {
+TEST(ProgramRun, AStartShowsTheCarriedDocumentInTheViewer) {
   TempFolder folder;
   WriteFile(folder / "Manual.exe", sim::BrandedBytes(sim::Settings()));
   sim::SimHost host(folder / "Manual.exe", folder / "work");
-  RunState run(host.Parts(), ReadStartSettings(host));
+  ProgramRun run(host.Parts(), ReadStartSettings(host));
   run.Start();
 
   EXPECT_FALSE(host.Ended());
@@ -37,12 +37,12 @@ TEST(RunState, AStartShowsTheCarriedDocumentInTheViewer) {
   EXPECT_EQ(run.layout.windowTable.size(), 1u);  // the viewer's first Resize was laid out
 }
 
-TEST(RunState, EachRunStartsFresh) {
+TEST(ProgramRun, EachRunStartsFresh) {
   TempFolder folder;
   WriteFile(folder / "Manual.exe", sim::BrandedBytes(sim::Settings()));
   for (int i = 0; i < 2; ++i) {
     sim::SimHost host(folder / "Manual.exe", folder / "work");
-    RunState run(host.Parts(), ReadStartSettings(host));
+    ProgramRun run(host.Parts(), ReadStartSettings(host));
     EXPECT_TRUE(run.document.identity.empty());
     EXPECT_TRUE(run.document.workingCopyPath.empty());
     EXPECT_TRUE(run.layout.windowTable.empty());
