@@ -4,6 +4,7 @@
 
 #include <linux/magic.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -60,6 +61,10 @@ void RunOnlyWhenIdle(pthread_t thread) {
       ::geteuid() == 0 || (::getrlimit(RLIMIT_NICE, &nice) == 0 && nice.rlim_cur >= 20);
   sched_param parameters{};
   ::pthread_setschedparam(thread, canComeBack ? SCHED_IDLE : SCHED_BATCH, &parameters);
+}
+
+void ForbidDumping() {
+  ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
 }  // namespace zarqenta::posix

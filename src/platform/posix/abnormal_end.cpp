@@ -1,6 +1,7 @@
 #include "posix/abnormal_end.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "base/failure.h"
+#include "posix/system.h"
 
 namespace zarqenta::posix {
 
@@ -29,6 +31,33 @@ extern "C" void EndBySignal(int signal) {
 
 extern "C" void DeleteAtExit() {
   RunAbnormalEndDeletion();
+}
+
+// Taken as they were before the others joined them, whatever they were found set to.
+constexpr int kAlwaysTaken[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The rest of the signals whose default action ends the process (with a core or without) and
+// that can be caught; taken only while at their default. The real-time ones are added apart.
+constexpr int kTakenAtDefault[] = {
+    SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,  // SIGIO on Linux
+#elif defined(SIGIO)
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+bool AtDefault(int signal) {
+  struct sigaction current {};
+  return ::sigaction(signal, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+         current.sa_handler == SIG_DFL;
 }
 
 }  // namespace
@@ -55,9 +84,23 @@ void DeleteAtSignalsAndExit() {
   action.sa_handler = EndBySignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESETHAND;
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+  for (int signal : kAlwaysTaken) ::sigaction(signal, &action, nullptr);
+  for (int signal : kTakenAtDefault) {
+    if (AtDefault(signal)) ::sigaction(signal, &action, nullptr);
+  }
+#ifdef SIGRTMIN
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    if (AtDefault(signal)) ::sigaction(signal, &action, nullptr);
+  }
+#endif
   static bool atExit = false;
   if (!atExit) atExit = std::atexit(DeleteAtExit) == 0;
+}
+
+void NeverDumpCore() noexcept {
+  const struct rlimit none = {0, 0};
+  ::setrlimit(RLIMIT_CORE, &none);
+  ForbidDumping();
 }
 
 void ForgetAbnormalEndPaths() noexcept {

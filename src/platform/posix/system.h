@@ -39,4 +39,13 @@ std::int64_t KernelCopy(int in, std::int64_t* inOffset, int out, std::int64_t* o
 // keeps the usual priority.
 void RunOnlyWhenIdle(pthread_t thread);
 
+// Marks this process as one the system never writes a core of, whatever the limit on cores
+// says: PR_SET_DUMPABLE 0 on Linux (FreeBSD: procctl PROC_TRACE_CTL_DISABLE). It changes more
+// than cores: no other process of the same user may trace it or read its memory any longer,
+// and its /proc entries belong to root, so that such a process cannot list /proc/<pid>/fd or
+// read /proc/<pid>/exe either. The process itself still reads its own /proc/self/exe,
+// /proc/self/fd and /proc/self/fd/N (the launcher's memory files, the web process's own file).
+// The mark goes at the next exec (a process the program starts marks itself again).
+void ForbidDumping();
+
 }  // namespace zarqenta::posix

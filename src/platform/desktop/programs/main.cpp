@@ -59,6 +59,10 @@ int ShowMessageFromParent(char* programName) {
 // The module's entry, called by the launcher that carries it (src/platform/launcher) as its
 // main() would be.
 extern "C" __attribute__((visibility("default"))) int ZarqentaViewerMain(int argc, char** argv) {
+  // Before anything is read: no core file ever holds the document's text, nor a page of it. The
+  // web process and the message process are this executable started again and come through
+  // here too, each marking itself again (the mark goes at exec).
+  zarqenta::posix::NeverDumpCore();
   // The web process a viewer started of itself (web_process.h): no argument, a mark in the
   // environment and a socket from its parent.
   if (const auto viewer = zarqenta::desktop::web_process::StartedAsWebProcess();
@@ -122,7 +126,8 @@ extern "C" __attribute__((visibility("default"))) int ZarqentaViewerMain(int arg
     return zarqenta::exit_status::kRefused;
   }
 
-  // Told to end, or the display gone: the working copy goes all the same.
+  // Told to end by any signal that can be caught, or the display gone: the working copy goes
+  // all the same.
   zarqenta::posix::DeleteAtSignalsAndExit();
 
   zarqenta::desktop::QtHost host(

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "document/first_page_image.h"
+#include "posix/abnormal_end.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The first page's text is in this process's memory: never in a core file.
+  zarqenta::posix::NeverDumpCore();
   int size = kDefaultSize;
   int first = 1;
   if (argc >= 2 && std::string_view(argv[1]) == "-s") {
