@@ -20,19 +20,41 @@ from windows import (EXIT_ADDRESS, FAILED, Program, brand_sample,  # noqa: E402
                      running_viewer)
 
 
-SIGNALS = [signal.SIGTERM, signal.SIGINT, signal.SIGHUP]
+# Those the viewer took from the first, then some of the others that end a process (QUIT and
+# ABRT with a core, were cores allowed).
+SIGNALS = [signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT, signal.SIGABRT,
+           signal.SIGUSR1, signal.SIGPIPE, signal.SIGALRM]
+
+# The program started with cores allowed as far as the hard limit goes, in a folder of its own
+# ($1), where a core_pattern of a plain name puts a core.
+CORES_ALLOWED = ["sh", "-c", 'ulimit -c "$(ulimit -H -c)" && cd "$1" && exec "$2"', "sh"]
 
 
-@case(timeout=120)
+def core_pattern():
+    try:
+        with open("/proc/sys/kernel/core_pattern") as f:
+            return f.read().strip()
+    except OSError:
+        return None
+
+
+@case(timeout=300)
 def case_signals(session):
-    """SIGTERM, SIGINT or SIGHUP while the viewer is open: the program ends as the signal ends
-    it, with its working copy deleted and its exit address not opened."""
+    """A signal that ends a process while the viewer is open: the program ends as the signal
+    ends it, with its working copy deleted and its exit address not opened, and no core of it
+    is written though its limit allows cores."""
+    pattern = core_pattern()
+    # Only a plain name puts the core in the folder the process works in, where it is looked for.
+    in_folder = bool(pattern) and not pattern.startswith("|") and "/" not in pattern
     for n, sig in enumerate(SIGNALS):
         name = signal.Signals(sig).name
         log(f"--- {name}")
         caption, working = f"E2E {name}", f"e2e-{name.lower()}.pdf"
         exe = brand_sample(session, f"Signal{n}", caption, working, "--exit-url", EXIT_ADDRESS)
-        program = Program(session, exe, session.start(exe), caption, working, where=name)
+        folder = session.path(f"works-{name.lower()}")
+        os.makedirs(folder)
+        app = session.start(exe, wrap=[*CORES_ALLOWED, folder])
+        program = Program(session, exe, app, caption, working, where=name)
         program.open_viewer(f"before-{name.lower()}")
         program.app.signal(sig)
         rc = program.app.wait_exit(10)
@@ -41,7 +63,17 @@ def case_signals(session):
               "the signal")
         check(not os.path.exists(program.copy), f"{name}: the working copy is still there")
         expect_no_working_copy(session, name)
+        # The time limit around the program (timeout) says so when the system wrote a core of
+        # it, wherever the core went.
+        check("dumped core" not in program.app.stderr(), f"{name}: a core was written")
+        if in_folder:
+            left = os.listdir(folder)
+            check(not left, f"{name}: the program left {left} in the folder it worked in")
     expect_no_address_opened(session)
+    if not in_folder:
+        raise CaseSkipped(f"core_pattern is {pattern!r}: cores do not go to the folder a process "
+                          "works in, so no folder was looked at for a core (only the time "
+                          "limit's report that one was written)")
 
 
 def killed(session, exe, caption, working, label):

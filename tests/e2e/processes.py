@@ -9,7 +9,7 @@ import signal
 import subprocess
 import time
 
-from harness import CaseFailure, check, log, need_tool, wait_for
+from harness import CaseFailure, CaseSkipped, check, log, need_tool, wait_for
 from xwindows import visible_windows, window_pid
 
 
@@ -22,10 +22,14 @@ def file_key(path):
 
 
 def open_files(pid):
-    """(device, inode) of every file the process has open."""
+    """(device, inode) of every file the process has open. The viewer marks itself not dumpable
+    (no core of it), so its /proc/<pid>/fd is root's: the cases run as root, and skip if not."""
     folder = f"/proc/{pid}/fd"
     try:
         fds = os.listdir(folder)
+    except PermissionError:
+        raise CaseSkipped(f"the files pid {pid} holds open can't be seen: a process that is not "
+                          "dumpable shows them to root alone; run the cases as root")
     except OSError:
         return set()
     return {key for key in (file_key(os.path.join(folder, fd)) for fd in fds) if key}
