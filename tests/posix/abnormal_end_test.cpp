@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -32,7 +33,7 @@ enum class Cause {
   kSent,    // by another process, kill()
   kRaised,  // by the child itself, raise()
   kAbort,   // abort(), as a failed assertion or std::terminate
-  kFault,   // a read through a null pointer
+  kFault,   // a read of a page that may not be read
   kPipe,    // a write to a pipe nobody reads any longer
 };
 
@@ -46,7 +47,6 @@ struct SignalCase {
 constexpr char kReady = 'r';
 
 [[noreturn]] void ChildEnds(const SignalCase& c, int ready) {
-  volatile int* nothing = nullptr;
   switch (c.cause) {
     case Cause::kSent:
       (void)!::write(ready, &kReady, 1);
@@ -56,9 +56,12 @@ constexpr char kReady = 'r';
       break;
     case Cause::kAbort:
       std::abort();
-    case Cause::kFault:
-      (void)*nothing;
+    case Cause::kFault: {
+      void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (page == MAP_FAILED) break;
+      (void)*static_cast<volatile int*>(page);
       break;
+    }
     case Cause::kPipe: {
       int ends[2];
       if (::pipe(ends) != 0) break;
@@ -106,7 +109,7 @@ TEST_F(AbnormalEndSignals, EverySignalThatEndsTheProcessDeletesTheCopyAndStillEn
       {"the first real-time signal sent", SIGRTMIN, Cause::kSent},
       {"the last real-time signal sent", SIGRTMAX, Cause::kSent},
       {"ABRT of abort()", SIGABRT, Cause::kAbort},
-      {"SEGV of a null pointer", SIGSEGV, Cause::kFault},
+      {"SEGV of a page that may not be read", SIGSEGV, Cause::kFault},
       {"PIPE of a write nobody reads", SIGPIPE, Cause::kPipe},
   };
   for (const SignalCase& c : cases) {
