@@ -97,9 +97,13 @@ void DeleteAtSignalsAndExit() {
   if (!atExit) atExit = std::atexit(DeleteAtExit) == 0;
 }
 
-void NeverDumpCore() noexcept {
+void LimitCoresToNone() noexcept {
   const struct rlimit none = {0, 0};
   ::setrlimit(RLIMIT_CORE, &none);
+}
+
+void NeverDumpCore() noexcept {
+  LimitCoresToNone();
   ForbidDumping();
 }
 

@@ -34,9 +34,13 @@ void DeleteAtSignalsAndExit();
 // Keeps every later state of this process out of a core file, which would hold the document's
 // text: the limit on cores made 0 (the hard limit too, so neither this process nor one it
 // starts can raise it) and the process marked as never dumped (system.h's ForbidDumping, which
-// says what else that mark changes). The viewer module, the web process and the message
-// process call it first thing.
+// says what else that mark changes). The viewer module and the message process call it first
+// thing.
 void NeverDumpCore() noexcept;
+// The limit on cores alone, made 0 for good: for the web process, which holds no page of the
+// document and whose web engine starts its sandbox's processes from it (a sandbox that writes
+// its own user-namespace maps can't in a child of a process marked as never dumped).
+void LimitCoresToNone() noexcept;
 
 // Forgets every path: they are gone, or are to stay for good (an output put in place).
 void ForgetAbnormalEndPaths() noexcept;

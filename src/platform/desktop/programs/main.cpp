@@ -59,16 +59,18 @@ int ShowMessageFromParent(char* programName) {
 // The module's entry, called by the launcher that carries it (src/platform/launcher) as its
 // main() would be.
 extern "C" __attribute__((visibility("default"))) int ZarqentaViewerMain(int argc, char** argv) {
-  // Before anything is read: no core file ever holds the document's text, nor a page of it. The
-  // web process and the message process are this executable started again and come through
-  // here too, each marking itself again (the mark goes at exec).
-  zarqenta::posix::NeverDumpCore();
+  // Before anything is read: no core file ever holds the document's text, nor a page of it.
+  zarqenta::posix::LimitCoresToNone();
   // The web process a viewer started of itself (web_process.h): no argument, a mark in the
-  // environment and a socket from its parent.
+  // environment and a socket from its parent. It holds no page of the document, and its web
+  // engine's sandbox needs it dumpable (abnormal_end.h): cores are limited, no more.
   if (const auto viewer = zarqenta::desktop::web_process::StartedAsWebProcess();
       viewer && argc > 0) {
     return zarqenta::desktop::web_process::RunWebProcess(*viewer, argv[0]);
   }
+  // The viewer and the message process are marked as never dumped as well (the mark goes at
+  // exec, so each process of the program's own marks itself).
+  zarqenta::posix::NeverDumpCore();
   // The one argument the program acts on, given only by the program itself.
   if (zarqenta::desktop::IsMessageProcess(argc, argv)) return ShowMessageFromParent(argv[0]);
   if (!HasDisplay()) {
