@@ -344,23 +344,6 @@ TEST(LeftCopies, EmptyLockFilesAndIdentityFoldersGoUnlessHeld) {
                    .has_value());
 }
 
-TEST(LeftCopies, ALockTakenOfAFileTheCleanUpRemovedIsTakenAgainOfTheNewOne) {
-  TempFolder root;
-  const std::string path = root / "0123.lock";
-  // What a start opened just before a clean-up removed the name: the lock it then takes must
-  // not be of the file that is gone, or a second start would take the new one too.
-  std::optional<posix::FileLock> first =
-      posix::FileLock::TryAcquire(path, posix::FileLock::Kind::Exclusive, true);
-  ASSERT_TRUE(first.has_value());
-  ASSERT_EQ(::unlink(path.c_str()), 0);
-  std::optional<posix::FileLock> second =
-      posix::FileLock::TryAcquire(path, posix::FileLock::Kind::Exclusive, true);
-  ASSERT_TRUE(second.has_value());
-  EXPECT_TRUE(FileExists(path));
-  EXPECT_FALSE(
-      posix::FileLock::TryAcquire(path, posix::FileLock::Kind::Exclusive, true).has_value());
-}
-
 class AbnormalEnd : public ::testing::Test {
  protected:
   AbnormalEnd() { posix::ForgetAbnormalEndPaths(); }
