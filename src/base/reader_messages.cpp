@@ -1,5 +1,7 @@
 #include "base/reader_messages.h"
 
+#include <string_view>
+
 namespace zarqenta {
 
 namespace {
@@ -7,11 +9,20 @@ namespace {
 constexpr const char* kDamaged =
     "This file is damaged or incomplete. Download it again or ask its publisher for a new copy.";
 
+constexpr std::string_view kFolderPrefix = "The folder ";
+
 std::string WithNumber(const std::string& text, const Failure& failure) {
   return text + "\n\nError " + std::to_string(failure.Number()) + ": " + failure.Description();
 }
 
-std::string StartText(StartStep step, int number) {
+std::string StartText(StartStep step, const Failure& failure) {
+  // A folder of the program's own that was refused is no fault of the file, whichever step
+  // met it: the reader is told which folder, and why, underneath.
+  if (NamesUnusableFolder(failure)) {
+    return "Zarqenta can't use a folder it keeps its files in (named below). Remove that "
+           "folder, or make it yours alone, then start the file again.";
+  }
+  const int number = failure.Number();
   switch (number) {
     case err::kOutOfMemory:
       return "There is not enough memory to open this file. Close other programs and start it "
@@ -82,8 +93,27 @@ std::string DocumentReason(int number) {
 
 }  // namespace
 
+Failure UnusableFolder(const std::string& folder, const std::string& why) {
+  return Failure(err::kPathFileAccess, std::string(kFolderPrefix) + folder + " " + why);
+}
+
+Failure UnusableFolders(const std::vector<Failure>& refusals) {
+  std::string told;
+  for (const Failure& refusal : refusals) {
+    if (!NamesUnusableFolder(refusal)) continue;
+    if (!told.empty()) told += "; ";
+    told += refusal.Description();
+  }
+  return told.empty() ? Failure(err::kPathFileAccess) : Failure(err::kPathFileAccess, told);
+}
+
+bool NamesUnusableFolder(const Failure& failure) {
+  return failure.Number() == err::kPathFileAccess &&
+         std::string_view(failure.Description()).starts_with(kFolderPrefix);
+}
+
 std::string StartFailureMessage(StartStep step, const Failure& failure) {
-  return WithNumber(StartText(step, failure.Number()), failure);
+  return WithNumber(StartText(step, failure), failure);
 }
 
 std::string DocumentFailureMessage(const Failure& failure) {

@@ -5,6 +5,7 @@
 // publisher forbids is not carried out.
 
 #include <string>
+#include <vector>
 
 #include "base/failure.h"
 #include "base/reader_keys.h"
@@ -18,6 +19,14 @@ enum class StartStep {
   ShowingDocument,  // the first window of the document
   SplashPage,       // the splash window
 };
+
+// A folder the program keeps its files in (working copies, locks) that it refused: 75, whose
+// description names the folder and why ("The folder /tmp/zarqenta-1000 belongs to another
+// user"). Several refusals are told together (UnusableFolders).
+Failure UnusableFolder(const std::string& folder, const std::string& why);
+Failure UnusableFolders(const std::vector<Failure>& refusals);
+// Whether a failure is one of those: a refused folder that it names.
+bool NamesUnusableFolder(const Failure& failure);
 
 // The message for a failure of the start.
 std::string StartFailureMessage(StartStep step, const Failure& failure);

@@ -62,9 +62,14 @@ TEST_F(QtHostInstanceTest, WhatAKilledRunLeftGoesAndARunningOnesCopyStays) {
   QtHost other;
   ASSERT_FALSE(other.process.PreviousInstance(running));
   const std::string runningCopy = other.files.WorkingFolder(running, 10) + "manual.pdf";
-  const std::string killedCopy = host_.files.WorkingFolder(killed, 10) + "manual.pdf";
   testing_support::WriteFile(runningCopy, "shown");
-  testing_support::WriteFile(killedCopy, "left");
+  std::string killedCopy;
+  {
+    QtHost gone;
+    ASSERT_FALSE(gone.process.PreviousInstance(killed));
+    killedCopy = gone.files.WorkingFolder(killed, 10) + "manual.pdf";
+    testing_support::WriteFile(killedCopy, "left");
+  }
   ASSERT_FALSE(host_.process.PreviousInstance(kIdentity));
   host_.files.RemoveLeftCopies();
   EXPECT_TRUE(testing_support::FileExists(runningCopy));

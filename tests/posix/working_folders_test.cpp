@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "base/reader_messages.h"
 #include "posix/abnormal_end.h"
 #include "posix/file_lock.h"
 #include "posix/runtime_folders.h"
@@ -120,6 +122,10 @@ TEST(LeftCopies, AKilledRunsFolderGoesAndARunningOnesStays) {
   std::optional<posix::FileLock> held = posix::FileLock::TryAcquire(
       posix::InstanceLockPath(instances, running), posix::FileLock::Kind::Exclusive, true);
   ASSERT_TRUE(held.has_value());
+  // The running viewer locks its copy, as it does from its creation to its deletion.
+  std::optional<posix::FileLock> shown =
+      posix::FileLock::TryAcquire(runningCopy, posix::FileLock::Kind::Exclusive, false);
+  ASSERT_TRUE(shown.has_value());
 
   posix::RemoveLeftCopies(folders, instances);
   EXPECT_TRUE(FileExists(runningCopy));
@@ -143,6 +149,199 @@ TEST(LeftCopies, AFolderReachedThroughALinkIsPassedOver) {
   ASSERT_EQ(::symlink((elsewhere / "z").c_str(), (root / "run").c_str()), 0);
   posix::RemoveLeftCopies({root / "run"}, instances);
   EXPECT_TRUE(FileExists(theirs));
+}
+
+// Something another local user made beforehand where a folder of ours goes.
+struct Hostile {
+  const char* what;
+  const char* why;  // as the refusal tells it
+  // Makes it at `path`; false: it can't be made here (the reason is printed and the row skipped).
+  bool (*make)(const std::string& path, const std::string& elsewhere);
+};
+
+bool ChownedAway(const std::string& path) {
+  // Another user's folder can only be made by the administrator; elsewhere the row skips.
+  if (::geteuid() != 0) {
+    std::printf("another user's folder needs the tests to run as root: row skipped\n");
+    return false;
+  }
+  return ::chown(path.c_str(), 65534, 65534) == 0;
+}
+
+const Hostile kHostile[] = {
+    {"another user's folder", "belongs to another user",
+     [](const std::string& path, const std::string&) {
+       return ::mkdir(path.c_str(), 0700) == 0 && ChownedAway(path);
+     }},
+    {"another user's folder open to all (0777)", "belongs to another user",
+     [](const std::string& path, const std::string&) {
+       return ::mkdir(path.c_str(), 0777) == 0 && ::chmod(path.c_str(), 0777) == 0 &&
+              ChownedAway(path);
+     }},
+    {"a symbolic link", "is a symbolic link",
+     [](const std::string& path, const std::string& elsewhere) {
+       return ::symlink(elsewhere.c_str(), path.c_str()) == 0;
+     }},
+    {"a file", "is not a folder",
+     [](const std::string& path, const std::string&) {
+       WriteFile(path, "not a folder");
+       return true;
+     }},
+};
+
+TEST(HostileFolders, EachGivesWayToAnotherFolderOrIsNamedInTheMessage) {
+  for (const Hostile& h : kHostile) {
+    SCOPED_TRACE(h.what);
+    TempFolder root;
+    TempFolder elsewhere;
+    const std::string hostile = root / "zarqenta-instances";
+    if (!h.make(hostile, elsewhere.Path())) continue;
+    const std::string refusal = "The folder " + hostile + " " + h.why;
+
+    // The instance locks take the next folder, or tell which one was refused and why.
+    EXPECT_EQ(posix::PrepareFirstFolder({hostile, root / "cache-instances"}),
+              root / "cache-instances/");
+    Failure failure(0);
+    try {
+      (void)posix::PrepareFirstFolder({hostile});
+    } catch (const Failure& f) {
+      failure = f;
+    }
+    EXPECT_EQ(failure.Number(), err::kPathFileAccess);
+    EXPECT_EQ(failure.Description(), refusal);
+    // Met while the file is read, it is no fault of the file.
+    const std::string message = StartFailureMessage(StartStep::ReadingFile, failure);
+    EXPECT_EQ(message.find("This file can't be read"), std::string::npos) << message;
+    EXPECT_NE(message.find("Error 75: " + refusal), std::string::npos) << message;
+
+    // The working copies: the same, with every folder refused named.
+    try {
+      (void)posix::IdentityFolder({hostile, root / "no/such"}, kIdentity, kSmall);
+      ADD_FAILURE() << "no folder was safe";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.Number(), err::kPathFileAccess);
+      EXPECT_EQ(f.Description().find(refusal), 0u) << f.Description();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path()));
+  }
+}
+
+TEST(HostileFolders, AMemoryFolderNotTheReadersGivesWayOrIsNamed) {
+  TempFolder disk;
+  testing_support::ScopedEnvironment inMemory("TEST_TMPDIR", "/dev/shm");
+  TempFolder shm;
+  if (!posix::IsInMemory(shm.Path())) GTEST_SKIP() << "/dev/shm is not held in memory here";
+  if (posix::IsInMemory(disk.Path())) GTEST_SKIP() << "the temporary folder is held in memory";
+  const std::string ours = shm / ("zarqenta-" + std::to_string(::geteuid())) + "/";
+  // The runtime folder on a disk is never a memory folder; in memory, it comes first and the
+  // shared one still serves when it is not the reader's.
+  EXPECT_EQ(posix::MemoryFolders(disk / "zarqenta/", shm.Path()), std::vector<std::string>{ours});
+  ASSERT_EQ(::mkdir((shm / "run").c_str(), 0700), 0);
+  EXPECT_EQ(posix::MemoryFolders(shm / "run/zarqenta/", shm.Path()),
+            (std::vector<std::string>{shm / "run/zarqenta/", ours}));
+  for (const Hostile& h : kHostile) {
+    SCOPED_TRACE(h.what);
+    TempFolder elsewhere;
+    const std::string hostile = shm / "run/zarqenta";
+    std::filesystem::remove_all(hostile);
+    if (!h.make(hostile, elsewhere.Path())) continue;
+    const std::string refusal = "The folder " + hostile + " " + h.why;
+    EXPECT_EQ(posix::MemoryIdentityFolder({hostile, ours}, kIdentity, kSmall),
+              ours + kIdentity + "/");
+    try {
+      (void)posix::MemoryIdentityFolder({hostile}, kIdentity, kSmall);
+      ADD_FAILURE() << "no folder was safe";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.Number(), err::kPathFileAccess);
+      EXPECT_EQ(f.Description(), refusal);
+      const std::string message = StartFailureMessage(StartStep::WorkingCopy, f);
+      EXPECT_NE(message.find("Error 75: " + refusal), std::string::npos) << message;
+      // No other folder is blamed.
+      EXPECT_EQ(message.find("runtime folder"), std::string::npos) << message;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path()));
+    std::filesystem::remove_all(ours);
+  }
+}
+
+// Two sessions of one user (two runtime folders, so two instance folders) share one memory
+// folder: the second's clean-up goes by each copy's own lock, never by its own instance
+// folder.
+TEST(LeftCopies, ASecondSessionsCleanUpLeavesTheFirstsHeldCopy) {
+  TempFolder first;
+  TempFolder second;
+  TempFolder memory;
+  const std::string firstLocks = posix::PrepareWorkingFolder(first / "instances");
+  const std::string secondLocks = posix::PrepareWorkingFolder(second / "instances");
+  const std::string shown = "11111111111111111111111111111111";
+  const std::string killed = "22222222222222222222222222222222";
+  const std::string openElsewhere = "33333333333333333333333333333333";
+  // The first session's viewer: its instance lock, its copy locked.
+  std::optional<posix::FileLock> instance = posix::FileLock::TryAcquire(
+      posix::InstanceLockPath(firstLocks, shown), posix::FileLock::Kind::Exclusive, true);
+  ASSERT_TRUE(instance.has_value());
+  const std::string shownCopy = posix::IdentityFolder({memory / "m"}, shown, kSmall) + "a.pdf";
+  WriteFile(shownCopy, "shown");
+  std::optional<posix::FileLock> copyLock =
+      posix::FileLock::TryAcquire(shownCopy, posix::FileLock::Kind::Exclusive, false);
+  ASSERT_TRUE(copyLock.has_value());
+  // A copy of a file the first session holds too, beside one its killed run left.
+  const std::string heldCopy =
+      posix::IdentityFolder({memory / "m"}, openElsewhere, kSmall) + "held.pdf";
+  const std::string leftCopy =
+      posix::IdentityFolder({memory / "m"}, openElsewhere, kSmall) + "left.pdf";
+  WriteFile(heldCopy, "shown");
+  WriteFile(leftCopy, "left");
+  std::optional<posix::FileLock> heldLock =
+      posix::FileLock::TryAcquire(heldCopy, posix::FileLock::Kind::Shared, false);
+  ASSERT_TRUE(heldLock.has_value());
+  const std::string killedCopy = posix::IdentityFolder({memory / "m"}, killed, kSmall) + "a.pdf";
+  WriteFile(killedCopy, "left");
+
+  posix::RemoveLeftCopies({second / "run", memory / "m"}, secondLocks);
+  EXPECT_TRUE(FileExists(shownCopy));
+  EXPECT_TRUE(FileExists(heldCopy));
+  EXPECT_FALSE(FileExists(leftCopy));
+  EXPECT_FALSE(FileExists(killedCopy));
+  EXPECT_FALSE(FileExists(memory / "m/" + killed));
+  // Once the first viewer lets go, the next clean-up takes what it left.
+  copyLock.reset();
+  posix::RemoveLeftCopies({second / "run", memory / "m"}, secondLocks);
+  EXPECT_FALSE(FileExists(memory / "m/" + shown));
+}
+
+TEST(LeftCopies, EmptyLockFilesAndIdentityFoldersGoUnlessHeld) {
+  TempFolder root;
+  const std::string locks = posix::PrepareWorkingFolder(root / "instances");
+  const std::string running = "11111111111111111111111111111111";
+  const std::string ended = "22222222222222222222222222222222";
+  const std::string starting = "33333333333333333333333333333333";
+  std::optional<posix::FileLock> held = posix::FileLock::TryAcquire(
+      posix::InstanceLockPath(locks, running), posix::FileLock::Kind::Exclusive, true);
+  ASSERT_TRUE(held.has_value());
+  // A run that ended left its lock file and the name of its window.
+  (void)posix::FileLock::TryAcquire(posix::InstanceLockPath(locks, ended),
+                                    posix::FileLock::Kind::Exclusive, true);
+  WriteFile(posix::InstanceLockPath(locks, ended) + ".window", "12345");
+  WriteFile(locks + "notes.txt", "not a lock");
+  // An identity folder left empty, and one a starting viewer holds before its copy is made.
+  const std::string emptyFolder = posix::IdentityFolder({root / "run"}, ended, kSmall);
+  std::optional<posix::FileLock> startingHold;
+  const std::string startingFolder =
+      posix::IdentityFolder({root / "run"}, starting, kSmall, &startingHold);
+  ASSERT_TRUE(startingHold.has_value());
+
+  posix::RemoveLeftCopies({root / "run"}, locks);
+  EXPECT_TRUE(FileExists(posix::InstanceLockPath(locks, running)));
+  EXPECT_FALSE(FileExists(posix::InstanceLockPath(locks, ended)));
+  EXPECT_FALSE(FileExists(posix::InstanceLockPath(locks, ended) + ".window"));
+  EXPECT_TRUE(FileExists(locks + "notes.txt"));
+  EXPECT_FALSE(FileExists(emptyFolder));
+  EXPECT_TRUE(FileExists(startingFolder));
+  // The running viewer's lock is still the one its path names: a new start is refused.
+  EXPECT_FALSE(posix::FileLock::TryAcquire(posix::InstanceLockPath(locks, running),
+                                           posix::FileLock::Kind::Exclusive, true)
+                   .has_value());
 }
 
 class AbnormalEnd : public ::testing::Test {

@@ -518,8 +518,14 @@ TEST(Launch, AnUnsafeWorkingFolderIsToldAsSuchAndNeverAsAHeldCopy) {
             0);
   run.Start();
   ASSERT_EQ(run.host.messages.size(), 1u);
-  EXPECT_NE(run.host.messages[0].text.find("can't use its working folder"), std::string::npos);
-  EXPECT_NE(run.host.messages[0].text.find("Error 75: "), std::string::npos);
+  // The folder refused is named, with why.
+  EXPECT_NE(run.host.messages[0].text.find("can't use a folder it keeps its files in"),
+            std::string::npos);
+  EXPECT_NE(run.host.messages[0].text.find("Error 75: The folder " +
+                                           run.WorkFolder().substr(0, run.WorkFolder().size() - 1) +
+                                           " is a symbolic link"),
+            std::string::npos)
+      << run.host.messages[0].text;
   EXPECT_EQ(run.host.exitStatus, 1);
   EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path()));
 }

@@ -13,8 +13,17 @@ class FileLock {
  public:
   enum class Kind { Shared, Exclusive };
   // Takes the lock without waiting; nullopt when another process holds a conflicting one.
-  // `create` makes a missing file (mode 0600). Fails with the errno's number otherwise.
+  // `create` makes a missing file (mode 0600); a lock file removed by a clean-up while it was
+  // being taken (RemoveLeftCopies) is made again, so the lock held is always the one its path
+  // names. Fails with the errno's number otherwise.
   static std::optional<FileLock> TryAcquire(const std::string& path, Kind kind, bool create);
+
+  // The lock on an open descriptor (a file or a folder), waited for when `wait`, else nullopt
+  // when another open file holds a conflicting one. Fails with the errno's number otherwise.
+  static std::optional<FileLock> OnDescriptor(UniqueFd fd, Kind kind, bool wait);
+
+  // The descriptor the lock is on.
+  int Descriptor() const noexcept { return fd_.Get(); }
 
   // Moved, not copied; the lock goes with the descriptor.
  private:

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "base/failure.h"
+#include "base/reader_messages.h"
 #include "posix/errno_failure.h"
 
 namespace zarqenta::posix {
@@ -53,6 +54,18 @@ std::string DefaultCacheFolder() {
   return {};
 }
 
+std::vector<std::string> DefaultInstanceFolders() {
+  std::vector<std::string> folders{DefaultInstanceFolder()};
+  if (std::string cache = DefaultCacheFolder(); !cache.empty()) {
+    cache.pop_back();  // ".../zarqenta-instances/" beside ".../zarqenta/"
+    // The user's cache folder itself (~/.cache) may not be there yet; desktops make it private.
+    const std::size_t end = cache.find_last_of('/');
+    if (end != std::string::npos && end > 0) ::mkdir(cache.substr(0, end).c_str(), 0700);
+    folders.push_back(cache + "-instances/");
+  }
+  return folders;
+}
+
 std::string PrepareWorkingFolder(const std::string& folder) {
   const std::string path = WithoutSlash(folder);
   if (path.empty()) throw Failure(err::kBadFileName);
@@ -65,18 +78,39 @@ std::string PrepareWorkingFolder(const std::string& folder) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
-    // ELOOP: a symbolic link; ENOTDIR: something that is not a folder.
+    // ELOOP or ENOTDIR: a symbolic link (to a folder or not), or something that is not a
+    // folder.
+    struct stat st {};
+    if ((error == ELOOP || error == ENOTDIR) && ::lstat(path.c_str(), &st) == 0) {
+      throw UnusableFolder(path, S_ISLNK(st.st_mode) ? "is a symbolic link" : "is not a folder");
+    }
     if (error == ELOOP || error == ENOTDIR) throw Failure(err::kPathFileAccess);
     throw Failure(FailureNumberForErrno(error));
   }
   struct stat st {};
-  const bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+  const bool read = ::fstat(fd, &st) == 0;
+  const bool ours = read && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
   // A folder of ours that others may enter or write is made private again rather than
   // refused: only this user (or the administrator) can have loosened it.
-  const bool tightened = ok && ((st.st_mode & 077) == 0 || ::fchmod(fd, 0700) == 0);
+  const bool tightened = ours && ((st.st_mode & 077) == 0 || ::fchmod(fd, 0700) == 0);
   ::close(fd);
-  if (!ok || !tightened) throw Failure(err::kPathFileAccess);
+  if (!read) throw Failure(err::kPathFileAccess);
+  if (!ours) throw UnusableFolder(path, "belongs to another user");
+  if (!tightened) throw UnusableFolder(path, "is open to other users and can't be made private");
   return path + "/";
+}
+
+std::string PrepareFirstFolder(const std::vector<std::string>& folders) {
+  std::vector<Failure> refusals;
+  for (const std::string& folder : folders) {
+    try {
+      return PrepareWorkingFolder(folder);
+    } catch (const Failure& failure) {
+      refusals.push_back(failure);
+    }
+  }
+  if (refusals.size() == 1) throw refusals.front();
+  throw UnusableFolders(refusals);
 }
 
 }  // namespace zarqenta::posix

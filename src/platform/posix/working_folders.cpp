@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "base/failure.h"
+#include "base/reader_messages.h"
 #include "posix/file_lock.h"
 #include "posix/runtime_folders.h"
 #include "posix/unique_fd.h"
@@ -68,15 +69,73 @@ std::vector<std::string> EntryNames(int folder) {
   return names;
 }
 
-// Removes every entry of an identity's folder (files only: it holds nothing else), then the
-// folder itself.
-void RemoveIdentityFolder(int parent, const std::string& name) {
+// Whether a folder entry's name can be an instance lock: an identity and ".lock".
+bool IsLockName(std::string_view name) {
+  constexpr std::string_view kTail = ".lock";
+  return name.size() > kTail.size() && name.ends_with(kTail) &&
+         IsIdentityName(name.substr(0, name.size() - kTail.size()));
+}
+
+// Removes a file of `folder` whose own lock can be taken, while holding it: a working copy is
+// locked by its viewer from its creation to its deletion, a lock file by its viewer for the
+// run. A file held, or anything that is not a regular file, stays. `companion`, when given,
+// names a file that goes with it (a lock's published window), removed first, under the lock.
+void RemoveUnheldFile(int folder, const std::string& name, const std::string& companion = {}) {
+  UniqueFd fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.Valid()) return;
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return;
+  std::optional<FileLock> lock;
+  try {
+    lock = FileLock::OnDescriptor(std::move(fd), FileLock::Kind::Exclusive, false);
+  } catch (const Failure&) {
+    return;
+  }
+  if (!lock) return;
+  // The name may have been given to another file meanwhile: only the one locked goes.
+  struct stat named {};
+  if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      named.st_dev != st.st_dev || named.st_ino != st.st_ino) {
+    return;
+  }
+  if (!companion.empty()) ::unlinkat(folder, companion.c_str(), 0);
+  ::unlinkat(folder, name.c_str(), 0);
+}
+
+// Clears an identity's folder of what no running viewer holds. A viewer holds the folder
+// itself (IdentityFolder's hold) from before its copy is made, and the copy by its own lock;
+// the folder is cleared only under its exclusive lock, and goes when that leaves it empty.
+void ClearIdentityFolder(int parent, const std::string& name) {
   UniqueFd folder = OpenOwnFolder(parent, name.c_str());
   if (!folder.Valid()) return;
-  for (const std::string& file : EntryNames(folder.Get())) {
-    ::unlinkat(folder.Get(), file.c_str(), 0);
+  std::optional<FileLock> held;
+  try {
+    held = FileLock::OnDescriptor(std::move(folder), FileLock::Kind::Exclusive, false);
+  } catch (const Failure&) {
+    return;
   }
+  if (!held) return;
+  for (const std::string& file : EntryNames(held->Descriptor())) {
+    RemoveUnheldFile(held->Descriptor(), file);
+  }
+  // Fails (ENOTEMPTY) while a copy is still held there.
   ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+}
+
+// The identity's folder opened and held with a shared lock, so no clean-up clears it; retried
+// when a clean-up removed it between its making and the hold.
+FileLock HoldIdentityFolder(const std::string& folder) {
+  for (int tries = 0;; ++tries) {
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.Valid()) throw Failure(err::kPathFileAccess);
+    std::optional<FileLock> lock =
+        FileLock::OnDescriptor(std::move(fd), FileLock::Kind::Shared, true);
+    struct stat st {};
+    if (::fstat(lock->Descriptor(), &st) != 0) throw Failure(err::kPathFileAccess);
+    if (st.st_nlink > 0 && st.st_uid == ::geteuid()) return std::move(*lock);
+    if (tries == 8 || st.st_uid != ::geteuid()) throw Failure(err::kPathFileAccess);
+    PrepareWorkingFolder(folder);
+  }
 }
 
 }  // namespace
@@ -93,58 +152,73 @@ std::vector<std::string> DefaultWorkingFolders() {
 }
 
 std::string IdentityFolder(const std::vector<std::string>& folders, std::string_view identity,
-                           std::int64_t bytesNeeded) {
+                           std::int64_t bytesNeeded, std::optional<FileLock>* hold) {
   if (!IsIdentityName(identity)) throw Failure(err::kBadFileName);
-  bool anySafe = false;
+  bool anyFull = false;
+  std::vector<Failure> refusals;
   for (const std::string& candidate : folders) {
     std::string folder;
     try {
       folder = PrepareWorkingFolder(candidate);
-    } catch (const Failure&) {
+    } catch (const Failure& failure) {
+      refusals.push_back(failure);
       continue;
     }
-    anySafe = true;
-    if (!HasRoom(folder, bytesNeeded)) continue;
+    if (!HasRoom(folder, bytesNeeded)) {
+      anyFull = true;
+      continue;
+    }
     try {
-      return PrepareWorkingFolder(folder + std::string(identity));
-    } catch (const Failure&) {
+      std::string identityFolder = PrepareWorkingFolder(folder + std::string(identity));
+      if (hold != nullptr) *hold = HoldIdentityFolder(identityFolder);
+      return identityFolder;
+    } catch (const Failure& failure) {
+      refusals.push_back(failure);
       continue;
     }
   }
-  throw Failure(anySafe ? err::kDiskFull : err::kPathFileAccess);
+  if (anyFull) throw Failure(err::kDiskFull);
+  throw UnusableFolders(refusals);
 }
 
 std::vector<std::string> DefaultMemoryFolders() {
+  return MemoryFolders(DefaultWorkingFolder(), "/dev/shm");
+}
+
+std::vector<std::string> MemoryFolders(const std::string& runtimeFolder,
+                                       const std::string& memoryRoot) {
   std::vector<std::string> folders;
-  const std::string runtime = DefaultWorkingFolder();
   // The folder may not be there yet: its parent's file system is the one it will be on.
-  const std::size_t end = runtime.find_last_of('/', runtime.size() - 2);
-  if (end != std::string::npos && IsInMemory(end == 0 ? "/" : runtime.substr(0, end))) {
-    folders.push_back(runtime);
-  } else if (IsInMemory("/dev/shm")) {
-    folders.push_back("/dev/shm/zarqenta-" + std::to_string(::geteuid()) + "/");
+  const std::size_t end = runtimeFolder.find_last_of('/', runtimeFolder.size() - 2);
+  if (end != std::string::npos && IsInMemory(end == 0 ? "/" : runtimeFolder.substr(0, end))) {
+    folders.push_back(runtimeFolder);
+  }
+  // Also where the runtime folder is held in memory: it may be someone else's.
+  if (IsInMemory(memoryRoot)) {
+    folders.push_back(memoryRoot + "/zarqenta-" + std::to_string(::geteuid()) + "/");
   }
   return folders;
 }
 
 std::string MemoryIdentityFolder(const std::vector<std::string>& folders, std::string_view identity,
-                                 std::int64_t bytesNeeded) {
+                                 std::int64_t bytesNeeded, std::optional<FileLock>* hold) {
   std::vector<std::string> inMemory;
-  bool anyUnsafe = false;
+  std::vector<Failure> refusals;
   for (const std::string& candidate : folders) {
     try {
       // Checked on the folder itself once it is made and known to be ours.
       const std::string folder = PrepareWorkingFolder(candidate);
       if (IsInMemory(folder)) inMemory.push_back(folder);
-    } catch (const Failure&) {
-      anyUnsafe = true;
+    } catch (const Failure& failure) {
+      refusals.push_back(failure);
     }
   }
   if (inMemory.empty()) {
-    throw Failure(anyUnsafe ? err::kPathFileAccess : err::kNoMemoryFolder);
+    if (refusals.empty()) throw Failure(err::kNoMemoryFolder);
+    throw UnusableFolders(refusals);
   }
   try {
-    return IdentityFolder(inMemory, identity, bytesNeeded);
+    return IdentityFolder(inMemory, identity, bytesNeeded, hold);
   } catch (const Failure& failure) {
     if (failure.Number() == err::kDiskFull) throw Failure(err::kNoMemoryFolder);
     throw;
@@ -160,18 +234,15 @@ void RemoveLeftCopies(const std::vector<std::string>& folders, const std::string
     UniqueFd parent = OpenOwnFolder(AT_FDCWD, candidate.c_str());
     if (!parent.Valid()) continue;
     for (const std::string& identity : EntryNames(parent.Get())) {
-      if (!IsIdentityName(identity)) continue;
-      std::optional<FileLock> lock;
-      try {
-        lock = FileLock::TryAcquire(InstanceLockPath(instanceFolder, identity),
-                                    FileLock::Kind::Exclusive, true);
-      } catch (const Failure&) {
-        continue;
-      }
-      // Held: that file is open in a running viewer.
-      if (!lock) continue;
-      RemoveIdentityFolder(parent.Get(), identity);
+      if (IsIdentityName(identity)) ClearIdentityFolder(parent.Get(), identity);
     }
+  }
+  // The lock files of runs that ended, each removed under its own lock; a start that opened
+  // one meanwhile takes a new one (FileLock::TryAcquire).
+  UniqueFd locks = OpenOwnFolder(AT_FDCWD, instanceFolder.c_str());
+  if (!locks.Valid()) return;
+  for (const std::string& name : EntryNames(locks.Get())) {
+    if (IsLockName(name)) RemoveUnheldFile(locks.Get(), name, name + ".window");
   }
 }
 

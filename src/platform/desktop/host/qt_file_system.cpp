@@ -13,17 +13,26 @@ QtFileSystem::QtFileSystem(std::string ownFile, std::function<void(int)> fillFai
     : ownFile_(std::move(ownFile)), fill_(std::move(fillFailed)) {}
 
 std::string QtFileSystem::WorkingFolder(std::string_view identity, std::int64_t bytesNeeded) {
-  return posix::IdentityFolder(posix::DefaultWorkingFolders(), identity, bytesNeeded);
+  return posix::IdentityFolder(posix::DefaultWorkingFolders(), identity, bytesNeeded,
+                               &HoldFor(identity));
 }
 
 std::string QtFileSystem::MemoryWorkingFolder(std::string_view identity, std::int64_t bytesNeeded) {
-  return posix::MemoryIdentityFolder(posix::DefaultMemoryFolders(), identity, bytesNeeded);
+  return posix::MemoryIdentityFolder(posix::DefaultMemoryFolders(), identity, bytesNeeded,
+                                     &HoldFor(identity));
 }
 
 void QtFileSystem::RemoveLeftCopies() {
   std::vector<std::string> folders = posix::DefaultWorkingFolders();
   for (std::string& folder : posix::DefaultMemoryFolders()) folders.push_back(std::move(folder));
-  posix::RemoveLeftCopies(folders, posix::PrepareWorkingFolder(posix::DefaultInstanceFolder()));
+  posix::RemoveLeftCopies(folders, posix::PrepareFirstFolder(posix::DefaultInstanceFolders()));
+}
+
+std::optional<posix::FileLock>& QtFileSystem::HoldFor(std::string_view identity) {
+  // A run shows one file: a new identity lets go of the folder of the one before.
+  if (heldIdentity_ != identity) folderHold_.reset();
+  heldIdentity_ = identity;
+  return folderHold_;
 }
 
 void QtFileSystem::DeleteAtAbnormalEnd(const std::string& path) {

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/host.h"
 #include "document/working_copy_fill.h"
+#include "posix/file_lock.h"
 #include "posix/posix_files.h"
 
 namespace zarqenta::desktop {
@@ -42,7 +44,13 @@ class QtFileSystem : public FileSystem {
   WorkingCopyFill& Fill() { return fill_; }
 
  private:
+  // The hold on the working copy's folder, kept for the run so no other start's clean-up
+  // removes it (posix::IdentityFolder).
+  std::optional<posix::FileLock>& HoldFor(std::string_view identity);
+
   posix::PosixFiles files_;
+  std::string heldIdentity_;
+  std::optional<posix::FileLock> folderHold_;
   std::string ownFile_;
   // Last: it stops before anything it calls on goes.
   WorkingCopyFill fill_;

@@ -21,9 +21,10 @@ QtProcess::~QtProcess() {
 bool QtProcess::PreviousInstance(std::string_view identity) {
   if (instanceLock_) return false;
   // One lock per file identity, held until the process ends, however it ends: the system lets
-  // go of it with the process. The locks have a folder of their own, apart from the copies.
-  instanceLockPath_ = posix::InstanceLockPath(
-      posix::PrepareWorkingFolder(posix::DefaultInstanceFolder()), identity);
+  // go of it with the process. The locks have a folder of their own, apart from the copies:
+  // the first of the instance folders that is the reader's.
+  instanceLockPath_ =
+      posix::InstanceLockPath(posix::PrepareFirstFolder(posix::DefaultInstanceFolders()), identity);
   instanceLock_ =
       posix::FileLock::TryAcquire(instanceLockPath_, posix::FileLock::Kind::Exclusive, true);
   if (!instanceLock_) return true;
