@@ -197,11 +197,17 @@ TEST_F(PublisherWindowTest, BuildIsOffWhileAFieldIsRefusedAndSaysWhy) {
   Field("output")->setText(QString::fromStdString(folder / "Manual.zq"));
   EXPECT_TRUE(BuildOn()) << ProblemsShown().toStdString();
 
-  Field("exitAddress")->setText("example.org");
+  Field("exitAddress")->setText("ftp://example.org");
   EXPECT_FALSE(BuildOn());
-  EXPECT_TRUE(ProblemsShown().contains("example.org: not an http or https address"))
+  EXPECT_TRUE(ProblemsShown().contains("ftp://example.org: not an http or https address"))
       << ProblemsShown().toStdString();
   EXPECT_FALSE(ProblemsShown().contains("--exit-url"));
+
+  // A host name and path typed without the scheme is taken, and shown whole once typed.
+  Field("exitAddress")->setText("example.com/welcome");
+  EXPECT_TRUE(BuildOn()) << ProblemsShown().toStdString();
+  emit Field("exitAddress")->editingFinished();
+  EXPECT_EQ(Field("exitAddress")->text(), "https://example.com/welcome");
 
   Field("exitAddress")->setText("https://example.org/bye");
   EXPECT_TRUE(BuildOn()) << ProblemsShown().toStdString();
