@@ -6,6 +6,7 @@
 #include "base/base64.h"
 #include "base/failure.h"
 #include "base/names.h"
+#include "container/content_digests.h"
 
 namespace zarqenta {
 
@@ -92,10 +93,10 @@ EncryptionParameters EncryptionOf(const SettingsStore& settings, std::int64_t re
   return p;
 }
 
-std::unique_ptr<UnlockedDocument> UnlockDocument(Files& files, int number, Cryptography& crypto,
-                                                 const EncryptionParameters& parameters,
-                                                 const DocumentRegion& region,
-                                                 const Secret& password) {
+std::unique_ptr<UnlockedDocument> UnlockDocument(
+    Files& files, int number, Cryptography& crypto, const EncryptionParameters& parameters,
+    const DocumentRegion& region, const Secret& password,
+    const std::optional<Cryptography::ContentDigest>& expected) {
   auto unlocked = std::make_unique<UnlockedDocument>();
   unlocked->stream =
       crypto.StartDecryption(password, parameters.salt, parameters.limits, parameters.header);
@@ -104,6 +105,11 @@ std::unique_ptr<UnlockedDocument> UnlockDocument(Files& files, int number, Crypt
   const std::vector<std::uint8_t> first =
       files.ReadBytes(number, static_cast<std::size_t>(SealedChunkAt(0, region.size)));
   if (!unlocked->stream->Open(first, unlocked->firstPlain, unlocked->firstWasLast)) {
+    // A region whose bytes are its digest's was not damaged: the key was wrong.
+    if (expected &&
+        DigestOfRange(files, number, crypto, region.position, region.size) != *expected) {
+      Damaged("the document does not match its digest");
+    }
     return nullptr;
   }
   unlocked->hash = crypto.StartContentHash();

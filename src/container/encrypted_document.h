@@ -65,11 +65,15 @@ struct UnlockedDocument {
 };
 
 // Derives the key from the password and opens the region's first chunk from the open file
-// `number`; none when the chunk does not authenticate (a wrong password). Nothing is written.
-std::unique_ptr<UnlockedDocument> UnlockDocument(Files& files, int number, Cryptography& crypto,
-                                                 const EncryptionParameters& parameters,
-                                                 const DocumentRegion& region,
-                                                 const Secret& password);
+// `number`; none when the chunk does not authenticate (a wrong password). The stream alone
+// cannot tell a wrong key from a damaged chunk: when the file stores the region's digest
+// (`expected`), a first chunk that does not open is checked against it, and a region that
+// differs from its digest fails with 321 (damage), whatever the password. Without a digest a
+// chunk that does not open is taken as a wrong password. Nothing is written.
+std::unique_ptr<UnlockedDocument> UnlockDocument(
+    Files& files, int number, Cryptography& crypto, const EncryptionParameters& parameters,
+    const DocumentRegion& region, const Secret& password,
+    const std::optional<Cryptography::ContentDigest>& expected);
 
 // Writes the whole plain document to the start of kWorkingCopy: the first chunk, then each
 // later one as it is read from kOwnFile and opened. A chunk that does not authenticate, a

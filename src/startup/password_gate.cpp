@@ -5,6 +5,7 @@
 #include "base/names.h"
 #include "base/secret.h"
 #include "base/value.h"
+#include "container/content_digests.h"
 #include "container/encrypted_document.h"
 #include "container/extraction.h"
 
@@ -39,7 +40,8 @@ bool EncryptedPasswordAccepted(FileSystem& fileSystem, Dialogs& dialogs, Cryptog
   const EncryptionParameters parameters = EncryptionOf(state.settings, region.size);
   // Wiped when it goes, however the unlocking ends.
   const Secret entry = dialogs.PasswordPrompt("Enter password:", "Password Required");
-  state.unlocked = UnlockDocument(files, kOwnFile, crypto, parameters, region, entry);
+  state.unlocked = UnlockDocument(files, kOwnFile, crypto, parameters, region, entry,
+                                  StoredDigest(state.settings, setting::kDocumentDigest));
   return state.unlocked != nullptr;
 }
 

@@ -16,7 +16,9 @@ bool PasswordAccepted(Dialogs& dialogs, const SettingsStore& settings);
 // The gate of an encrypted document (container/encrypted_document.h), whose parameters were
 // checked: it asks with the same masked prompt, derives the key from the entry and opens the
 // document's first chunk. True, with `state.unlocked` set, when it opens; nothing is written
-// either way. The entry is a Secret, wiped once the key is derived and the chunk opened (or not).
+// either way. A first chunk that does not open in a region that differs from its stored digest
+// is damage (321), not a wrong password. The entry is a Secret, wiped once the key is derived and
+// the chunk opened (or not).
 bool EncryptedPasswordAccepted(FileSystem& files, Dialogs& dialogs, Cryptography& crypto,
                                DocumentState& state);
 

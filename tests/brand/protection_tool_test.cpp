@@ -26,8 +26,10 @@
 #include "base/base64.h"
 #include "base/files.h"
 #include "base/format_version.h"
+#include "base/names.h"
 #include "brand/tool_fixture.h"
 #include "brand/writer.h"
+#include "container/content_digests.h"
 #include "container/encrypted_document.h"
 #include "container/extraction.h"
 #include "container/settings_block.h"
@@ -153,7 +155,8 @@ class BrandProtection : public BrandTool {
     const DocumentRegion region = DocumentRegionOf(store, files.Length(kOwnFile));
     const EncryptionParameters parameters = EncryptionOf(store, region.size);
     const std::unique_ptr<UnlockedDocument> unlocked =
-        UnlockDocument(files, kOwnFile, crypto, parameters, region, Secret(password));
+        UnlockDocument(files, kOwnFile, crypto, parameters, region, Secret(password),
+                       StoredDigest(store, setting::kDocumentDigest));
     if (!unlocked) return false;
     EXPECT_TRUE(unlocked->firstWasLast);
     EXPECT_EQ(unlocked->firstPlain, SampleDocument());

@@ -14,6 +14,7 @@
 #include "base/failure.h"
 #include "base/names.h"
 #include "brand/writer.h"
+#include "container/content_digests.h"
 #include "container/encrypted_document.h"
 #include "container/extraction.h"
 #include "container/signature.h"
@@ -83,7 +84,8 @@ class Protection : public ::testing::Test {
     FileGuard own(files, kOwnFile);
     const DocumentRegion region = DocumentRegionOf(state_.settings, files.Length(kOwnFile));
     const EncryptionParameters p = EncryptionOf(state_.settings, region.size);
-    state_.unlocked = UnlockDocument(files, kOwnFile, crypto_, p, region, Secret(password));
+    state_.unlocked = UnlockDocument(files, kOwnFile, crypto_, p, region, Secret(password),
+                                     StoredDigest(state_.settings, setting::kDocumentDigest));
     return state_.unlocked != nullptr;
   }
   Bytes Encrypted(const Bytes& plain, bool digests = true) {
@@ -141,20 +143,26 @@ TEST_F(Protection, AWrongPasswordOpensNothingAndNothingIsWritten) {
   EXPECT_FALSE(CopyExists());
 }
 
-TEST_F(Protection, AFlippedBitIsAWrongPasswordInTheFirstChunkAndDamageLater) {
+// The stream alone cannot tell a wrong key from a damaged chunk: a first chunk that does not
+// open is damage when the region differs from its digest, and a wrong password only where the
+// file has no digest to tell.
+TEST_F(Protection, AFlippedBitIsDamageWhereTheDigestTellsAndAWrongPasswordOnlyWithoutOne) {
   const std::size_t kSealed = kSealedChunkBytes;
+  enum class Outcome { Unlocks, WrongPassword, Damaged };
   struct Case {
     const char* where;
     std::size_t offset;  // into the region
     bool digests;
-    bool unlocks;
+    Outcome outcome;
   };
   const Case cases[] = {
-      {"first chunk", 10, true, false},
-      {"middle chunk", kSealed + 100, true, true},
-      {"middle chunk, no digest", kSealed + 100, false, true},
-      {"last chunk", 2 * kSealed + 3, true, true},
-      {"last chunk's tag, no digest", 2 * kSealed + 20, false, true},
+      {"first chunk", 10, true, Outcome::Damaged},
+      {"first chunk's tag", kSealed - 1, true, Outcome::Damaged},
+      {"first chunk, no digest", 10, false, Outcome::WrongPassword},
+      {"middle chunk", kSealed + 100, true, Outcome::Unlocks},
+      {"middle chunk, no digest", kSealed + 100, false, Outcome::Unlocks},
+      {"last chunk", 2 * kSealed + 3, true, Outcome::Unlocks},
+      {"last chunk's tag, no digest", 2 * kSealed + 20, false, Outcome::Unlocks},
   };
   const Bytes plain = sim::DocumentOfSize(2 * kEncryptedChunkBytes + 40);
   for (const Case& c : cases) {
@@ -163,8 +171,15 @@ TEST_F(Protection, AFlippedBitIsAWrongPasswordInTheFirstChunkAndDamageLater) {
     Load(file);
     file[RegionStart() + c.offset] ^= 0x04;
     Load(file);
-    ASSERT_EQ(Unlock(kPassword), c.unlocks);
-    if (!c.unlocks) continue;
+    if (c.outcome == Outcome::Damaged) {
+      EXPECT_EQ(FailureOf([&] { (void)Unlock(kPassword); }), err::kInvalidFormat);
+      // A wrong password on the damaged file is damage too: the region tells, not the key.
+      EXPECT_EQ(FailureOf([&] { (void)Unlock("Zq-wrong-1"); }), err::kInvalidFormat);
+      EXPECT_FALSE(CopyExists());
+      continue;
+    }
+    ASSERT_EQ(Unlock(kPassword), c.outcome == Outcome::Unlocks);
+    if (c.outcome != Outcome::Unlocks) continue;
     EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), err::kInvalidFormat);
     EXPECT_FALSE(CopyExists()) << "the partial copy goes";
   }

@@ -284,13 +284,14 @@ def splash_page_shown(window):
 
 @case(timeout=240)
 def case_publisher_refused_field(session):
-    """An exit address without a scheme is refused beside its field with the tool's message,
-    and Build stays off until it is given as a web address."""
+    """An exit address of another scheme is refused beside its field with the tool's message,
+    and Build stays off until it is given as a web address; a host name and path typed without
+    the scheme is taken as an https address."""
     made = folder_of(session, "made")
     output = os.path.join(made, "Refused.zq")
     with publisher(session) as window:
         choose_document_and_output(window, h.Config.sample, output)
-        window.fill("x", "www.example.com")
+        window.fill("x", "ftp://www.example.com")
         text = window.text("refused")
         check(images.text_contains(text, "not an http or https address"),
               f"the exit address is not refused in the window: {text!r}")
@@ -299,7 +300,7 @@ def case_publisher_refused_field(session):
         window.keys("alt+b")
         time.sleep(3)
         check(not os.listdir(made), f"Build made {os.listdir(made)} with a refused field")
-        window.fill("x", "https://www.example.com/after")
+        window.fill("x", "www.example.com/after")
         text = window.text("accepted")
         check(not images.text_contains(text, "not an http or https address"),
               f"the message stayed after the address was put right: {text!r}")

@@ -18,6 +18,7 @@
 #include "base/failure.h"
 #include "base/files.h"
 #include "base/host.h"
+#include "container/content_digests.h"
 #include "container/embedded_page.h"
 #include "container/encrypted_document.h"
 #include "container/extraction.h"
@@ -123,9 +124,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           zarqenta::DocumentRegionOf(state.settings, files.Length(zarqenta::kOwnFile));
       const zarqenta::EncryptionParameters parameters =
           zarqenta::EncryptionOf(state.settings, region.size);
-      state.unlocked =
-          zarqenta::UnlockDocument(files, zarqenta::kOwnFile, crypto, parameters, region,
-                                   zarqenta::Secret(zarqenta::fuzzing::kFuzzPassword));
+      state.unlocked = zarqenta::UnlockDocument(
+          files, zarqenta::kOwnFile, crypto, parameters, region,
+          zarqenta::Secret(zarqenta::fuzzing::kFuzzPassword),
+          zarqenta::StoredDigest(state.settings, zarqenta::setting::kDocumentDigest));
     } catch (const zarqenta::Failure&) {
       return 0;
     }

@@ -340,6 +340,22 @@ TEST_F(PublisherFormTest, EachRefusedFieldIsNamedWithTheToolsMessage) {
        "",
        {{Field::kExitAddress, "example.org: not an http or https address; give one"}},
        "--exit-url"},
+      {"an empty splash address",
+       [](PublisherForm& f) {
+         f.splash = SplashKind::kAddress;
+         f.splashAddress = "";
+       },
+       "",
+       "",
+       {{Field::kSplashAddress,
+         "type the web address the splash window shows, such as https://example.org/"}},
+       "not an http"},
+      {"a blank exit address",
+       [](PublisherForm& f) { f.exitAddress = "  "; },
+       "",
+       "",
+       {{Field::kExitAddress, "type the web address opened when the reader closes the document"}},
+       "not an http"},
       {"a splash address of another scheme",
        [](PublisherForm& f) {
          f.splash = SplashKind::kAddress;
@@ -553,6 +569,45 @@ TEST_F(PublisherFormTest, EveryPlainFieldIsBuiltFilledBackAndRememberedByItsRow)
     EXPECT_EQ(it->second, PlainText(form, *row));
   }
   EXPECT_EQ(FormFromKeys(keys), expected);
+}
+
+// A host name with an optional path typed as an address is made whole; anything else is left for
+// the check to take or refuse.
+TEST(PublisherFormAddress, AHostNameTypedWithoutItsSchemeIsCompletedAndNothingElse) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"example.com/welcome", "https://example.com/welcome"},
+      {"example.com", "https://example.com"},
+      {"www.my-site.example.org/a/b?c=d#e", "https://www.my-site.example.org/a/b?c=d#e"},
+      {"https://example.com/welcome", "https://example.com/welcome"},
+      {"http://example.com", "http://example.com"},
+      {"ftp://example.com", "ftp://example.com"},
+      {"file:///etc/passwd", "file:///etc/passwd"},
+      {"javascript:alert(1)", "javascript:alert(1)"},
+      {"example.com:8080/x", "example.com:8080/x"},
+      {"localhost/x", "localhost/x"},
+      {"welcome", "welcome"},
+      {"/etc/passwd", "/etc/passwd"},
+      {"example..com", "example..com"},
+      {"-example.com", "-example.com"},
+      {"example.123", "example.123"},
+      {"example.com/with space", "example.com/with space"},
+      {" example.com", " example.com"},
+      {"", ""},
+  };
+  for (const auto& [typed, completed] : cases) {
+    EXPECT_EQ(CompletedWebAddress(typed), completed) << typed;
+  }
+}
+
+TEST(PublisherFormOutput, ANameWithoutAnExtensionIsSavedAsZq) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/home/p/Manual", "/home/p/Manual.zq"},      {"/home/p/Manual.zq", "/home/p/Manual.zq"},
+      {"/home/p/Manual.bin", "/home/p/Manual.bin"}, {"/home/p.d/Manual", "/home/p.d/Manual.zq"},
+      {"/home/p/.hidden", "/home/p/.hidden.zq"},    {"Manual", "Manual.zq"},
+  };
+  for (const auto& [typed, saved] : cases) {
+    EXPECT_EQ(WithBrandedExtension(typed), saved) << typed;
+  }
 }
 
 // An empty plain field is no field: the tool's default, and the same form as one never typed in.

@@ -23,6 +23,7 @@
 #include "publisher/look_section.h"
 #include "publisher/password_strength.h"
 #include "publisher/preview_process.h"
+#include "publisher/remembered_form.h"
 #include "support/temp_folder.h"
 #include "support/test_helpers.h"
 
@@ -196,11 +197,17 @@ TEST_F(PublisherWindowTest, BuildIsOffWhileAFieldIsRefusedAndSaysWhy) {
   Field("output")->setText(QString::fromStdString(folder / "Manual.zq"));
   EXPECT_TRUE(BuildOn()) << ProblemsShown().toStdString();
 
-  Field("exitAddress")->setText("example.org");
+  Field("exitAddress")->setText("ftp://example.org");
   EXPECT_FALSE(BuildOn());
-  EXPECT_TRUE(ProblemsShown().contains("example.org: not an http or https address"))
+  EXPECT_TRUE(ProblemsShown().contains("ftp://example.org: not an http or https address"))
       << ProblemsShown().toStdString();
   EXPECT_FALSE(ProblemsShown().contains("--exit-url"));
+
+  // A host name and path typed without the scheme is taken, and shown whole once typed.
+  Field("exitAddress")->setText("example.com/welcome");
+  EXPECT_TRUE(BuildOn()) << ProblemsShown().toStdString();
+  emit Field("exitAddress")->editingFinished();
+  EXPECT_EQ(Field("exitAddress")->text(), "https://example.com/welcome");
 
   Field("exitAddress")->setText("https://example.org/bye");
   EXPECT_TRUE(BuildOn()) << ProblemsShown().toStdString();
@@ -209,6 +216,45 @@ TEST_F(PublisherWindowTest, BuildIsOffWhileAFieldIsRefusedAndSaysWhy) {
   Field("output")->setText(QString::fromStdString(folder / "Other.zq"));
   EXPECT_FALSE(BuildOn());
   EXPECT_TRUE(ProblemsShown().contains("reinstall Zarqenta")) << ProblemsShown().toStdString();
+}
+
+// The remembered form names the signing key's path and the publisher's addresses: the file and
+// its folder are the owner's alone, whether the publisher writes them or finds them readable.
+TEST(RememberedFormFile, IsTheOwnersAloneOnceWrittenAndOnceReadAtTheStart) {
+  namespace fs = std::filesystem;
+  constexpr fs::perms kMode = fs::perms::all;
+  TempFolder folder{"zarqenta-publisher-conf"};
+  const std::string home = folder / "config";
+  testing_support::ScopedEnvironment config{"XDG_CONFIG_HOME", home};
+  ASSERT_EQ(RememberedFormFile().toStdString(), home + "/zarqenta/publisher.conf");
+  const fs::path file = home + "/zarqenta/publisher.conf";
+  const auto modeOf = [](const fs::path& p) { return fs::status(p).permissions() & kMode; };
+  const fs::perms ownerFile = fs::perms::owner_read | fs::perms::owner_write;
+  const fs::perms readable = ownerFile | fs::perms::group_read | fs::perms::others_read;
+
+  PublisherForm form;
+  form.document = "/docs/manual.pdf";
+  form.exitAddress = "https://example.org/bye";
+  Remember(form);  // no folder yet: every one made is the owner's
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_EQ(modeOf(file), ownerFile);
+  EXPECT_EQ(modeOf(file.parent_path()), fs::perms::owner_all);
+  EXPECT_EQ(modeOf(home), fs::perms::owner_all);
+  Remember(form);  // written again, it stays so
+  EXPECT_EQ(modeOf(file), ownerFile);
+
+  // Left readable by an earlier publisher: made the owner's when the form is read at the start.
+  fs::permissions(file, readable);
+  fs::permissions(file.parent_path(), fs::perms::owner_all | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read |
+                                          fs::perms::others_exec);
+  EXPECT_EQ(RememberedForm().exitAddress, form.exitAddress);
+  EXPECT_EQ(modeOf(file), ownerFile);
+  EXPECT_EQ(modeOf(file.parent_path()), fs::perms::owner_all);
+  // A folder of the user's that was there before is left as it was.
+  fs::permissions(home, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  Remember(form);
+  EXPECT_EQ(modeOf(home), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 }
 
 }  // namespace

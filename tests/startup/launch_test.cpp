@@ -639,6 +639,48 @@ TEST(Launch, AnEncryptedDocumentOpensWithItsPasswordAndNothingElse) {
   }
 }
 
+// A first chunk that does not open with the right password is damage where the file stores the
+// region's digest (the region tells, not the key); without one it cannot be told from a wrong
+// password.
+TEST(Launch, ADamagedFirstChunkIsDamageWhereTheDigestTells) {
+  const std::vector<std::uint8_t> plain = sim::DocumentOfSize(100000);
+  struct Case {
+    const char* what;
+    bool digests;
+    const char* entry;
+    bool damaged;
+  };
+  const Case cases[] = {
+      {"right password", true, "Zq-enc-1", true},
+      {"wrong password", true, "Zq-enc-2", true},
+      {"no digest", false, "Zq-enc-1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<brand::Setting> settings = sim::Settings();
+    const std::vector<std::uint8_t> sealed = sim::SealDocument(plain, "Zq-enc-1", settings);
+    brand::SetSetting(settings, "MinimumViewer", Value::Int32(kViewerFormatVersion));
+    std::vector<std::uint8_t> file = sim::ProtectedBytes(settings, sealed, c.digests);
+    const auto region = std::search(file.begin(), file.end(), sealed.begin(), sealed.begin() + 64);
+    ASSERT_NE(region, file.end());
+    region[100] ^= 0x10;
+    SimRun run(file);
+    run.host.AnswerPrompt(c.entry);
+    run.Start();
+    ASSERT_EQ(run.host.messages.size(), 1u);
+    if (c.damaged) {
+      EXPECT_EQ(run.host.messages[0].text.rfind("This file is damaged or incomplete.", 0), 0u)
+          << run.host.messages[0].text;
+      EXPECT_EQ(run.host.exitStatus, 1);
+    } else {
+      EXPECT_EQ(run.host.messages[0], kInvalidPassword);
+      EXPECT_EQ(run.host.exitStatus, 2);
+    }
+    EXPECT_FALSE(FileExists(run.WorkingCopyOf("manual.pdf")));
+    EXPECT_EQ(run.host.Position("frmPDF.Load"), -1);
+  }
+}
+
 // A file whose signature is present and does not hold is refused before any prompt or copy;
 // an unsigned file opens as before.
 TEST(Launch, AChangedSignedFileIsRefusedBeforeAnythingIsWritten) {

@@ -105,6 +105,12 @@ std::vector<EmbeddedPageFile> CollectEmbeddedPage(const std::string& page,
     }
     const std::string name = GenericTextOf(path.lexically_relative(root));
     CheckName(name, shown);
+    if (name == files.front().name) {
+      // The page, inside its own folder, is counted and carried once: as the page.
+      if (InputFile::Open(shown, "--splash-assets", false).Key() == pageFile.Key()) continue;
+      throw ToolError(Printable(shown) + " has the name of the --splash-page " + Printable(page) +
+                      "; rename one of them");
+    }
     found.emplace_back(name, path);
     CheckTotal(total, found.size() + 1);
   }
@@ -114,11 +120,6 @@ std::vector<EmbeddedPageFile> CollectEmbeddedPage(const std::string& page,
   std::sort(found.begin(), found.end());
   for (const auto& [name, path] : found) {
     const InputFile in = InputFile::Open(TextOf(path), "--splash-assets", false);
-    if (name == files.front().name) {
-      if (in.Key() == pageFile.Key()) continue;  // the page, inside its own folder
-      throw ToolError(Printable(TextOf(path)) + " has the name of the --splash-page " +
-                      Printable(page) + "; rename one of them");
-    }
     total += in.Size();
     CheckTotal(total, files.size() + 1);
     files.push_back({name, read ? ReadWhole(in, TextOf(path)) : std::vector<std::uint8_t>()});

@@ -171,10 +171,12 @@ void BuildSection::Cancel() {
 
 void BuildSection::ChooseOutput() {
   // Replacing a file is asked when Build is pressed.
-  const QString file =
-      QFileDialog::getSaveFileName(this, "Save the branded file as", output_->text(), {}, nullptr,
-                                   QFileDialog::DontConfirmOverwrite);
-  if (!file.isEmpty()) output_->setText(file);
+  // Suggested and added as .zq, the extension the viewer is registered for.
+  const QString file = QFileDialog::getSaveFileName(
+      this, "Save the branded file as", output_->text(), "Zarqenta files (*.zq);;All files (*)",
+      nullptr, QFileDialog::DontConfirmOverwrite);
+  if (!file.isEmpty())
+    output_->setText(QString::fromStdString(WithBrandedExtension(file.toStdString())));
 }
 
 void BuildSection::Ended(const QString& status, bool written) {

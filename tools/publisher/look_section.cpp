@@ -147,6 +147,14 @@ LookSection::LookSection(QWidget* parent) : QGroupBox("Look", parent) {
   for (QLineEdit* line : {address_, page_, assets_, exit_}) {
     connect(line, &QLineEdit::textChanged, this, &LookSection::changed);
   }
+  // An address typed without its scheme is shown whole once it is typed.
+  for (QLineEdit* line : {address_, exit_}) {
+    connect(line, &QLineEdit::editingFinished, this, [line] {
+      const QString completed =
+          QString::fromStdString(CompletedWebAddress(line->text().toStdString()));
+      if (completed != line->text()) line->setText(completed);
+    });
+  }
   for (QSpinBox* box : {width_, height_}) {
     connect(box, &QSpinBox::valueChanged, this, &LookSection::changed);
   }
@@ -164,13 +172,13 @@ void LookSection::WriteInto(PublisherForm& form) const {
     SetPlainText(form, *plain.row, plain.line->text().toStdString());
   }
   form.splash = static_cast<SplashKind>(splash_->currentData().toInt());
-  form.splashAddress = address_->text().toStdString();
+  form.splashAddress = CompletedWebAddress(address_->text().toStdString());
   form.splashPage = page_->text().toStdString();
   form.splashAssets = assets_->text().toStdString();
   form.splashWidth = width_->value();
   form.splashHeight = height_->value();
   form.scrollbars = scrollbars_->currentText().toStdString();
-  form.exitAddress = exit_->text().toStdString();
+  form.exitAddress = CompletedWebAddress(exit_->text().toStdString());
 }
 
 void LookSection::ReadFrom(const PublisherForm& form) {

@@ -7,6 +7,7 @@
 #include "base/failure.h"
 #include "base/names.h"
 #include "base/secret.h"
+#include "base/web_address.h"
 #include "brand/build.h"
 #include "brand/input_file.h"
 #include "brand/keys.h"
@@ -167,6 +168,48 @@ void SetPlainText(PublisherForm& form, const SettingRow& row, std::string text) 
   }
 }
 
+std::string CompletedWebAddress(const std::string& typed) {
+  const std::size_t slash = typed.find('/');
+  const std::string_view host = std::string_view(typed).substr(0, slash);
+  const auto isLabelCharacter = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+  };
+  // Labels between dots, none empty or at a hyphen's edge; the last one letters alone.
+  std::size_t labels = 0;
+  std::string_view last;
+  for (std::size_t start = 0; start <= host.size();) {
+    const std::size_t dot = std::min(host.find('.', start), host.size());
+    const std::string_view label = host.substr(start, dot - start);
+    if (label.empty() || label.front() == '-' || label.back() == '-' ||
+        !std::all_of(label.begin(), label.end(), isLabelCharacter)) {
+      return typed;
+    }
+    ++labels;
+    last = label;
+    start = dot + 1;
+  }
+  if (labels < 2 || !std::all_of(last.begin(), last.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      })) {
+    return typed;
+  }
+  const std::string completed = "https://" + typed;
+  return IsWebAddress(completed) ? completed : typed;
+}
+
+std::string WithBrandedExtension(const std::string& path) {
+#ifdef _WIN32
+  constexpr const char* kSeparators = "/\\";
+#else
+  constexpr const char* kSeparators = "/";
+#endif
+  const std::size_t separator = path.find_last_of(kSeparators);
+  const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+  // A leading dot starts a hidden name, not an extension.
+  if (name.empty() || name.find('.', 1) != std::string::npos) return path;
+  return path + ".zq";
+}
+
 brand::BuildOptions OptionsOf(const PublisherForm& form, const std::string& viewer) {
   brand::BuildOptions o;
   o.viewer = viewer;
@@ -217,7 +260,11 @@ std::map<Field, std::string> ProblemsOf(const PublisherForm& form, const Secret&
     }
   }
 
-  if (form.splash == SplashKind::kAddress) {
+  if (form.splash == SplashKind::kAddress && form.splashAddress.empty()) {
+    problems.emplace(Field::kSplashAddress,
+                     "type the web address the splash window shows, such as "
+                     "https://example.org/");
+  } else if (form.splash == SplashKind::kAddress) {
     note(Field::kSplashAddress,
          CheckOnly([&](brand::BuildOptions& o) { o.splash = form.splashAddress; }, today));
   }
@@ -250,7 +297,11 @@ std::map<Field, std::string> ProblemsOf(const PublisherForm& form, const Secret&
                                  },
                                  today));
   }
-  if (!form.exitAddress.empty()) {
+  if (!form.exitAddress.empty() && form.exitAddress.find_first_not_of(" \t") == std::string::npos) {
+    problems.emplace(Field::kExitAddress,
+                     "type the web address opened when the reader closes the document, such as "
+                     "https://example.org/, or leave the field empty");
+  } else if (!form.exitAddress.empty()) {
     note(Field::kExitAddress,
          CheckOnly([&](brand::BuildOptions& o) { o.exitUrl = form.exitAddress; }, today));
   }

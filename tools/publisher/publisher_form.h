@@ -84,6 +84,14 @@ class Field {
   std::string_view row_;  // for kPlain: the row's name
 };
 
+// A web address typed without its scheme made whole: a host name of two or more labels (letters,
+// digits and hyphens) with an optional path after it, such as example.com/welcome, gets
+// https:// in front; anything else comes back as typed, for the check to refuse or take.
+std::string CompletedWebAddress(const std::string& typed);
+
+// The name a branded file is saved as: `.zq` added when the file name has no extension.
+std::string WithBrandedExtension(const std::string& path);
+
 // The options of the build the form asks for, branding `viewer`. A password is handed over
 // (passwordGiven); the output is replaced when it exists (the window asked).
 brand::BuildOptions OptionsOf(const PublisherForm& form, const std::string& viewer);
