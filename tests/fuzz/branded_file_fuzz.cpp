@@ -18,6 +18,7 @@
 #include "base/failure.h"
 #include "base/files.h"
 #include "base/host.h"
+#include "base/settings_table.h"
 #include "container/content_digests.h"
 #include "container/embedded_page.h"
 #include "container/encrypted_document.h"
