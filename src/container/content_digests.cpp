@@ -37,6 +37,12 @@ Cryptography::ContentDigest DigestOfRange(Files& files, int number, Cryptography
   return hash->Final();
 }
 
+bool DigestMatches(Files& files, int number, Cryptography& crypto, const SettingsStore& settings,
+                   std::string_view name, std::int64_t position, std::int64_t size) {
+  const std::optional<Cryptography::ContentDigest> stored = StoredDigest(settings, name);
+  return stored && *stored == DigestOfRange(files, number, crypto, position, size);
+}
+
 std::string DigestHex(std::span<const std::uint8_t> digest) {
   constexpr char kHex[] = "0123456789abcdef";
   std::string out;

@@ -25,6 +25,11 @@ std::optional<Cryptography::ContentDigest> StoredDigest(const SettingsStore& set
 Cryptography::ContentDigest DigestOfRange(Files& files, int number, Cryptography& crypto,
                                           std::int64_t position, std::int64_t size);
 
+// Whether the digest stored under the name is that of `size` bytes of the open file from
+// 1-based `position`; false when the file stores none. Fails as StoredDigest does.
+bool DigestMatches(Files& files, int number, Cryptography& crypto, const SettingsStore& settings,
+                   std::string_view name, std::int64_t position, std::int64_t size);
+
 // The digest as lower-case hexadecimal digits.
 std::string DigestHex(std::span<const std::uint8_t> digest);
 

@@ -3,6 +3,7 @@
 #include "base/failure.h"
 #include "base/file_name.h"
 #include "base/names.h"
+#include "container/content_digests.h"
 
 namespace zarqenta {
 
@@ -145,13 +146,34 @@ std::string EmbeddedPageAddress(std::string_view name) {
   return address;
 }
 
-void CheckEmbeddedPage(FileSystem& fs, const DocumentState& state) {
+void CheckEmbeddedPageDigest(Files& files, int number, Cryptography& crypto,
+                             const SettingsStore& settings, const DocumentRegion& region) {
+  if (!StoredDigest(settings, setting::kEmbeddedPageDigest)) return;
+  if (!DigestMatches(files, number, crypto, settings, setting::kEmbeddedPageDigest, region.position,
+                     region.size)) {
+    Damaged();
+  }
+}
+
+void CheckEmbeddedPageDigest(std::span<const std::uint8_t> region, Cryptography& crypto,
+                             const SettingsStore& settings) {
+  const std::optional<Cryptography::ContentDigest> stored =
+      StoredDigest(settings, setting::kEmbeddedPageDigest);
+  if (!stored) return;
+  const std::unique_ptr<Cryptography::ContentHash> hash = crypto.StartContentHash();
+  hash->Update(region);
+  if (hash->Final() != *stored) Damaged();
+}
+
+void CheckEmbeddedPage(FileSystem& fs, Cryptography& crypto, const DocumentState& state) {
   Files& files = fs.FileTable();
   files.Open(kOwnFile, fs.OwnFilePath(), FileMode::Read);
   FileGuard own(files, kOwnFile);
   const std::optional<DocumentRegion> region =
       EmbeddedPageRegionOf(state.settings, files.Length(kOwnFile));
-  if (region) ReadEmbeddedPageIndex(files, kOwnFile, *region);
+  if (!region) return;
+  ReadEmbeddedPageIndex(files, kOwnFile, *region);
+  CheckEmbeddedPageDigest(files, kOwnFile, crypto, state.settings, *region);
 }
 
 }  // namespace zarqenta

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cryptography.h"
 #include "base/files.h"
 #include "base/host.h"
 #include "container/document_state.h"
@@ -76,8 +77,18 @@ EmbeddedPageIndex ReadEmbeddedPageIndex(Files& files, int number, const Document
 // percent-encoded but for its '/'.
 std::string EmbeddedPageAddress(std::string_view name);
 
-// Fails as EmbeddedPageRegionOf and ReadEmbeddedPageIndex do when the program's own file carries
-// a page that can't be served; does nothing for a file that carries none.
-void CheckEmbeddedPage(FileSystem& files, const DocumentState& state);
+// Fails with 321 when the file stores its page's digest (SplashPageDigest) and the region's
+// bytes are not what it names, of the open file or already read into memory; does nothing for a
+// file without the digest (an older file). Nothing of a page is served before this passed: a
+// signed file's signature holds the digest, and is checked before it.
+void CheckEmbeddedPageDigest(Files& files, int number, Cryptography& crypto,
+                             const SettingsStore& settings, const DocumentRegion& region);
+void CheckEmbeddedPageDigest(std::span<const std::uint8_t> region, Cryptography& crypto,
+                             const SettingsStore& settings);
+
+// Fails as EmbeddedPageRegionOf, ReadEmbeddedPageIndex and CheckEmbeddedPageDigest do when the
+// program's own file carries a page that can't be served; does nothing for a file that carries
+// none.
+void CheckEmbeddedPage(FileSystem& files, Cryptography& crypto, const DocumentState& state);
 
 }  // namespace zarqenta

@@ -24,12 +24,6 @@ constexpr std::size_t kHeaderLength = 8;
   throw Failure(err::kInvalidFormat, std::string("Invalid file format: ") + what);
 }
 
-bool Matches(Files& files, int number, Cryptography& crypto, const SettingsStore& settings,
-             std::string_view name, std::int64_t position, std::int64_t size) {
-  const std::optional<Cryptography::ContentDigest> stored = StoredDigest(settings, name);
-  return stored && *stored == DigestOfRange(files, number, crypto, position, size);
-}
-
 }  // namespace
 
 std::optional<StoredSignature> SignatureOf(const SettingsStore& settings) {
@@ -101,15 +95,15 @@ SignatureCheck CheckSignature(Files& files, int number, Cryptography& crypto,
       return check;
     }
     const DocumentRegion document = DocumentRegionOf(settings, fileLength);
-    if (!Matches(files, number, crypto, settings, setting::kViewerDigest, 1,
-                 document.position - 1)) {
+    if (!DigestMatches(files, number, crypto, settings, setting::kViewerDigest, 1,
+                       document.position - 1)) {
       return check;
     }
     // The document's digest is signed with the block; it must be there to be checked.
     if (!StoredDigest(settings, setting::kDocumentDigest)) return check;
     if (const std::optional<DocumentRegion> page = EmbeddedPageRegionOf(settings, fileLength)) {
-      if (!Matches(files, number, crypto, settings, setting::kEmbeddedPageDigest, page->position,
-                   page->size)) {
+      if (!DigestMatches(files, number, crypto, settings, setting::kEmbeddedPageDigest,
+                         page->position, page->size)) {
         return check;
       }
     }

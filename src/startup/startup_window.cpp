@@ -3,6 +3,8 @@
 
 #include "startup/startup_window.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/component_contract.h"
@@ -10,14 +12,13 @@
 #include "base/exit_status.h"
 #include "base/failure.h"
 #include "base/file_name.h"
-#include "base/format_version.h"
 #include "base/names.h"
 #include "base/reader_messages.h"
 #include "base/value.h"
 #include "container/embedded_page.h"
 #include "container/encrypted_document.h"
 #include "container/extraction.h"
-#include "container/signature.h"
+#include "container/opening_refusal.h"
 #include "splash/splash_layout.h"
 #include "startup/password_gate.h"
 
@@ -53,45 +54,35 @@ void StartupWindow::LaunchSequence(StartStep& step) {
   // Read where the run started (ReadStartSettings); a block that could not be read is the
   // first failure of the start.
   if (state_.settingsFailure) throw *state_.settingsFailure;
-  // A file that uses what this viewer does not know is not opened as if it were plain.
-  if (state_.settings.Read(setting::kMinimumViewer, Value::Int32(1)).ToInt32() >
-      kViewerFormatVersion) {
-    host_.dialogs.MessageBox("This file needs a newer Zarqenta viewer.", kCritical);
+  // A file that needs a newer viewer, or has expired, is refused before anything is read of it.
+  if (const std::optional<std::string> refusal =
+          SettingsRefusal(state_.settings, host_.process.Now())) {
+    host_.dialogs.MessageBox(*refusal, kCritical);
     host_.process.EndProcess(exit_status::kFailure);
-  }
-  // Expires is the moment the document may no longer be read: the midnight that ends its last
-  // day.
-  if (const Value expires = state_.settings.Read(setting::kExpires); !expires.IsEmpty()) {
-    const double end = expires.ToNumber();
-    if (host_.process.Now().days >= end) {
-      host_.dialogs.MessageBox(
-          "This document expired on " + Value::FromDate(Date{end - 1}).ToText() + ".", kCritical);
-      host_.process.EndProcess(exit_status::kFailure);
-    }
   }
   // Every setting the start acts on is checked before anything is written.
   const std::string workingName = state_.settings.Read(setting::kWorkingName).ToText();
   if (workingName.empty() || !IsPlainFileName(workingName)) throw Failure(err::kBadFileName);
-  if (state_.settings.Read(setting::kSplash).EqualsTrue()) {
-    CheckSplashSettings(state_.settings);
-    CheckEmbeddedPage(host_.files, state_);
-  }
+  const bool splash = state_.settings.Read(setting::kSplash).EqualsTrue();
+  if (splash) CheckSplashSettings(state_.settings);
   const bool encrypted = IsEncrypted(state_.settings);
   {
     Files& files = host_.files.FileTable();
     files.Open(kOwnFile, host_.files.OwnFilePath(), FileMode::Read);
     FileGuard own(files, kOwnFile);
     const std::int64_t length = files.Length(kOwnFile);
-    // A file whose signature does not hold is not shown at all: what it shows may be anyone's.
-    if (CheckSignature(files, kOwnFile, host_.crypto, state_.settings, state_.settingsBlock, length)
-            .state == SignatureState::Fails) {
-      host_.dialogs.MessageBox("This file has been changed since it was published.", kCritical);
+    // The signature first: it holds the digests of the parts, the splash page's among them.
+    if (const std::optional<std::string> refusal = SignatureRefusal(
+            files, kOwnFile, host_.crypto, state_.settings, state_.settingsBlock, length)) {
+      host_.dialogs.MessageBox(*refusal, kCritical);
       host_.process.EndProcess(exit_status::kFailure);
     }
     // What the key derivation will be asked to do is checked before it is asked.
     if (encrypted)
       (void)EncryptionOf(state_.settings, DocumentRegionOf(state_.settings, length).size);
   }
+  // The splash page, whole and as its digest names it, before any of it is served.
+  if (splash) CheckEmbeddedPage(host_.files, host_.crypto, state_);
   IdentifyFile(host_.files, host_.crypto, state_);
 
   if (host_.process.PreviousInstance(state_.identity)) {

@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "base/format_version.h"
 #include "brand/writer.h"
+#include "posix/sodium_cryptography.h"
+#include "sim/branded_files.h"
+#include "sim/protected_files.h"
 #include "support/test_helpers.h"
 #include "test_pdfs.h"
 
@@ -80,6 +85,57 @@ TEST(FirstPageImage, NothingIsShownOfAProtectedDamagedOrForeignFile) {
   }
   EXPECT_EQ(RenderFirstPage(folder / "missing.zq", 128).refusal.rfind("not a Zarqenta file", 0),
             0u);
+}
+
+// The file is refused as the viewer's start refuses it, nothing drawn: what the viewer would not
+// show is not shown here either.
+TEST(FirstPageImage, NothingIsDrawnOfAFileTheViewerRefuses) {
+  testing_support::TempFolder folder("zarqenta-thumbnail");
+  posix::SodiumCryptography crypto;
+  const auto key = crypto.NewKeyPair();
+  const Bytes pdf = HalfRedPdf();
+  const auto with = [](const char* name, Value value) {
+    std::vector<brand::Setting> settings = sim::Settings();
+    brand::SetSetting(settings, name, std::move(value));
+    return settings;
+  };
+  Bytes changedImage = sim::ProtectedBytes(sim::Settings(), pdf, true, key.secretKey);
+  changedImage[0] ^= 1;  // under the signed viewer digest
+  // The red of the page made black: a document that still draws, not the one its digest names.
+  Bytes changedDocument = sim::ProtectedBytes(sim::Settings(), pdf);
+  const std::string red = "1 0 0 rg";
+  const auto at =
+      std::search(changedDocument.begin(), changedDocument.end(), red.begin(), red.end());
+  ASSERT_NE(at, changedDocument.end());
+  *at = '0';
+  struct Case {
+    const char* what;
+    Bytes file;
+    const char* refusal;  // none: drawn
+  } cases[] = {
+      {"sound, with digests", sim::ProtectedBytes(sim::Settings(), pdf), nullptr},
+      {"sound, signed", sim::ProtectedBytes(sim::Settings(), pdf, true, key.secretKey), nullptr},
+      {"its signature fails", changedImage, "This file has been changed since it was published."},
+      {"its document not the one its digest names", changedDocument,
+       "not a Zarqenta file, or a damaged one (error 321)"},
+      {"expired", sim::ProtectedBytes(with("Expires", Value::FromDate(Date{36526})), pdf),
+       "This document expired on "},
+      {"needs a newer viewer",
+       sim::ProtectedBytes(with("MinimumViewer", Value::Int32(kViewerFormatVersion + 1)), pdf),
+       "This file needs a newer Zarqenta viewer."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = folder / "File.zq";
+    testing_support::WriteFile(path, c.file);
+    const FirstPageImage page = RenderFirstPage(path, 64);
+    if (c.refusal == nullptr) {
+      EXPECT_FALSE(page.image.isNull()) << page.refusal;
+      continue;
+    }
+    EXPECT_TRUE(page.image.isNull());
+    EXPECT_EQ(page.refusal.rfind(c.refusal, 0), 0u) << page.refusal;
+  }
 }
 
 }  // namespace

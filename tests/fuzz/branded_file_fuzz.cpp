@@ -92,12 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const zarqenta::Failure&) {
     return 0;
   }
+  static zarqenta::fuzzing::FastKeyCryptography crypto;
   // A carried splash page is checked as the start checks it: it is sound or fails by number.
   try {
-    zarqenta::CheckEmbeddedPage(host, state);
+    zarqenta::CheckEmbeddedPage(host, crypto, state);
   } catch (const zarqenta::Failure&) {
   }
-  static zarqenta::fuzzing::FastKeyCryptography crypto;
   // A file whose signature entry is there but does not hold is refused before anything is
   // written, as the start refuses it; one that holds goes on.
   try {

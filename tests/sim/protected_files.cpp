@@ -21,6 +21,11 @@ std::string DigestText(posix::SodiumCryptography& crypto, std::span<const std::u
 
 }  // namespace
 
+std::string DigestText(std::span<const std::uint8_t> bytes) {
+  posix::SodiumCryptography crypto;
+  return DigestText(crypto, bytes);
+}
+
 Bytes SealDocument(const Bytes& plain, std::string_view password,
                    std::vector<brand::Setting>& settings, Cryptography::KeyLimits limits) {
   posix::SodiumCryptography crypto;

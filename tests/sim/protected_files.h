@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,9 @@ Bytes SealDocument(const Bytes& plain, std::string_view password,
 // Ed25519 secret key when one is given.
 Bytes ProtectedBytes(std::vector<brand::Setting> settings, const Bytes& document,
                      bool digests = true, const Secret& secretKey = {});
+
+// The digest the tool stores of those bytes (ViewerDigest, DocumentDigest, SplashPageDigest).
+std::string DigestText(std::span<const std::uint8_t> bytes);
 
 // A document of `size` bytes that starts as a PDF, its bytes in no repeating order.
 Bytes DocumentOfSize(std::size_t size);

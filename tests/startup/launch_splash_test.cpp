@@ -11,6 +11,7 @@
 #include "brand/writer.h"
 #include "container/embedded_page.h"
 #include "sim/branded_files.h"
+#include "sim/protected_files.h"
 #include "sim/sim_host.h"
 #include "sim/sim_run.h"
 #include "support/test_helpers.h"
@@ -119,6 +120,49 @@ TEST(SplashStart, ADamagedEmbeddedPageIsToldBeforeAnythingIsWritten) {
         << run.host.messages[0].text;
     EXPECT_EQ(run.host.exitStatus, 1);
     EXPECT_TRUE(run.StartupWindow().Ctl("wbSplash").invocations.empty());
+    EXPECT_FALSE(testing_support::FileExists(run.WorkFolder()));
+  }
+}
+
+TEST(SplashStart, AnEmbeddedPageItsDigestDoesNotNameIsRefusedBeforeAnyOfItIsServed) {
+  using Spoil = void (*)(std::vector<brand::Setting>&, std::vector<std::uint8_t>&);
+  // The digest of the page as made, then a byte of its welcome.html changed after it.
+  const Spoil digested = [](auto& settings, auto& page) {
+    brand::SetSetting(settings, "SplashPageDigest", Value::Text(sim::DigestText(page)));
+  };
+  const Spoil edited = [](auto& settings, auto& page) {
+    brand::SetSetting(settings, "SplashPageDigest", Value::Text(sim::DigestText(page)));
+    page[page.size() - 5] = 'q';  // '<p>' becomes '<q>'
+  };
+  const Spoil editedWithoutDigest = [](auto&, auto& page) { page[page.size() - 5] = 'q'; };
+  struct Case {
+    const char* what;
+    Spoil spoil;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"the page its digest names", digested, true},
+      {"an edited page", edited, false},
+      {"a page without a digest (an older file)", editedWithoutDigest, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimRun run(FileWithEmbeddedPage(c.spoil));
+    run.Start();
+    const auto& calls = run.StartupWindow().Ctl("wbSplash").invocations;
+    if (c.shown) {
+      EXPECT_TRUE(run.host.messages.empty());
+      EXPECT_TRUE(run.StartupWindow().Visible());
+      EXPECT_EQ(calls.size(), 1u);
+      continue;
+    }
+    ASSERT_EQ(run.host.messages.size(), 1u);
+    EXPECT_EQ(run.host.messages[0].text.rfind("This file is damaged or incomplete.", 0), 0u)
+        << run.host.messages[0].text;
+    EXPECT_NE(run.host.messages[0].text.find("321"), std::string::npos);
+    EXPECT_EQ(run.host.exitStatus, 1);
+    EXPECT_FALSE(run.StartupWindow().Shown());
+    EXPECT_TRUE(calls.empty());  // nothing of the page asked for
     EXPECT_FALSE(testing_support::FileExists(run.WorkFolder()));
   }
 }

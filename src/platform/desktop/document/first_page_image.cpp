@@ -10,13 +10,16 @@
 
 #include "base/failure.h"
 #include "base/files.h"
+#include "base/names.h"
+#include "container/content_digests.h"
 #include "container/extraction.h"
+#include "container/opening_refusal.h"
 #include "container/protection.h"
-#include "container/settings_block.h"
-#include "container/settings_store.h"
 #include "document/region_device.h"
 #include "engine/engine_lock.h"
+#include "host/qt_process.h"
 #include "posix/posix_files.h"
+#include "posix/sodium_cryptography.h"
 #include "posix/unique_fd.h"
 
 namespace zarqenta::desktop {
@@ -29,15 +32,34 @@ constexpr int kLargestSize = 4096;
 
 FirstPageImage RenderFirstPage(const std::string& path, int size) {
   if (size < 1 || size > kLargestSize) return {{}, "a size from 1 to 4096 pixels is needed"};
-  SettingsStore settings;
   DocumentRegion region;
   posix::UniqueFd file;
   try {
     posix::PosixFiles files;
-    LoadSettingsBlock(files, path, settings);
-    if (IsProtected(settings)) return {{}, "its document is behind a password"};
+    const DocumentState state = ReadStartSettings(files, path);
+    if (state.settingsFailure) throw *state.settingsFailure;
+    // Refused as the viewer's start refuses it, in its words, before any page is drawn.
+    if (std::optional<std::string> refusal = SettingsRefusal(state.settings, QtProcess().Now())) {
+      return {{}, std::move(*refusal)};
+    }
+    if (IsProtected(state.settings)) return {{}, "its document is behind a password"};
+    posix::SodiumCryptography crypto;
     files.Open(kOwnFile, path, FileMode::Read);
-    region = DocumentRegionOf(settings, files.Length(kOwnFile));
+    FileGuard own(files, kOwnFile);
+    const std::int64_t length = files.Length(kOwnFile);
+    if (std::optional<std::string> refusal = SignatureRefusal(
+            files, kOwnFile, crypto, state.settings, state.settingsBlock, length)) {
+      return {{}, std::move(*refusal)};
+    }
+    region = DocumentRegionOf(state.settings, length);
+    // The viewer checks the document's digest as it copies it; only the first page is read
+    // here, so the whole region is hashed first. A document of 2 GiB takes a second or two,
+    // which a thumbnail may take.
+    if (StoredDigest(state.settings, setting::kDocumentDigest) &&
+        !DigestMatches(files, kOwnFile, crypto, state.settings, setting::kDocumentDigest,
+                       region.position, region.size)) {
+      throw Failure(err::kInvalidFormat);
+    }
     file = files.Duplicate(kOwnFile);
   } catch (const Failure& failure) {
     return {

@@ -8,6 +8,7 @@
 #include "container/settings_block.h"
 #include "container/settings_store.h"
 #include "posix/posix_files.h"
+#include "posix/sodium_cryptography.h"
 
 namespace zarqenta::desktop {
 
@@ -57,6 +58,9 @@ std::unique_ptr<const EmbeddedPageFiles> ReadEmbeddedPageFiles(const std::string
     std::vector<std::uint8_t> bytes =
         files.ReadBytes(kOwnFile, static_cast<std::size_t>(region->size));
     EmbeddedPageIndex index = ParseEmbeddedPageIndex(bytes, region->size);
+    // The bytes served are the bytes checked: a page its digest does not name is never served.
+    posix::SodiumCryptography crypto;
+    CheckEmbeddedPageDigest(bytes, crypto, settings);
     return std::make_unique<PageInMemory>(std::move(bytes), std::move(index));
   } catch (const Failure&) {
     return nullptr;

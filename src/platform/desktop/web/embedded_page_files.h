@@ -11,8 +11,9 @@
 
 namespace zarqenta::desktop {
 
-// The embedded page of the file at `path` when its settings show one and its region and index
-// are sound, held in memory; none otherwise. A damaged page is not reported here: the start
+// The embedded page of the file at `path` when its settings show one, its region and index are
+// sound and its bytes are what its digest names (SplashPageDigest, when the file has one), held
+// in memory; none otherwise. A damaged page is not reported here: the start
 // checks the same and tells the reader.
 std::unique_ptr<const EmbeddedPageFiles> ReadEmbeddedPageFiles(const std::string& path);
 // The same with the file's settings already read (the viewer's start reads them once).
