@@ -124,6 +124,7 @@ TEST(SplashStart, ADamagedEmbeddedPageIsToldBeforeAnythingIsWritten) {
   }
 }
 
+#ifndef _WIN32  // the digests are libsodium's, which the Windows build lacks
 TEST(SplashStart, AnEmbeddedPageItsDigestDoesNotNameIsRefusedBeforeAnyOfItIsServed) {
   using Spoil = void (*)(std::vector<brand::Setting>&, std::vector<std::uint8_t>&);
   // The digest of the page as made, then a byte of its welcome.html changed after it.
@@ -166,6 +167,7 @@ TEST(SplashStart, AnEmbeddedPageItsDigestDoesNotNameIsRefusedBeforeAnyOfItIsServ
     EXPECT_FALSE(testing_support::FileExists(run.WorkFolder()));
   }
 }
+#endif  // _WIN32
 
 TEST(SplashContinue, ShowsTheViewerBeforeTheSplashWindowGoes) {
   SimRun run(SplashSettings());
