@@ -10,6 +10,7 @@ constexpr const char* kDamaged =
     "This file is damaged or incomplete. Download it again or ask its publisher for a new copy.";
 
 constexpr std::string_view kFolderPrefix = "The folder ";
+constexpr std::string_view kSplashAddressPrefix = "The splash page's address is refused: ";
 
 std::string WithNumber(const std::string& text, const Failure& failure) {
   return text + "\n\nError " + std::to_string(failure.Number()) + ": " + failure.Description();
@@ -21,6 +22,11 @@ std::string StartText(StartStep step, const Failure& failure) {
   if (NamesUnusableFolder(failure)) {
     return "Zarqenta can't use a folder it keeps its files in (named below). Remove that "
            "folder, or make it yours alone, then start the file again.";
+  }
+  if (IsRefusedSplashAddress(failure)) {
+    return "This file asks to show its welcome page from a place that is not on the public web "
+           "(named below), such as this computer or your own network. Zarqenta does not open "
+           "it. Ask the file's publisher for a new copy.";
   }
   const int number = failure.Number();
   switch (number) {
@@ -110,6 +116,15 @@ Failure UnusableFolders(const std::vector<Failure>& refusals) {
 bool NamesUnusableFolder(const Failure& failure) {
   return failure.Number() == err::kPathFileAccess &&
          std::string_view(failure.Description()).starts_with(kFolderPrefix);
+}
+
+Failure RefusedSplashAddress(const std::string& why) {
+  return Failure(err::kInvalidFormat, std::string(kSplashAddressPrefix) + why);
+}
+
+bool IsRefusedSplashAddress(const Failure& failure) {
+  return failure.Number() == err::kInvalidFormat &&
+         std::string_view(failure.Description()).starts_with(kSplashAddressPrefix);
 }
 
 std::string StartFailureMessage(StartStep step, const Failure& failure) {

@@ -28,6 +28,13 @@ Failure UnusableFolders(const std::vector<Failure>& refusals);
 // Whether a failure is one of those: a refused folder that it names.
 bool NamesUnusableFolder(const Failure& failure);
 
+// A splash address the file carries that is not on the public web (PublicWebAddressProblem of
+// base/web_address.h gives `why`): 321, an unsafe file, whose description says why. The start
+// tells the reader the file may not show it, and shows nothing.
+Failure RefusedSplashAddress(const std::string& why);
+// Whether a failure is that one.
+bool IsRefusedSplashAddress(const Failure& failure);
+
 // The message for a failure of the start.
 std::string StartFailureMessage(StartStep step, const Failure& failure);
 

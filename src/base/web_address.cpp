@@ -1,6 +1,12 @@
 #include "base/web_address.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace zarqenta {
 
@@ -44,6 +50,265 @@ bool IsWebAddress(std::string_view address) {
     if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
   }
   return true;
+}
+
+namespace {
+
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string Lowered(std::string_view s) {
+  std::string out;
+  for (char c : s) out += Lower(c);
+  return out;
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+int HexDigit(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// One part of an IPv4 address as a browser reads it: decimal, "0x" hexadecimal or octal with
+// a leading 0. None when it is not a number of those forms or is beyond 2^32.
+std::optional<std::uint64_t> Ipv4Part(std::string_view part) {
+  int base = 10;
+  if (part.size() >= 2 && part[0] == '0' && (part[1] == 'x' || part[1] == 'X')) {
+    base = 16;
+    part.remove_prefix(2);
+    if (part.empty()) return 0;  // "0x" alone is zero
+  } else if (part.size() >= 2 && part[0] == '0') {
+    base = 8;
+    part.remove_prefix(1);
+  }
+  if (part.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : part) {
+    const int digit = HexDigit(c);
+    if (digit < 0 || digit >= base) return std::nullopt;
+    value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+    if (value > 0xFFFFFFFFull) return std::nullopt;
+  }
+  return value;
+}
+
+// The host as an IPv4 address, as a browser reads one: one to four parts, the last filling
+// the bytes the others leave ("127.1" is 127.0.0.1, "0x7f000001" too), a final dot allowed.
+// None for a host that is not all numbers.
+std::optional<std::uint32_t> Ipv4(std::string_view host) {
+  if (!host.empty() && host.back() == '.') host.remove_suffix(1);
+  if (host.empty()) return std::nullopt;
+  std::vector<std::uint64_t> parts;
+  for (std::size_t start = 0; start <= host.size();) {
+    const std::size_t dot = std::min(host.find('.', start), host.size());
+    const std::optional<std::uint64_t> part = Ipv4Part(host.substr(start, dot - start));
+    if (!part) return std::nullopt;
+    parts.push_back(*part);
+    start = dot + 1;
+  }
+  if (parts.size() > 4) return std::nullopt;
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    if (parts[i] > 255) return std::nullopt;
+    value |= parts[i] << (8 * (3 - i));
+  }
+  const std::uint64_t last = parts.back();
+  if (last >= (1ull << (8 * (5 - parts.size())))) return std::nullopt;
+  return static_cast<std::uint32_t>(value | last);
+}
+
+// Whether the last label of a name is a number, which makes a browser read the whole host as an
+// IPv4 address (and refuse it when it is not one).
+bool EndsInNumber(std::string_view host) {
+  if (!host.empty() && host.back() == '.') host.remove_suffix(1);
+  const std::size_t dot = host.rfind('.');
+  const std::string_view last = dot == std::string_view::npos ? host : host.substr(dot + 1);
+  return !last.empty() &&
+         (std::all_of(last.begin(), last.end(), IsDigit) || Ipv4Part(last).has_value());
+}
+
+std::string Ipv4Problem(std::uint32_t a) {
+  const auto in = [a](std::uint32_t net, int bits) {
+    return (a >> (32 - bits)) == (net >> (32 - bits));
+  };
+  if (in(0x7F000000, 8)) return "is this machine's own address";
+  if (a == 0xFFFFFFFF) return "is the broadcast address of the local network";
+  if (in(0x00000000, 8)) return "is no machine's address";
+  if (in(0x0A000000, 8) || in(0xAC100000, 12) || in(0xC0A80000, 16)) {
+    return "is an address of a private network";
+  }
+  if (in(0xA9FE0000, 16)) return "is a link-local address of the local network";
+  if (in(0x64400000, 10)) return "is an address of a provider's shared network";
+  if (in(0xE0000000, 4)) return "is a multicast address";
+  if (in(0xF0000000, 4)) return "is a reserved address";
+  return {};
+}
+
+// The sixteen bytes of a bracketed IPv6 literal (without its brackets), a dotted IPv4 address
+// allowed as its last 32 bits. None when it is not one.
+std::optional<std::array<std::uint8_t, 16>> Ipv6(std::string_view text) {
+  std::array<std::uint16_t, 8> pieces{};
+  int count = 0;
+  int compressAt = -1;
+  std::size_t at = 0;
+  if (text.substr(0, 2) == "::") {
+    compressAt = 0;
+    at = 2;
+  } else if (!text.empty() && text[0] == ':') {
+    return std::nullopt;
+  }
+  while (at < text.size()) {
+    if (count == 8) return std::nullopt;
+    if (text[at] == ':') {
+      if (compressAt >= 0) return std::nullopt;
+      compressAt = count;
+      ++at;
+      continue;
+    }
+    const std::size_t end = std::min(text.find(':', at), text.size());
+    const std::string_view piece = text.substr(at, end - at);
+    if (piece.find('.') != std::string_view::npos) {
+      // The last 32 bits as four dotted decimal parts.
+      if (end != text.size() || count > 6) return std::nullopt;
+      std::uint32_t v4 = 0;
+      int parts = 0;
+      for (std::size_t s = 0; s <= piece.size(); ++parts) {
+        const std::size_t dot = std::min(piece.find('.', s), piece.size());
+        const std::string_view part = piece.substr(s, dot - s);
+        if (part.empty() || part.size() > 3 || (part.size() > 1 && part[0] == '0')) {
+          return std::nullopt;
+        }
+        unsigned value = 0;
+        for (char c : part) {
+          if (!IsDigit(c)) return std::nullopt;
+          value = value * 10 + static_cast<unsigned>(c - '0');
+        }
+        if (value > 255 || parts >= 4) return std::nullopt;
+        v4 = (v4 << 8) | value;
+        s = dot + 1;
+      }
+      if (parts != 4) return std::nullopt;
+      pieces[static_cast<std::size_t>(count++)] = static_cast<std::uint16_t>(v4 >> 16);
+      pieces[static_cast<std::size_t>(count++)] = static_cast<std::uint16_t>(v4 & 0xFFFF);
+      at = end;
+      break;
+    }
+    if (piece.empty() || piece.size() > 4) return std::nullopt;
+    unsigned value = 0;
+    for (char c : piece) {
+      const int digit = HexDigit(c);
+      if (digit < 0) return std::nullopt;
+      value = value * 16 + static_cast<unsigned>(digit);
+    }
+    pieces[static_cast<std::size_t>(count++)] = static_cast<std::uint16_t>(value);
+    at = end;
+    if (at < text.size()) {
+      ++at;                                        // the ':' after the piece
+      if (at == text.size()) return std::nullopt;  // a trailing single ':'
+    }
+  }
+  if (compressAt < 0 && count != 8) return std::nullopt;
+  if (compressAt >= 0) {
+    if (count == 8) return std::nullopt;
+    std::array<std::uint16_t, 8> spread{};
+    const int tail = count - compressAt;
+    for (int i = 0; i < compressAt; ++i)
+      spread[static_cast<std::size_t>(i)] = pieces[static_cast<std::size_t>(i)];
+    for (int i = 0; i < tail; ++i) {
+      spread[static_cast<std::size_t>(8 - tail + i)] =
+          pieces[static_cast<std::size_t>(compressAt + i)];
+    }
+    pieces = spread;
+  }
+  std::array<std::uint8_t, 16> bytes{};
+  for (std::size_t i = 0; i < 8; ++i) {
+    bytes[2 * i] = static_cast<std::uint8_t>(pieces[i] >> 8);
+    bytes[2 * i + 1] = static_cast<std::uint8_t>(pieces[i] & 0xFF);
+  }
+  return bytes;
+}
+
+std::string Ipv6Problem(const std::array<std::uint8_t, 16>& b) {
+  const auto zeroUpTo = [&b](std::size_t n) {
+    return std::all_of(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n),
+                       [](std::uint8_t x) { return x == 0; });
+  };
+  const auto tail4 = [&b] {
+    return (std::uint32_t{b[12]} << 24) | (std::uint32_t{b[13]} << 16) |
+           (std::uint32_t{b[14]} << 8) | std::uint32_t{b[15]};
+  };
+  if (zeroUpTo(16)) return "is no machine's address";
+  if (zeroUpTo(15) && b[15] == 1) return "is this machine's own address";
+  // An IPv4 address written as IPv6: mapped (::ffff:a.b.c.d), compatible (::a.b.c.d) or
+  // translated (64:ff9b::a.b.c.d) is refused as the IPv4 address would be.
+  const bool mapped = zeroUpTo(10) && b[10] == 0xFF && b[11] == 0xFF;
+  const bool compatible = zeroUpTo(12);
+  const bool translated =
+      b[0] == 0x00 && b[1] == 0x64 && b[2] == 0xFF && b[3] == 0x9B &&
+      std::all_of(b.begin() + 4, b.begin() + 12, [](std::uint8_t x) { return x == 0; });
+  if (mapped || compatible || translated) {
+    const std::string v4 = Ipv4Problem(tail4());
+    if (!v4.empty()) return v4;
+  }
+  if ((b[0] & 0xFE) == 0xFC) return "is an address of a private network";
+  if (b[0] == 0xFE && (b[1] & 0xC0) == 0x80) return "is a link-local address of the local network";
+  if (b[0] == 0xFF) return "is a multicast address";
+  return {};
+}
+
+bool IsNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || IsDigit(c) || c == '-' || c == '_' || c == '.';
+}
+
+}  // namespace
+
+std::string PublicWebAddressProblem(std::string_view address) {
+  if (!IsWebAddress(address)) return "not an http or https address";
+  // The host, as IsWebAddress found it: after "scheme://" and any "user@", before any port.
+  std::string_view rest = address.substr(address.find(':') + 3);
+  const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  if (authority.find('\\') != std::string_view::npos) {
+    // A browser reads '\' as '/' in a web address, so the host it reaches is another.
+    return std::string(authority) + " holds a '\\', which a browser reads as '/'";
+  }
+  std::string_view host = authority.substr(
+      authority.rfind('@') == std::string_view::npos ? 0 : authority.rfind('@') + 1);
+  if (!host.empty() && host.front() == '[') {
+    const std::string_view inside = host.substr(1, host.find(']') - 1);
+    const std::string shown = "[" + std::string(inside) + "]";
+    const auto bytes = Ipv6(inside);
+    if (!bytes) return shown + " is not an IPv6 address";
+    const std::string problem = Ipv6Problem(*bytes);
+    return problem.empty() ? std::string() : shown + " " + problem;
+  }
+  host = host.substr(0, host.find(':'));
+  const std::string lower = Lowered(host);
+  if (!std::all_of(lower.begin(), lower.end(), IsNameCharacter)) {
+    return std::string(host) +
+           " is not a plain host name; write it in ASCII letters, digits, '-' and '.' (a name of "
+           "other letters in its xn-- form)";
+  }
+  std::string_view name = lower;
+  if (name.back() == '.') name.remove_suffix(1);
+  if (name.empty() || name.find("..") != std::string_view::npos || name.front() == '.') {
+    return std::string(host) + " is not a host name";
+  }
+  if (name == "localhost" || name.ends_with(".localhost")) {
+    return std::string(host) + " is this machine's own address";
+  }
+  if (EndsInNumber(name)) {
+    const std::optional<std::uint32_t> v4 = Ipv4(name);
+    if (!v4) return std::string(host) + " is not an IPv4 address";
+    const std::string problem = Ipv4Problem(*v4);
+    return problem.empty() ? std::string() : std::string(host) + " " + problem;
+  }
+  return {};
 }
 
 }  // namespace zarqenta

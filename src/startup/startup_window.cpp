@@ -15,6 +15,7 @@
 #include "base/names.h"
 #include "base/reader_messages.h"
 #include "base/value.h"
+#include "base/web_address.h"
 #include "container/embedded_page.h"
 #include "container/encrypted_document.h"
 #include "container/extraction.h"
@@ -23,6 +24,25 @@
 #include "startup/password_gate.h"
 
 namespace zarqenta {
+
+namespace {
+
+// The splash window may show the public web, or the page the file carries at the address the
+// viewer serves it under; never a file of the reader's machine or an address of its networks.
+// No address at all leaves the page blank, as it always did.
+void CheckSplashAddress(const SettingsStore& settings) {
+  const std::string address = settings.Read(setting::kSplashAddress).ToText();
+  if (address.empty()) return;
+  if (!settings.Read(setting::kEmbeddedPageSize).IsEmpty() &&
+      address.starts_with(EmbeddedPageAddress(""))) {
+    return;
+  }
+  if (const std::string problem = PublicWebAddressProblem(address); !problem.empty()) {
+    throw RefusedSplashAddress(problem);
+  }
+}
+
+}  // namespace
 
 const WindowDesign& StartupWindow::Design() const {
   return StartupDesign();
@@ -64,7 +84,10 @@ void StartupWindow::LaunchSequence(StartStep& step) {
   const std::string workingName = state_.settings.Read(setting::kWorkingName).ToText();
   if (workingName.empty() || !IsPlainFileName(workingName)) throw Failure(err::kBadFileName);
   const bool splash = state_.settings.Read(setting::kSplash).EqualsTrue();
-  if (splash) CheckSplashSettings(state_.settings);
+  if (splash) {
+    CheckSplashSettings(state_.settings);
+    CheckSplashAddress(state_.settings);
+  }
   const bool encrypted = IsEncrypted(state_.settings);
   {
     Files& files = host_.files.FileTable();

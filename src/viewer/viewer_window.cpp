@@ -19,6 +19,7 @@
 #include "base/reader_messages.h"
 #include "base/secret.h"
 #include "base/value.h"
+#include "base/web_address.h"
 #include "container/extraction.h"
 #include "container/publisher_switches.h"
 
@@ -191,9 +192,12 @@ void ViewerWindow::Unload() {
   if (!closingOnFailure_ && state_.settings.Read(setting::kExitPage).EqualsTrue()) {
     const Value owner = Me().Get("hWnd");
     const std::string address = state_.settings.Read(setting::kExitAddress).ToText();
-    // The host hands only web addresses (http, https) to the desktop; the deletion follows
-    // whatever became of the address.
-    host_.process.ShellOpen(static_cast<std::int64_t>(owner.ToNumber()), "Open", address);
+    // Only an address on the public web is handed on (the host hands only web addresses to the
+    // desktop too); one of the reader's machine or networks is not opened, and the window goes
+    // without a word. The deletion follows whatever became of the address.
+    if (PublicWebAddressProblem(address).empty()) {
+      host_.process.ShellOpen(static_cast<std::int64_t>(owner.ToNumber()), "Open", address);
+    }
   }
   DeleteWorkingCopy(host_.files, state_);
 }

@@ -151,6 +151,88 @@ TEST(HandedOn, OnlyWebAddressesGoToTheDesktop) {
   }
 }
 
+TEST(HandedOn, AFilesOwnAddressesMustBeOnThePublicWeb) {
+  struct Case {
+    const char* address;
+    const char* problem;  // empty where the address may be used
+  };
+  const Case cases[] = {
+      {"https://example.org/", ""},
+      {"HTTP://EXAMPLE.COM", ""},
+      {"https://8.8.8.8/", ""},
+      {"http://user@example.org:8080/p?q#f", ""},
+      {"https://www.example.org./", ""},
+      {"https://my_host.example.org/", ""},
+      {"http://[2001:db8::1]:8080/", ""},
+      {"http://[2606:4700::1111]/", ""},
+      {"https://172.32.0.1/", ""},
+      {"https://100.128.0.1/", ""},
+      {"https://example.1a/", ""},  // a name, since its last label is no number
+      // Not web addresses at all.
+      {"file:///etc/passwd", "not an http or https address"},
+      {"javascript:alert(1)", "not an http or https address"},
+      {"ftp://example.org/", "not an http or https address"},
+      {"", "not an http or https address"},
+      // This machine.
+      {"http://localhost/", "localhost is this machine's own address"},
+      {"http://localhost./", "localhost. is this machine's own address"},
+      {"http://LocalHost:8080/", "LocalHost is this machine's own address"},
+      {"http://app.localhost/", "app.localhost is this machine's own address"},
+      {"http://127.0.0.1:8000/", "127.0.0.1 is this machine's own address"},
+      {"http://127.1/", "127.1 is this machine's own address"},
+      {"http://127.0.0.1./", "127.0.0.1. is this machine's own address"},
+      {"http://0x7f000001/", "0x7f000001 is this machine's own address"},
+      {"http://2130706433/", "2130706433 is this machine's own address"},
+      {"http://0177.0.0.1/", "0177.0.0.1 is this machine's own address"},
+      {"http://0x7F.1/", "0x7F.1 is this machine's own address"},
+      {"http://evil.example@127.0.0.1/", "127.0.0.1 is this machine's own address"},
+      {"http://[::1]/", "[::1] is this machine's own address"},
+      {"http://[0:0:0:0:0:0:0:1]/", "[0:0:0:0:0:0:0:1] is this machine's own address"},
+      {"http://[::ffff:127.0.0.1]/", "[::ffff:127.0.0.1] is this machine's own address"},
+      {"http://[::FFFF:7f00:1]/", "[::FFFF:7f00:1] is this machine's own address"},
+      {"http://[64:ff9b::10.0.0.1]/", "[64:ff9b::10.0.0.1] is an address of a private network"},
+      // No machine, or every machine.
+      {"http://0.0.0.0/", "0.0.0.0 is no machine's address"},
+      {"http://0/", "0 is no machine's address"},
+      {"http://[::]/", "[::] is no machine's address"},
+      {"http://255.255.255.255/", "255.255.255.255 is the broadcast address of the local network"},
+      // The reader's own networks.
+      {"https://10.0.0.1:8080/x", "10.0.0.1 is an address of a private network"},
+      {"https://172.16.5.4/", "172.16.5.4 is an address of a private network"},
+      {"https://172.31.255.255/", "172.31.255.255 is an address of a private network"},
+      {"https://192.168.1.1/", "192.168.1.1 is an address of a private network"},
+      {"http://[fd12:3456::1]/", "[fd12:3456::1] is an address of a private network"},
+      {"http://[::ffff:192.168.0.1]/", "[::ffff:192.168.0.1] is an address of a private network"},
+      {"http://169.254.169.254/latest/",
+       "169.254.169.254 is a link-local address of the local network"},
+      {"http://[fe80::1]/", "[fe80::1] is a link-local address of the local network"},
+      {"http://[FEBF::1]/", "[FEBF::1] is a link-local address of the local network"},
+      {"http://100.64.0.1/", "100.64.0.1 is an address of a provider's shared network"},
+      {"http://224.0.0.1/", "224.0.0.1 is a multicast address"},
+      {"http://[ff02::1]/", "[ff02::1] is a multicast address"},
+      {"http://240.0.0.1/", "240.0.0.1 is a reserved address"},
+      // What a browser would read otherwise, or not at all.
+      {"http://256.1.1.1/", "256.1.1.1 is not an IPv4 address"},
+      {"http://1.2.3.4.5/", "1.2.3.4.5 is not an IPv4 address"},
+      {"http://example.09/", "example.09 is not an IPv4 address"},
+      {"http://[::1::2]/", "[::1::2] is not an IPv6 address"},
+      {"http://[fe80::1%25eth0]/", "[fe80::1%25eth0] is not an IPv6 address"},
+      {"http://127.0.0.%31/", "127.0.0.%31 is not a plain host name"},
+      {"http://ex\xc3\xa4mple.org/", "ex\xc3\xa4mple.org is not a plain host name"},
+      {"http://a..b/", "a..b is not a host name"},
+      {"http://example.org\\@127.0.0.1/", "example.org\\@127.0.0.1 holds a '\\'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    const std::string problem = PublicWebAddressProblem(c.address);
+    if (*c.problem == '\0') {
+      EXPECT_EQ(problem, "");
+    } else {
+      EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
+    }
+  }
+}
+
 TEST(HandedOn, ASplashPageReachesTheWebAndNeverTheReadersMachine) {
   struct Case {
     const char* scheme;

@@ -1147,6 +1147,19 @@ TEST_F(BrandTool, EachMistakeIsRefusedAndNothingIsTouched) {
        "https://example.org/" +
            kUsage,
        2},
+      {"a splash page on this machine",
+       nothing,
+       {"--splash", "http://127.0.0.1:8000/"},
+       "--splash: 127.0.0.1 is this machine's own address; give a public https:// address" +
+           kUsage,
+       2},
+      {"an exit address on the reader's network",
+       nothing,
+       {"--exit-url", "https://192.168.1.1/"},
+       "--exit-url: 192.168.1.1 is an address of a private network; give a public https:// "
+       "address" +
+           kUsage,
+       2},
       {"--resume and --no-resume at once",
        nothing,
        {"--resume", "--no-resume"},

@@ -377,6 +377,38 @@ TEST(BrandOptions, AddressesMustBeHttpOrHttps) {
   }
 }
 
+TEST(BrandOptions, AddressesMustBeOnThePublicWeb) {
+  for (const char* good :
+       {"https://8.8.8.8/", "https://example.org:8443/", "http://[2001:db8::1]/"}) {
+    SCOPED_TRACE(good);
+    EXPECT_FALSE(UsageErrorOf([&] { CheckWebAddress("--splash", good); }).has_value());
+  }
+  struct Case {
+    const char* option;
+    const char* address;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--splash", "http://127.0.0.1:8000/",
+       "--splash: 127.0.0.1 is this machine's own address; give a public https:// address"},
+      {"--splash", "http://localhost/",
+       "--splash: localhost is this machine's own address; give a public https:// address"},
+      {"--splash", "http://[::ffff:127.0.0.1]/",
+       "--splash: [::ffff:127.0.0.1] is this machine's own address; give a public https:// "
+       "address"},
+      {"--exit-url", "https://10.0.0.1:8080/x",
+       "--exit-url: 10.0.0.1 is an address of a private network; give a public https:// "
+       "address"},
+      {"--exit-url", "http://169.254.169.254/",
+       "--exit-url: 169.254.169.254 is a link-local address of the local network; give a public "
+       "https:// address"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    EXPECT_EQ(UsageErrorOf([&] { CheckWebAddress(c.option, c.address); }), std::string(c.message));
+  }
+}
+
 TEST(BrandOptions, DaysAreNumberedFromTheLastDayOf1899) {
   struct Case {
     const char* day;

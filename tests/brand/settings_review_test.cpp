@@ -86,6 +86,10 @@ TEST(BrandSettingsReview, WarnsOfWhatTheViewerWillNotDoAsAsked) {
       {"a splash shown by the number -1 without an address",
        {{"splashscreen", Value::Int16(-1)}},
        {"SplashURL \"\" is not an http or https address, which --splash refuses"}},
+      {"a splash address on this machine",
+       {{"splashscreen", on}, {"splashurl", Value::Text("http://127.1/")}},
+       {"SplashURL \"http://127.1/\": 127.1 is this machine's own address, which --splash "
+        "refuses; the viewer stops before it shows the document"}},
       {"a splash address not shown", {{"splashurl", Value::Text("file:///s.html")}}, {}},
       {"an embedded page at its address",
        {{"splashscreen", on},
@@ -133,6 +137,10 @@ TEST(BrandSettingsReview, WarnsOfWhatTheViewerWillNotDoAsAsked) {
        {{"exitscreen", on}, {"exiturl", Value::Text("file:///etc/passwd")}},
        {"ExitURL \"file:///etc/passwd\" is not an http or https address, which --exit-url "
         "refuses; the viewer will not open it"}},
+      {"an exit address on the reader's network",
+       {{"exitscreen", on}, {"exiturl", Value::Text("https://10.0.0.1/bye")}},
+       {"ExitURL \"https://10.0.0.1/bye\": 10.0.0.1 is an address of a private network, which "
+        "--exit-url refuses; the viewer will not open it"}},
       {"an exit address not opened", {{"exiturl", Value::Text("file:///etc/passwd")}}, {}},
       {"no printing without MinimumViewer",
        {{"allowprint", Value::Boolean(false)}},

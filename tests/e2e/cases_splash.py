@@ -19,7 +19,7 @@ import xwindows  # noqa: E402
 from harness import TWIPS, case, check, log  # noqa: E402
 from windows import (CONTINUE, FAILED, PIC_SPLASH, VIEWER_CLIENT, bundled_splash,  # noqa: E402
                      click_middle, expect_failure_box, expect_no_working_copy, next_window, px,
-                     running_viewer, splash_button, splash_settings)
+                     running_viewer, splash_button)
 
 SPLASH_SIZE = (640, 480)
 
@@ -328,8 +328,8 @@ sock.onerror = function () {{ show("sock", "SOCK REFUSED"); }};
 
 @case(timeout=120)
 def case_splash_page_reach(session):
-    """A splash page reaches neither the reader's files nor the machine's own network, even as a
-    local page: a file it asks for and requests to loopback come to nothing; its links open in
+    """A splash page reaches neither the reader's files nor the machine's own network, even one
+    carried in the file (an address of either is refused as the splash address itself): a file it asks for and requests to loopback come to nothing; its links open in
     the desktop's browser, not in the frame."""
     import http.server
     import threading
@@ -354,7 +354,8 @@ def case_splash_page_reach(session):
             f.write(REACH_PAGE.format(port=server.server_address[1]))
         caption, working = "E2E reach", "e2e-reach.pdf"
         with running_viewer(session, "Reach", caption, working,
-                            *splash_settings("file://" + page, *SPLASH_SIZE),
+                            "--splash-page", page,
+                            "--splash-size", f"{SPLASH_SIZE[0]}x{SPLASH_SIZE[1]}",
                             opens=False) as program:
             splash = program.app.wait_window(caption)
             area = page_area()
@@ -495,7 +496,8 @@ def case_splash_keyboard(session):
         f.write(KEYBOARD_PAGE)
     caption, working = "E2E keyboard", "e2e-keyboard.pdf"
     with running_viewer(session, "Keyboard", caption, working,
-                        *splash_settings("file://" + page, *SPLASH_SIZE),
+                        "--splash-page", page,
+                            "--splash-size", f"{SPLASH_SIZE[0]}x{SPLASH_SIZE[1]}",
                         opens=False) as program:
         app = program.app
         splash = app.wait_window(caption)

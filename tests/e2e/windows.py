@@ -317,13 +317,6 @@ def identity_of(copy):
 # ---------------------------------------------------------------------------------------------
 # A branded program from its start to its end.
 
-def splash_settings(address, width, height):
-    """The brand options of a splash window of width x height pixels showing address, written
-    as settings (--set), which take any address, a local file's as well."""
-    return ["--set", "splashscreen=bool:true", "--set", f"splashurl=text:{address}",
-            "--set", f"splashwidth=text:{width}", "--set", f"splashheight=text:{height}"]
-
-
 def bundled_splash(width, height):
     """The brand options of a splash window of width x height pixels showing the splash page
     that comes with the program, carried in the branded file with its folder. The size is

@@ -364,6 +364,32 @@ TEST_F(PublisherFormTest, EachRefusedFieldIsNamedWithTheToolsMessage) {
        "",
        "",
        {{Field::kSplashAddress, "not an http or https address"}}},
+      {"a splash address on this machine",
+       [](PublisherForm& f) {
+         f.splash = SplashKind::kAddress;
+         f.splashAddress = "http://127.0.0.1:8000/";
+       },
+       "",
+       "",
+       {{Field::kSplashAddress,
+         "127.0.0.1 is this machine's own address; give a public https:// address"}},
+       "--splash"},
+      {"an exit address on the reader's network",
+       [](PublisherForm& f) { f.exitAddress = "https://10.0.0.1:8080/x"; },
+       "",
+       "",
+       {{Field::kExitAddress,
+         "10.0.0.1 is an address of a private network; give a public https:// address"}},
+       "--exit-url"},
+      {"a public IP address",
+       [](PublisherForm& f) {
+         f.splash = SplashKind::kAddress;
+         f.splashAddress = "https://8.8.8.8/";
+         f.exitAddress = "https://8.8.4.4/";
+       },
+       "",
+       "",
+       {}},
       {"a splash too small for its page and button",
        [](PublisherForm& f) {
          f.splash = SplashKind::kAddress;

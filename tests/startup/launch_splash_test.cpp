@@ -93,6 +93,55 @@ TEST(SplashStart, AnEmbeddedPageIsShownAtItsOwnAddress) {
   EXPECT_EQ(calls[0].args[0].ToText(), "zarqenta-page://page/welcome.html");
 }
 
+// The splash window shows the public web, or the page the file carries: a file that names
+// anything else is told as unsafe before anything is written, and the window navigates nowhere.
+TEST(SplashStart, AnAddressOffThePublicWebIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> file;
+    const char* why;
+  };
+  const auto withAddress = [](const char* address) {
+    std::vector<brand::Setting> settings = SplashSettings();
+    brand::SetSetting(settings, "SplashURL", Value::Text(address));
+    return sim::BrandedBytes(settings);
+  };
+  const Case cases[] = {
+      {"a file of this machine", withAddress("file:///etc/passwd"), "not an http or https address"},
+      {"this machine's own address", withAddress("http://127.0.0.1:8080/"),
+       "127.0.0.1 is this machine's own address"},
+      {"this machine in IPv6", withAddress("http://[::1]/"), "[::1] is this machine's own address"},
+      {"a private network", withAddress("https://192.168.1.1/"),
+       "192.168.1.1 is an address of a private network"},
+      {"the embedded page's scheme without a page",
+       withAddress("zarqenta-page://page/welcome.html"), "not an http or https address"},
+      {"a file of this machine beside an embedded page",
+       FileWithEmbeddedPage([](auto& settings, auto&) {
+         brand::SetSetting(settings, "SplashURL", Value::Text("file:///etc/passwd"));
+       }),
+       "not an http or https address"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimRun run(c.file);
+    run.Start();
+    ASSERT_EQ(run.host.messages.size(), 1u);
+    const std::string& text = run.host.messages[0].text;
+    EXPECT_EQ(text.rfind("This file asks to show its welcome page from a place that is not on "
+                         "the public web",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("Error 321: The splash page's address is refused: " + std::string(c.why)),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(run.host.exitStatus, 1);
+    EXPECT_FALSE(run.StartupWindow().Shown());
+    EXPECT_TRUE(run.StartupWindow().Ctl("wbSplash").invocations.empty());
+    EXPECT_FALSE(testing_support::FileExists(run.WorkFolder()));
+  }
+}
+
 TEST(SplashStart, ADamagedEmbeddedPageIsToldBeforeAnythingIsWritten) {
   using Spoil = void (*)(std::vector<brand::Setting>&, std::vector<std::uint8_t>&);
   struct Case {

@@ -383,13 +383,19 @@ TEST(ViewerUnload, OpensTheExitAddressOnlyWhenAskedAndDeletesTheWorkingCopy) {
       {"an https address", Value::Boolean(true), "https://example.com/bye", true, true},
       {"an http address in capitals", Value::Boolean(true), "HTTP://EXAMPLE.COM/", true, true},
       {"Exitscreen -1", Value::Int16(-1), "http://example.com/", true, true},
-      {"a file address", Value::Boolean(true), "file:///etc/passwd", true, false},
-      {"a plain path", Value::Boolean(true), "/etc/passwd", true, false},
-      {"mailto", Value::Boolean(true), "mailto:x", true, false},
-      {"javascript", Value::Boolean(true), "javascript:x", true, false},
-      {"an option", Value::Boolean(true), "-x", true, false},
-      {"a custom scheme", Value::Boolean(true), "zarqenta-handler://open", true, false},
-      {"empty", Value::Boolean(true), "", true, false},
+      {"a public IP address", Value::Boolean(true), "https://8.8.8.8/", true, true},
+      // Only the public web is handed on: nothing else reaches the host at all.
+      {"a file address", Value::Boolean(true), "file:///etc/passwd", false, false},
+      {"a plain path", Value::Boolean(true), "/etc/passwd", false, false},
+      {"mailto", Value::Boolean(true), "mailto:x", false, false},
+      {"javascript", Value::Boolean(true), "javascript:x", false, false},
+      {"an option", Value::Boolean(true), "-x", false, false},
+      {"a custom scheme", Value::Boolean(true), "zarqenta-handler://open", false, false},
+      {"empty", Value::Boolean(true), "", false, false},
+      {"a private network", Value::Boolean(true), "https://10.0.0.1/", false, false},
+      {"this machine", Value::Boolean(true), "http://127.0.0.1:8080/", false, false},
+      {"this machine by name", Value::Boolean(true), "http://localhost./", false, false},
+      {"this machine in IPv6", Value::Boolean(true), "http://[::ffff:127.0.0.1]/", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

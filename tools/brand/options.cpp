@@ -172,6 +172,10 @@ void CheckWebAddress(std::string_view option, const std::string& address) {
     throw UsageError(std::string(option) + " " + address +
                      ": not an http or https address; give one such as https://example.org/");
   }
+  // The viewer refuses what is not on the public web (base/web_address.h): never written.
+  if (const std::string problem = PublicWebAddressProblem(address); !problem.empty()) {
+    throw UsageError(std::string(option) + ": " + problem + "; give a public https:// address");
+  }
 }
 
 std::optional<std::int32_t> ParseDay(std::string_view day) {

@@ -104,7 +104,8 @@ SplashPixelBounds SplashSizesFor(bool barsWanted, bool right, bool bottom);
 std::optional<std::string> SplashSizeProblem(double width, double height, bool barsWanted,
                                              bool right, bool bottom);
 
-// --splash and --exit-url: an http or https address the viewer hands on (base/web_address.h).
+// --splash and --exit-url: an http or https address on the public web, which the viewer shows
+// or hands on (PublicWebAddressProblem of base/web_address.h).
 void CheckWebAddress(std::string_view option, const std::string& address);
 
 // Day numbers: whole days since 30 December 1899, the base of the settings block's dates.

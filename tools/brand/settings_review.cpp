@@ -76,6 +76,11 @@ void SplashWarnings(const SettingsStore& store, std::vector<std::string>& out) {
     out.push_back(NameOf(setting::kSplashAddress) + " " + Quoted(address) +
                   " is not an http or https address, which " + OptionOf(setting::kSplashAddress) +
                   " refuses");
+  } else if (const std::string problem = PublicWebAddressProblem(address.ToText());
+             !problem.empty()) {
+    out.push_back(NameOf(setting::kSplashAddress) + " " + Quoted(address) + ": " + problem +
+                  ", which " + OptionOf(setting::kSplashAddress) +
+                  " refuses; the viewer stops before it shows the document");
   }
   try {
     CheckSplashSettings(store);
@@ -231,6 +236,11 @@ std::vector<std::string> SettingsWarnings(const SettingsStore& store, const Buil
     if (!IsWebAddress(address.ToText())) {
       out.push_back(NameOf(setting::kExitAddress) + " " + Quoted(address) +
                     " is not an http or https address, which " + OptionOf(setting::kExitAddress) +
+                    " refuses; the viewer will not open it");
+    } else if (const std::string problem = PublicWebAddressProblem(address.ToText());
+               !problem.empty()) {
+      out.push_back(NameOf(setting::kExitAddress) + " " + Quoted(address) + ": " + problem +
+                    ", which " + OptionOf(setting::kExitAddress) +
                     " refuses; the viewer will not open it");
     }
   }

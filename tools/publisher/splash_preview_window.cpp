@@ -102,7 +102,7 @@ void SplashPreviewWindow::Show(const SplashPreview& preview, const PublisherForm
 // that can't be shown (its problem shows beside its field).
 void SplashPreviewWindow::Load(const PageSource& source) {
   std::optional<QUrl> address;
-  if (source.kind == SplashKind::kAddress && IsWebAddress(source.address)) {
+  if (source.kind == SplashKind::kAddress && PublicWebAddressProblem(source.address).empty()) {
     address = QUrl(QString::fromStdString(source.address));
   }
   if (source.kind == SplashKind::kEmbedded && !engineFailed_) {
