@@ -281,7 +281,9 @@ std::string PublicWebAddressProblem(std::string_view address) {
       authority.rfind('@') == std::string_view::npos ? 0 : authority.rfind('@') + 1);
   if (!host.empty() && host.front() == '[') {
     const std::string_view inside = host.substr(1, host.find(']') - 1);
-    const std::string shown = "[" + std::string(inside) + "]";
+    // Appended a part at a time: GCC 12 takes `"[" + std::string(...)` for an overlap at -O3.
+    std::string shown = "[";
+    shown.append(inside).append("]");
     const auto bytes = Ipv6(inside);
     if (!bytes) return shown + " is not an IPv6 address";
     const std::string problem = Ipv6Problem(*bytes);
