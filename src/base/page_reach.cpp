@@ -6,19 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "base/ascii_case.h"
 #include "base/names.h"
 
 namespace zarqenta {
 
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 bool EndsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -55,7 +48,7 @@ bool LocalIpv4(const std::array<int, 4>& a) {
 // of the machine's side written as IPv6 (mapped or compatible).
 bool LocalIpv6(std::string_view host) {
   if (host.find(':') == std::string_view::npos) return false;
-  const std::string h = Lower(host);
+  const std::string h = AsciiLower(host);
   if (h == "::1" || h == "::") return true;
   if (h.rfind("fc", 0) == 0 || h.rfind("fd", 0) == 0) return true;  // fc00::/7
   if (h.rfind("fe8", 0) == 0 || h.rfind("fe9", 0) == 0 || h.rfind("fea", 0) == 0 ||
@@ -75,12 +68,12 @@ bool LocalIpv6(std::string_view host) {
 }  // namespace
 
 bool SplashPageMayReach(std::string_view scheme, std::string_view host) {
-  const std::string s = Lower(scheme);
+  const std::string s = AsciiLower(scheme);
   if (s == "data" || s == "blob" || s == "about") return true;
   // The files of the page the branded file carries, served from the viewer's memory.
-  if (s == kEmbeddedPageScheme) return Lower(host) == kEmbeddedPageHost;
+  if (s == kEmbeddedPageScheme) return AsciiLower(host) == kEmbeddedPageHost;
   if (s != "http" && s != "https" && s != "ws" && s != "wss") return false;
-  std::string h = Lower(host);
+  std::string h = AsciiLower(host);
   if (!h.empty() && h.back() == '.') h.pop_back();  // "localhost." is localhost
   if (h.empty()) return false;
   if (h == "localhost" || EndsWith(h, ".localhost")) return false;

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii_case.h"
+
 namespace zarqenta {
 
 bool IsWebAddress(std::string_view address) {
-  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
   std::size_t colon = address.find(':');
   if (colon == std::string_view::npos) return false;
-  std::string scheme;
-  for (char c : address.substr(0, colon)) scheme += lower(c);
+  const std::string scheme = AsciiLower(address.substr(0, colon));
   if (scheme != "http" && scheme != "https") return false;
   std::string_view rest = address.substr(colon + 1);
   if (rest.substr(0, 2) != "//") return false;
@@ -53,16 +53,6 @@ bool IsWebAddress(std::string_view address) {
 }
 
 namespace {
-
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string Lowered(std::string_view s) {
-  std::string out;
-  for (char c : s) out += Lower(c);
-  return out;
-}
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -290,7 +280,7 @@ std::string PublicWebAddressProblem(std::string_view address) {
     return problem.empty() ? std::string() : shown + " " + problem;
   }
   host = host.substr(0, host.find(':'));
-  const std::string lower = Lowered(host);
+  const std::string lower = AsciiLower(host);
   if (!std::all_of(lower.begin(), lower.end(), IsNameCharacter)) {
     return std::string(host) +
            " is not a plain host name; write it in ASCII letters, digits, '-' and '.' (a name of "

@@ -15,14 +15,12 @@
 
 #include "base/designs.h"
 #include "base/reader_messages.h"
+#include "support/test_helpers.h"
 
 namespace zarqenta {
 namespace {
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
+using testing_support::Lower;
 
 TEST(ReaderKeys, NoKeyIsBoundTwice) {
   std::set<std::string> seen;

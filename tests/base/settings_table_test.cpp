@@ -10,17 +10,12 @@
 #include <string>
 
 #include "base/format_version.h"
+#include "support/test_helpers.h"
 
 namespace zarqenta {
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
+using testing_support::Lower;
 
 TEST(SettingsTable, NamesAreUniqueInAnyLetterCase) {
   std::set<std::string> seen;
