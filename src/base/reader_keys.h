@@ -71,6 +71,7 @@ struct ReaderActionInfo {
   ActionPlace place;
   std::string_view button;  // names.h: the button clicked (ActionPlace::Button), else empty
   PublisherSwitch gate;     // the switch that may forbid it
+  std::string_view what;    // what it does, in the reader's words ("Next page"): the manual's list
 };
 
 enum KeyModifier : unsigned {
