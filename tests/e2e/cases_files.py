@@ -250,8 +250,8 @@ def shots_until_message(app, label, timeout=60):
             name = xwindows.window_name(window)
             try:
                 shots.append((name, images.Image.of_window(window)))
-            except h.CaseFailure:
-                continue  # gone between the listing and the screenshot
+            except RuntimeError:
+                continue  # gone (or hidden) between the listing and the screenshot
             if name == "Zarqenta":
                 return shots, window
 
