@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/chunk_digests.h"
 #include "base/cryptography.h"
 #include "base/design.h"
 #include "base/failure.h"
@@ -28,14 +29,19 @@ inline constexpr int kCritical = 16;
 inline constexpr std::string_view kApplicationTitle = "Zarqenta";
 
 // What a copy of the document is checked against: the hash it is fed to, and the digest it
-// must give. No hash: no check.
+// must give. No hash: no check. With the document's chunk digests too (an older file has none),
+// each chunk is checked as soon as it is copied, and whoever reads the document's region before
+// the copy is done checks each chunk it reads (`crypto`, the platform's, hashes them).
 struct DigestCheck {
   std::unique_ptr<Cryptography::ContentHash> hash;
   Cryptography::ContentDigest expected{};
+  std::shared_ptr<const ChunkDigests> chunks;
+  Cryptography* crypto = nullptr;
 };
 
 // Copies `size` bytes of kOwnFile from `position` to the start of kWorkingCopy a bounded
-// chunk at a time, feeding each to the check's hash; fails with 321 when the digest differs.
+// chunk at a time, feeding each to the check's hash (and its chunk check); fails with 321 when
+// a chunk or the whole digest differs.
 void CopyHashed(Files& files, std::int64_t position, std::int64_t size, DigestCheck& check);
 
 // Files: the program's own file, the working-copy folder, files by number.

@@ -10,6 +10,7 @@ constexpr const char* kDamaged =
     "This file is damaged or incomplete. Download it again or ask its publisher for a new copy.";
 
 constexpr std::string_view kFolderPrefix = "The folder ";
+constexpr std::string_view kChangedDocument = "The document does not match its digests";
 constexpr std::string_view kSplashAddressPrefix = "The splash page's address is refused: ";
 
 std::string WithNumber(const std::string& text, const Failure& failure) {
@@ -99,6 +100,14 @@ std::string DocumentReason(int number) {
 
 }  // namespace
 
+Failure ChangedDocument() {
+  return Failure(err::kInvalidFormat, std::string(kChangedDocument));
+}
+
+bool IsChangedDocument(const Failure& failure) {
+  return failure.Number() == err::kInvalidFormat && failure.Description() == kChangedDocument;
+}
+
 Failure UnusableFolder(const std::string& folder, const std::string& why) {
   return Failure(err::kPathFileAccess, std::string(kFolderPrefix) + folder + " " + why);
 }
@@ -132,6 +141,7 @@ std::string StartFailureMessage(StartStep step, const Failure& failure) {
 }
 
 std::string DocumentFailureMessage(const Failure& failure) {
+  if (IsChangedDocument(failure)) return WithNumber(kDamaged, failure);
   return WithNumber(
       "The document in this file can't be opened: " + DocumentReason(failure.Number()), failure);
 }

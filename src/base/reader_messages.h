@@ -41,6 +41,11 @@ std::string StartFailureMessage(StartStep step, const Failure& failure);
 // The message for a document the viewer can't show.
 std::string DocumentFailureMessage(const Failure& failure);
 
+// A document read from the file that is not the one its digests name (a chunk that differs):
+// 321, told as a damaged file, wherever it is found.
+Failure ChangedDocument();
+bool IsChangedDocument(const Failure& failure);
+
 // Why an action the publisher's switch forbids is not carried out, in a line shown as a note
 // over the document (a refused key asks nothing of the reader); empty for PublisherSwitch::None.
 std::string RefusedActionMessage(PublisherSwitch forbiddenBy);

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/chunk_digests.h"
 #include "brand/writer.h"
 #include "posix/sodium_cryptography.h"
 #include "support/test_helpers.h"
@@ -227,7 +228,7 @@ class BrandTool : public ::testing::Test {
 
   // The digests a build writes last of the sample viewer and document as the tool writes them:
   // 32-byte BLAKE2b digests of the viewer image padded to the document's start and of the
-  // document, base64.
+  // document, base64, then the document's chunk size and its chunks' digests.
   static json WithDigests(json listing) {
     posix::SodiumCryptography crypto;
     auto digest = [&](const Bytes& bytes) {
@@ -240,6 +241,17 @@ class BrandTool : public ::testing::Test {
     listing.push_back({{"name", "viewerdigest"}, {"type", "text"}, {"value", digest(prefix)}});
     listing.push_back(
         {{"name", "documentdigest"}, {"type", "text"}, {"value", digest(SampleDocument())}});
+    std::vector<Cryptography::ContentDigest> chunks;
+    ChunkHasher hasher(
+        crypto, kDocumentChunkBytes,
+        [&chunks](std::int64_t, const Cryptography::ContentDigest& d) { chunks.push_back(d); });
+    hasher.Update(SampleDocument());
+    hasher.Finish();
+    listing.push_back(
+        {{"name", "documentchunksize"}, {"type", "int32"}, {"value", kDocumentChunkBytes}});
+    listing.push_back({{"name", "documentchunkdigests"},
+                       {"type", "text"},
+                       {"value", posix::SodiumCryptography::Base64(ChunkListBytes(chunks))}});
     return listing;
   }
 

@@ -6,7 +6,9 @@ import contextlib
 import os
 import shutil
 import signal
+import subprocess
 import sys
+import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
@@ -15,7 +17,7 @@ import harness as h  # noqa: E402
 import images  # noqa: E402
 import xwindows  # noqa: E402
 from harness import CaseSkipped, case, check, log  # noqa: E402
-from windows import (EXIT_ADDRESS, FAILED, Program, brand_sample,  # noqa: E402
+from windows import (DAMAGED, EXIT_ADDRESS, FAILED, Program, brand_sample,  # noqa: E402
                      expect_failure_box, expect_no_address_opened, expect_no_working_copy, expect_working_copy, identity_of, next_window,
                      running_viewer)
 
@@ -229,3 +231,80 @@ def case_copy_cut_short(session):
         expect_no_working_copy(session, "after the copy was cut short")
         program.refused = True
     expect_no_address_opened(session)
+
+
+# The first page's text of a signed file, and the same number of letters put in its place after
+# signing: the document stays a sound PDF, only no longer the one signed.
+SIGNED_TEXT, EDITED_TEXT = b"Genuine first page", b"Tampered page text"
+
+
+def shots_until_message(app, label, timeout=60):
+    """Screenshots of every window of the program, one after another, until its message box
+    shows; returns them (window name, image) and the box."""
+    shots = []
+    deadline = time.monotonic() + timeout
+    while True:
+        check(time.monotonic() < deadline, f"{label}: no message within {timeout} s")
+        check(app.running(), f"{label}: the program ended with no message")
+        for window in app.windows():
+            name = xwindows.window_name(window)
+            try:
+                shots.append((name, images.Image.of_window(window)))
+            except RuntimeError:
+                continue  # gone (or hidden) between the listing and the screenshot
+            if name == "Zarqenta":
+                return shots, window
+
+
+@case(timeout=420)
+def case_edited_first_page(session):
+    """A signed file whose first page was edited after signing, a text for one of the same
+    length, never shows the edited page: every screenshot of the program's windows from its
+    start to the damaged-file message is read, and none holds the edited text; then the same
+    with the program and a busy loop on one processor core. The sound file shows its text, read
+    the same way; after OK the program ends with the status of a failure, leaving no copy."""
+    h.need_tool("taskset")
+    key = session.path("publisher.key")
+    result = h.run([h.Config.brand, "keygen", "--output", key, "--quiet"], check_rc=False)
+    check(result.returncode == 0, f"keygen failed: {result.stderr.decode().strip()}")
+    # Large enough that the copy's whole digest comes well after the first page.
+    document = documents.write(session, "signed.pdf", documents.text_pdf(
+        [[SIGNED_TEXT.decode(), "of a signed file"], ["Page two"]], padding=96 * 1024 * 1024))
+    with running_viewer(session, "Sound", "E2E signed", "signed.pdf", "--sign", key,
+                        document=document) as program:
+        images.expect_text(program.page, SIGNED_TEXT.decode(), "the sound signed file")
+    core = str(max(os.sched_getaffinity(0)))
+    for n, busy in enumerate((False, True)):
+        label = "on a busy core" if busy else "alone"
+        log(f"--- {label}")
+        exe = brand_sample(session, f"Edited{n}", "E2E edited", f"edited-{n}.pdf", "--sign", key,
+                           document=document)
+        with open(exe, "rb") as f:
+            data = f.read()
+        check(data.count(SIGNED_TEXT) == 1, "the page's text is not in the file once")
+        with open(exe, "wb") as f:
+            f.write(data.replace(SIGNED_TEXT, EDITED_TEXT))
+        loop = None
+        if busy:
+            loop = subprocess.Popen(["taskset", "-c", core, "sh", "-c", "while :; do :; done"])
+        try:
+            app = session.start(exe, wrap=["taskset", "-c", core] if busy else ())
+            shots, box = shots_until_message(app, label)
+            expect_failure_box(session, box, DAMAGED, f"edited-{n}", 321)
+            xwindows.key(box, "Return")
+            rc = app.wait_exit(10)
+            check(rc == FAILED, f"{label}: the program ended with status {rc}, not {FAILED}")
+        finally:
+            if loop:
+                loop.kill()
+                loop.wait()
+        expect_no_working_copy(session, f"edited, {label}")
+        seen = set()
+        for name, image in shots:
+            if image.data in seen:
+                continue
+            seen.add(image.data)
+            text = images.read_text(image)
+            check(not images.text_contains(text, EDITED_TEXT.decode()),
+                  f"{label}: the edited page was shown in {name!r}: {text!r}")
+        log(f"{label}: {len(shots)} screenshots, {len(seen)} different, none with the edit")

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/chunk_digests.h"
 #include "base/failure.h"
 #include "base/format_version.h"
 #include "base/names.h"
@@ -490,6 +491,31 @@ struct PartDigests {
   std::optional<Cryptography::ContentDigest> viewer;  // the viewer image and its padding
   std::optional<Cryptography::ContentDigest> document;
   std::optional<Cryptography::ContentDigest> page;
+  // Each chunk's of the document as stored, with `document`.
+  std::vector<Cryptography::ContentDigest> documentChunks;
+};
+
+// The document's hash as written: its whole digest and, fed the same bytes, each chunk's.
+class DocumentHash : public Cryptography::ContentHash {
+ public:
+  DocumentHash(Cryptography& crypto, std::vector<Cryptography::ContentDigest>& chunks)
+      : whole_(crypto.StartContentHash()),
+        chunks_(crypto, kDocumentChunkBytes,
+                [&chunks](std::int64_t, const Cryptography::ContentDigest& digest) {
+                  chunks.push_back(digest);
+                }) {}
+  void Update(std::span<const std::uint8_t> bytes) override {
+    whole_->Update(bytes);
+    chunks_.Update(bytes);
+  }
+  Cryptography::ContentDigest Final() override {
+    chunks_.Finish();
+    return whole_->Final();
+  }
+
+ private:
+  std::unique_ptr<Cryptography::ContentHash> whole_;
+  ChunkHasher chunks_;
 };
 
 // Writes the viewer image, its padding, the document (sealed when it encrypts) and the embedded
@@ -497,11 +523,12 @@ struct PartDigests {
 PartDigests WriteParts(OutputFile& out, const BuildOptions& o, const BuildPlan& plan,
                        PlannedSettings& planned, native::PlatformCryptography& crypto,
                        Progress& progress) {
+  PartDigests digests;
   std::unique_ptr<Cryptography::ContentHash> viewerHash;
   std::unique_ptr<Cryptography::ContentHash> documentHash;
   if constexpr (native::kHasLibsodium) {
     viewerHash = crypto.StartContentHash();
-    documentHash = crypto.StartContentHash();
+    documentHash = std::make_unique<DocumentHash>(crypto, digests.documentChunks);
   }
   // Each chunk is hashed, where this build can hash, and counted as it is written.
   const auto hashInto = [&progress](const std::unique_ptr<Cryptography::ContentHash>& hash) {
@@ -522,7 +549,6 @@ PartDigests WriteParts(OutputFile& out, const BuildOptions& o, const BuildPlan& 
   } else {
     out.CopyFrom(plan.document, o.document, plan.plainSize, hashInto(documentHash));
   }
-  PartDigests digests;
   if (viewerHash) {
     digests.viewer = viewerHash->Final();
     digests.document = documentHash->Final();
@@ -551,6 +577,10 @@ Sealed SealFile(OutputFile& out, const BuildOptions& o, const BuildPlan& plan,
   if (digests.viewer) {
     SetSetting(settings, setting::kViewerDigest, Value::Text(Base64Of(*digests.viewer)));
     SetSetting(settings, setting::kDocumentDigest, Value::Text(Base64Of(*digests.document)));
+    SetSetting(settings, setting::kDocumentChunkSize,
+               Value::Int32(static_cast<std::int32_t>(kDocumentChunkBytes)));
+    SetSetting(settings, setting::kDocumentChunkDigests,
+               Value::Text(Base64Of(ChunkListBytes(digests.documentChunks))));
   }
   if (digests.page) {
     SetSetting(settings, setting::kEmbeddedPageDigest, Value::Text(Base64Of(*digests.page)));
