@@ -4,7 +4,7 @@
 
 zq_packages_build="cmake g++ ninja-build ccache pkg-config googletest libgtest-dev libgmock-dev
   qt6-base-dev qt6-qpa-plugins qt6-pdf-dev qt6-webengine-dev libcli11-dev nlohmann-json3-dev
-  libsodium-dev libfontconfig-dev libpwquality-dev cracklib-runtime"
+  libsodium-dev libx11-dev libfontconfig-dev libpwquality-dev cracklib-runtime"
 zq_packages_e2e="xvfb xauth xdotool x11-utils imagemagick tesseract-ocr openbox wmctrl python3 qpdf xclip
   util-linux fonts-dejavu-core dpkg-dev lintian man-db shared-mime-info libglib2.0-bin"
 zq_packages_fuzz="clang libclang-rt-14-dev"

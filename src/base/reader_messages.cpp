@@ -37,6 +37,12 @@ std::string StartText(StartStep step, const Failure& failure) {
     case err::kDiskFull:
       return "There is not enough free space to open this document. Free some space on your "
              "disk and start the file again.";
+    case err::kNotZarqentaFile:
+      return "This is not a Zarqenta file, so Zarqenta can't show it: it carries no document "
+             "from a publisher. Open it with the program it was made for.";
+    case err::kPlainPdfFile:
+      return "This is a PDF document, not a Zarqenta file. Open it with a PDF viewer, such as "
+             "your desktop's document viewer.";
     case err::kNoMemoryFolder:
       return "This document is protected, so its copy is kept in memory only, and there is not "
              "enough memory free for it (in your runtime folder or /dev/shm). Close other "
@@ -156,6 +162,10 @@ std::string RefusedActionMessage(PublisherSwitch forbiddenBy) {
       return "The publisher of this document does not allow copying its text.";
   }
   return {};
+}
+
+std::string WelcomePageUnavailableNote() {
+  return "This file's welcome page can't be shown on this computer; here is its document.";
 }
 
 std::string DocumentPasswordPrompt(const std::string& documentName, int tries) {

@@ -50,6 +50,10 @@ bool IsChangedDocument(const Failure& failure);
 // over the document (a refused key asks nothing of the reader); empty for PublisherSwitch::None.
 std::string RefusedActionMessage(PublisherSwitch forbiddenBy);
 
+// The one line over the document when the file's welcome page can't be shown because this
+// computer can't run the web engine: the document is shown all the same.
+std::string WelcomePageUnavailableNote();
+
 // The prompt for a document's own password; `tries` counts the wrong entries so far.
 std::string DocumentPasswordPrompt(const std::string& documentName, int tries);
 

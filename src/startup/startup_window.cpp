@@ -130,19 +130,32 @@ void StartupWindow::LaunchSequence(StartStep& step) {
   splashChoice = state_.settings.Read(setting::kSplash).EqualsTrue() ? 1 : 0;
   if (splashChoice == 1) {
     step = StartStep::SplashPage;
-    SplashLayout(Me(), state_.settings, host_.windows.AvailableScreen());
+    try {
+      SplashLayout(Me(), state_.settings, host_.windows.AvailableScreen());
+    } catch (const Failure& failure) {
+      // A web engine this computer can't load leaves the welcome page out, not the document.
+      if (failure.Number() != err::kCantCreateObject) throw;
+      WebEngineUnavailable();
+    }
   } else {
     // Unloaded within its own Load, the start-up window is never seen.
-    host_.windows.Show(viewer_);
-    host_.windows.Unload(*this);
+    ShowViewer();
   }
 }
 
+void StartupWindow::ShowViewer() {
+  host_.windows.Show(viewer_);  // the viewer is visible before the start-up window goes
+  host_.windows.Unload(*this);
+}
+
 void StartupWindow::Click(std::string_view control) {
-  if (SameMemberName(control, names::kContinueButton)) {
-    host_.windows.Show(viewer_);  // the viewer is visible before the splash window goes
-    host_.windows.Unload(*this);
-  }
+  if (SameMemberName(control, names::kContinueButton)) ShowViewer();
+}
+
+void StartupWindow::WebEngineUnavailable() {
+  if (!IsLoaded() || viewer_.IsLoaded()) return;
+  ShowViewer();
+  if (viewer_.IsLoaded()) host_.dialogs.ShowNote(viewer_, WelcomePageUnavailableNote());
 }
 
 }  // namespace zarqenta

@@ -20,6 +20,8 @@ class StartupWindow : public Form {
   const WindowDesign& Design() const override;
   void Load() override;
   void Click(std::string_view control) override;
+  // The splash page can't be shown on this computer: the viewer comes, with a note that says so.
+  void WebEngineUnavailable() override;
 
   // 1 when Splashscreen equals True, else 0.
   std::int16_t splashChoice = 0;
@@ -27,6 +29,8 @@ class StartupWindow : public Form {
  private:
   // The start, step by step; `step` follows it, for the words of a failure.
   void LaunchSequence(StartStep& step);
+  // On to the viewer: it is shown before the start-up window goes.
+  void ShowViewer();
 
   Host host_;
   DocumentState& state_;

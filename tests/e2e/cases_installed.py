@@ -5,11 +5,13 @@ import os
 import re
 import shutil
 import stat
+import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
 import harness as h  # noqa: E402
+import xwindows as xw  # noqa: E402
 from harness import case, check, log  # noqa: E402
 import xwindows  # noqa: E402
 from windows import CLOSED, Program, brand_sample, running_viewer  # noqa: E402
@@ -240,19 +242,20 @@ def case_debian_package(session):
             check(not left, f"the purge left {left}")
 
 
-MISSING_QT = "the Zarqenta viewer needs the Qt 6 libraries"
+MISSING_QT = "this computer lacks libraries the Zarqenta viewer needs"
 
 
-@case(timeout=60)
+@case(timeout=90)
 def case_without_qt(session):
-    """On a machine without the Qt libraries (here: Qt Widgets hidden behind an empty file in a
-    mount namespace of the run's own), a branded executable says what to install, through the
-    first dialog tool it finds (a stand-in zenity here) and on standard error, ends with status
-    1 and writes nothing."""
+    """On a machine without Qt Widgets (hidden behind an empty file in a mount namespace of the
+    run's own), a branded executable says exactly which package to install: in a window of its
+    own on the X display, closed by Return or by its OK button, and on standard error; with no X
+    display it can reach, through the first dialog tool it finds (a stand-in zenity here). It
+    ends with status 1 and writes nothing."""
     if os.geteuid() != 0:
         raise h.CaseSkipped("hiding a library in a mount namespace needs root; the CI runs as "
                             "root")
-    h.need_tool("unshare", "mount")
+    h.need_tool("unshare", "mount", "xdotool")
     exe = session.brand("NoQt", "--caption", "E2E no Qt")
     widgets = os.path.realpath("/lib/x86_64-linux-gnu/libQt6Widgets.so.6")
     check(os.path.isfile(widgets), f"no Qt Widgets at {widgets}")
@@ -263,17 +266,48 @@ def case_without_qt(session):
         f.write(f'#!/bin/sh\nprintf "%s\\n" "$@" > "{received}"\n')
     os.chmod(os.path.join(tools, "zenity"), 0o755)
     script = 'mount --bind /dev/null "$1" && exec "$2"'
-    # The session's own environment (its working folders), the stand-in first on the path and
-    # a display named, so that a dialog tool is looked for.
-    env = dict(session.env, DISPLAY=session.env.get("DISPLAY") or ":0",
-               PATH=tools + ":" + session.env["PATH"])
-    result = h.run(["unshare", "--mount", "--propagation", "private", "sh", "-c", script, "sh",
-                    widgets, exe], check_rc=False, env=env)
+    command = ["unshare", "--mount", "--propagation", "private", "sh", "-c", script, "sh",
+               widgets, exe]
+
+    def told(stderr):
+        check(MISSING_QT in stderr, "standard error does not say what is missing")
+        check("sudo apt install libqt6widgets6\n" in stderr,
+              f"standard error does not name exactly libqt6widgets6: {stderr[:600]!r}")
+        check("portable file" in stderr, "standard error does not name the portable file")
+
+    # The launcher's own window, closed by Return, then by its OK button.
+    display = session.env.get("DISPLAY")
+    if display:
+        for close in ("Return", "OK"):
+            env = dict(session.env, PATH=tools + ":" + session.env["PATH"])
+            program = subprocess.Popen(command, env=env, stdout=subprocess.PIPE,
+                                       stderr=subprocess.PIPE)
+            try:
+                window = h.wait_for("the launcher's message window",
+                                    lambda: xw.visible_windows("^Zarqenta$"), timeout=20)[0]
+                if close == "Return":
+                    xw.key(window, "Return")
+                else:
+                    size = xw.geometry(window)
+                    # The button is centred at the foot of the window, 28 pixels high.
+                    xw.click(window, size["WIDTH"] // 2, size["HEIGHT"] - 16 - 14)
+                _, stderr = program.communicate(timeout=20)
+            finally:
+                if program.poll() is None:
+                    program.kill()
+                    program.wait()
+            log(f"closed by {close}: status {program.returncode}")
+            check(program.returncode == 1, f"the program ended with status {program.returncode}")
+            told(stderr.decode(errors="replace"))
+            check(not os.path.exists(received), "a dialog tool was called beside the window")
+
+    # No X display that can be reached: the first dialog tool.
+    env = dict(session.env, DISPLAY=":9999", PATH=tools + ":" + session.env["PATH"])
+    result = h.run(command, check_rc=False, env=env)
     stderr = result.stderr.decode(errors="replace")
     log(f"status {result.returncode}; stderr: {stderr.strip()[:300]}")
     check(result.returncode == 1, f"the program ended with status {result.returncode}, not 1")
-    check(MISSING_QT in stderr and "sudo apt install" in stderr,
-          "standard error does not say what to install")
+    told(stderr)
     check(os.path.exists(received), "the stand-in zenity was not called")
     with open(received) as f:
         arguments = f.read()
