@@ -530,7 +530,7 @@ TEST_F(BrandProtection, VerifyHoldsOnlyForTheSigningKeyAndTheFileAsSigned) {
        {"--sign", "{dir}/key"},
        [this] {
          std::filesystem::rename(Path("Branded"), Path("signed"));
-         WriteFile(Path("other.pdf"), std::string_view("%PDF-1.4\nanother\n%%EOF\n"));
+         WriteFile(Path("other.pdf"), testing_support::SoundPdf("another"));
          const ToolRun run = Tool({"build", "--viewer", Path("signed"), "--rebrand", "--document",
                                    Path("other.pdf"), "--output", Path("Branded"), "--sign",
                                    Path("other"), "--quiet"});

@@ -114,6 +114,9 @@ int Main(int argc, char** argv) {
                   "(it does not otherwise)");
   build->add_flag("--force", b.force, "Replace an existing --output file");
   build->add_flag("--not-pdf", b.notPdf, "Brand a document that does not start with \"%PDF-\"");
+  build->add_flag("--allow-damaged-document", b.allowDamaged,
+                  "Brand a PDF whose structure looks damaged (cut short, no cross-reference "
+                  "where its startxref points), which readers may not be able to open");
   build->add_flag("--rebrand", b.rebrand,
                   "Take a --viewer that is already branded: its viewer image alone is used, "
                   "never its document or settings");
