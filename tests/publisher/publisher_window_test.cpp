@@ -331,6 +331,25 @@ TEST_F(PublisherWindowTest, ClosingDuringABuildHoldsItWhileAskingAndYesKeepsNoth
   }
 }
 
+// "Built." and its report tell of the form as it was built: they go with the first edit.
+TEST_F(PublisherWindowTest, TheLastBuildsOutcomeGoesWhenTheFormChanges) {
+  WriteFile(viewer, viewer_elf::ViewerElf());
+  std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
+  Field("documentPath")->setText(QString::fromStdString(document));
+  Field("output")->setText(QString::fromStdString(folder / "Manual.zq"));
+  window.findChild<QPushButton*>("build")->click();
+  auto* worker = window.findChild<BuildWorker*>();
+  for (int i = 0; i < 3000 && worker->Running(); ++i) QTest::qWait(10);
+  QCoreApplication::processEvents();
+  auto* status = window.findChild<QLabel*>("buildStatus");
+  ASSERT_EQ(status->text(), "Built.");
+  EXPECT_FALSE(window.findChild<QPushButton*>("openIt")->isHidden());
+  Field("exitAddress")->setText("https://example.org/bye");
+  EXPECT_EQ(status->text(), "");
+  EXPECT_TRUE(window.findChild<QPushButton*>("openIt")->isHidden());
+  EXPECT_TRUE(window.findChild<QWidget*>("buildReport")->isHidden());
+}
+
 // The remembered form names the signing key's path and the publisher's addresses: the file and
 // its folder are the owner's alone, whether the publisher writes them or finds them readable.
 TEST(RememberedFormFile, IsTheOwnersAloneOnceWrittenAndOnceReadAtTheStart) {

@@ -186,6 +186,14 @@ void BuildSection::DiscardWritten() {
   status_->setText("Stopped: nothing was kept.");
 }
 
+void BuildSection::ForgetEnded() {
+  if (building_) return;
+  status_->clear();
+  report_->clear();
+  report_->hide();
+  open_->hide();
+}
+
 void BuildSection::ChooseOutput() {
   // Replacing a file is asked when Build is pressed.
   // Suggested and added as .zq, the extension the viewer is registered for.

@@ -44,6 +44,8 @@ class BuildSection : public QGroupBox {
   void Resume();
   // Removes the file the last build wrote, when one ended written since it was asked to stop.
   void DiscardWritten();
+  // The last build's outcome goes once the form changes: it told of another form.
+  void ForgetEnded();
   BuildWorker* Worker() const { return worker_; }
 
  signals:

@@ -52,11 +52,16 @@ PublisherWindow::PublisherWindow(const QString& viewer, QWidget* parent)
   QAction* quit = file->addAction("&Quit", this, &QWidget::close);
   quit->setShortcut(QKeySequence::Quit);
 
-  connect(document_, &DocumentSection::changed, this, &PublisherWindow::Check);
-  connect(look_, &LookSection::changed, this, &PublisherWindow::Check);
+  // An edit makes the last build's outcome one of another form.
+  const auto edited = [this] {
+    if (!filling_) build_->ForgetEnded();
+    Check();
+  };
+  connect(document_, &DocumentSection::changed, this, edited);
+  connect(look_, &LookSection::changed, this, edited);
   connect(look_, &LookSection::previewWanted, this, &PublisherWindow::ShowPreview);
-  connect(protection_, &ProtectionSection::changed, this, &PublisherWindow::Check);
-  connect(build_, &BuildSection::changed, this, &PublisherWindow::Check);
+  connect(protection_, &ProtectionSection::changed, this, edited);
+  connect(build_, &BuildSection::changed, this, edited);
   connect(build_, &BuildSection::buildWanted, this, &PublisherWindow::Build);
   connect(build_, &BuildSection::built, this, [this] { Remember(Form()); });
   connect(build_, &BuildSection::buildingChanged, this, [this](bool building) {
