@@ -586,6 +586,18 @@ TEST_F(BrandTool, TextListingIsOneLinePerSettingThenTheDocument) {
   EXPECT_EQ(lines[28], "signature\tmissing");
 }
 
+TEST_F(BrandTool, ADamagedDocumentIsBrandedOnlyWhenAllowed) {
+  const std::string cut = testing_support::SoundPdf(std::string(3000, 'x')).substr(0, 1500);
+  WriteFile(Path("cut.pdf"), cut);
+  EXPECT_EQ(Tool(BuildArgs({"--quiet"}, "cut.pdf")).status, 1);
+  EXPECT_FALSE(std::filesystem::exists(Path("Branded")));
+  const ToolRun run = Tool(BuildArgs({"--quiet", "--allow-damaged-document"}, "cut.pdf"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Bytes branded = ReadFile(Path("Branded"));
+  const auto at = branded.begin() + DocumentStart();
+  EXPECT_TRUE(std::equal(cut.begin(), cut.end(), at));
+}
+
 TEST_F(BrandTool, ADocumentThatIsNoPdfIsRefusedUnlessNotPdfIsGiven) {
   for (std::string_view content : {std::string_view("hello, not a PDF"), std::string_view(""),
                                    std::string_view("%PDF"), std::string_view(" %PDF-1.4")}) {
@@ -1113,6 +1125,27 @@ TEST_F(BrandTool, EachMistakeIsRefusedAndNothingIsTouched) {
        1,
        "{dir}/viewer",
        "{dir}/other.bin"},
+      {"the document is cut short",
+       [this] {
+         WriteFile(Path("cut.pdf"), testing_support::SoundPdf(std::string(3000, 'x')).substr(0, 1500));
+       },
+       {},
+       "{dir}/cut.pdf: the document looks damaged (it has no %%EOF end mark: it may have been "
+       "cut short), and a reader would get an error in place of its pages; give "
+       "--allow-damaged-document to brand it anyway",
+       1,
+       "{dir}/viewer",
+       "{dir}/cut.pdf"},
+      // Where the output goes, named by its folder and never by the temporary file.
+      {"the output's folder is not there",
+       nothing,
+       {},
+       "--output {dir}/gone/Branded: the folder {dir}/gone does not exist; create it or choose "
+       "another place to save",
+       1,
+       "{dir}/viewer",
+       "{dir}/manual.pdf",
+       "{dir}/gone/Branded"},
       // Settings the viewer would not honour, named by their options (wrong usage).
       {"a splash too narrow",
        nothing,
@@ -1453,6 +1486,10 @@ TEST_F(BrandTool, TheModeFollowsTheUmask) {
 TEST_F(BrandTool, ASignalWhileWritingRemovesTheTemporaryFile) {
   WriteFile(Path("large.pdf"), std::string_view("%PDF-1.4\n"));
   ASSERT_EQ(::truncate(Path("large.pdf").c_str(), 200 << 20), 0) << std::strerror(errno);
+  {
+    std::ofstream end(Path("large.pdf"), std::ios::binary | std::ios::app);
+    end << testing_support::PdfEnd(200 << 20);
+  }
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
     const int watch = ::inotify_init1(IN_CLOEXEC);
@@ -1500,7 +1537,7 @@ TEST_F(BrandTool, RebrandTakesTheViewerImageAlone) {
                 .status,
             0);
   std::filesystem::rename(Path("Branded"), Path("old"));
-  WriteFile(Path("new.pdf"), std::string_view("%PDF-1.7\nthe new document\n%%EOF\n"));
+  WriteFile(Path("new.pdf"), testing_support::SoundPdf("the new document"));
   std::filesystem::create_directory(Path("plain"));
   std::vector<std::string> fromPlain = BuildArgs({"--quiet"}, "new.pdf");
   fromPlain[6] = Path("plain/Branded");

@@ -553,7 +553,7 @@ TEST_F(BrandProtection, VerifyHoldsOnlyForTheSigningKeyAndTheFileAsSigned) {
        {"--sign", "{dir}/key"},
        [this] {
          std::filesystem::rename(Path("Branded"), Path("signed"));
-         WriteFile(Path("other.pdf"), std::string_view("%PDF-1.4\nanother\n%%EOF\n"));
+         WriteFile(Path("other.pdf"), testing_support::SoundPdf("another"));
          const ToolRun run = Tool({"build", "--viewer", Path("signed"), "--rebrand", "--document",
                                    Path("other.pdf"), "--output", Path("Branded"), "--sign",
                                    Path("other"), "--quiet"});
@@ -591,7 +591,33 @@ TEST_F(BrandProtection, VerifyHoldsOnlyForTheSigningKeyAndTheFileAsSigned) {
       if (const auto at = message.find("{other}"); at != std::string::npos) {
         message.replace(at, 7, otherFingerprint);
       }
-      EXPECT_EQ(run.err, c.message.empty() ? "" : "zarqenta-brand: " + message + "\n");
+      // The verdict is said once, in the listing, and the status matches it; a key file that
+      // cannot be read is a mistake told on standard error.
+      const std::string verdict = Expand("{dir}/Branded: not verified: ");
+      if (message.starts_with(verdict)) {
+        EXPECT_EQ(run.err, "");
+        const std::string why = message.substr(verdict.size());
+        if (std::string_view(form) == "json") {
+          const auto signature = nlohmann::json::parse(run.out)["signature"];
+          EXPECT_EQ(signature["verified"], false);
+          EXPECT_EQ(signature["not_verified_because"], why);
+        } else {
+          EXPECT_NE(run.out.find("\nsignature\tnot verified: " + why + "\n"), std::string::npos)
+              << run.out;
+          EXPECT_EQ(run.out.find("\nsignature\tok"), std::string::npos) << run.out;
+        }
+      } else if (c.status == 0) {
+        EXPECT_EQ(run.err, "");
+        if (std::string_view(form) == "json") {
+          EXPECT_EQ(nlohmann::json::parse(run.out)["signature"]["verified"], true);
+        } else {
+          EXPECT_NE(run.out.find("\nsignature\tverified\tfingerprint=" + fingerprint + "\n"),
+                    std::string::npos)
+              << run.out;
+        }
+      } else {
+        EXPECT_EQ(run.err, "zarqenta-brand: " + message + "\n");
+      }
     }
   }
 }

@@ -44,13 +44,18 @@ inline std::string ReadText(const std::string& path) {
   return std::string(b.begin(), b.end());
 }
 
-// Every byte value, in a document that starts as a PDF does.
+// Every byte value, in a document that starts and ends as a PDF does: its last lines are the
+// cross-reference, the trailer and the startxref that points at it.
 inline Bytes SampleDocument() {
   Bytes doc = {'%', 'P', 'D', 'F', '-', '1', '.', '4', '\n'};
   for (int round = 0; round < 3; ++round) {
     for (int b = 0; b < 256; ++b) doc.push_back(static_cast<std::uint8_t>(b));
   }
-  for (char c : std::string_view("%%EOF\r\n")) doc.push_back(static_cast<std::uint8_t>(c));
+  const std::string xref = std::to_string(doc.size() + 1);
+  for (char c : "\nxref\n0 1\n0000000000 65535 f \ntrailer\n<< /Size 1 >>\nstartxref\n" + xref +
+                    "\n%%EOF\r\n") {
+    doc.push_back(static_cast<std::uint8_t>(c));
+  }
   return doc;
 }
 

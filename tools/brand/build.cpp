@@ -20,7 +20,9 @@
 #include "brand/keys.h"
 #include "brand/listing.h"
 #include "brand/output_file.h"
+#include "brand/output_room.h"
 #include "brand/page_files.h"
+#include "brand/pdf_structure.h"
 #include "brand/printable.h"
 #include "brand/settings_review.h"
 #include "brand/tool_error.h"
@@ -254,6 +256,18 @@ std::string Summary(const BuildOptions& o, std::int64_t total, std::int64_t docu
 
 }  // namespace
 
+std::string DamagedDocumentText(const std::string& path, const std::string& damage) {
+  return Printable(path) + ": the document looks damaged (" + damage +
+         "), and a reader would get an error in place of its pages";
+}
+
+std::int64_t ExpectedOutputBytes(std::int64_t documentStart, std::int64_t documentSize,
+                                 std::int64_t pageSize) {
+  // The settings block and the packager's record are a few kilobytes; 64 KiB covers them.
+  constexpr std::int64_t kTailAllowance = 64 * 1024;
+  return documentStart + documentSize + pageSize + kTailAllowance;
+}
+
 std::optional<std::string> DocumentProblem(const std::string& path) {
   try {
     const InputFile document = InputFile::Open(path, "--document");
@@ -410,6 +424,19 @@ BuildPlan PlanBuild(const BuildOptions& o, const BuildHooks& hooks) {
                     " are too large together: a branded executable's positions are "
                     "32-bit, so its settings must start at position " +
                     std::to_string(kMax) + " or before");
+  }
+  if (!o.notPdf && !o.allowDamaged) {
+    if (const auto damage = PdfStructureProblem(
+            plan.plainSize, [&plan](std::int64_t offset, std::span<std::uint8_t> out) {
+              plan.document.ReadAt(offset, out);
+            })) {
+      throw ToolError(DamagedDocumentText(o.document, *damage) +
+                      "; give --allow-damaged-document to brand it anyway");
+    }
+  }
+  if (const auto room = OutputRoomProblem(
+          o.output, ExpectedOutputBytes(plan.documentStart, plan.documentSize, plan.pageSize))) {
+    throw ToolError("--output " + Printable(o.output) + ": " + *room);
   }
   return plan;
 }

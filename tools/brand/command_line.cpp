@@ -117,6 +117,9 @@ CommandLine::CommandLine()
   build->add_flag("--force", buildOptions.force, "Replace an existing --output file");
   build->add_flag("--not-pdf", buildOptions.notPdf,
                   "Brand a document that does not start with \"%PDF-\"");
+  build->add_flag("--allow-damaged-document", buildOptions.allowDamaged,
+                  "Brand a PDF whose structure looks damaged (cut short, no cross-reference "
+                  "where its startxref points), which readers may not be able to open");
   build->add_flag("--rebrand", buildOptions.rebrand,
                   "Take a --viewer that is already branded: its viewer image alone is used, "
                   "never its document or settings");

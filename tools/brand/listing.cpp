@@ -453,20 +453,33 @@ int RunInspect(const std::string& path, bool json, const std::optional<std::stri
     return kExitFailure;
   }
   const auto& [entries, region, page, protection] = inspection;
-  std::cout << (json ? JsonListing(entries, region, page, protection)
-                     : TextListing(entries, region, page, protection));
+  std::string listing = json ? JsonListing(entries, region, page, protection)
+                             : TextListing(entries, region, page, protection);
+  std::optional<std::string> notVerified;
+  if (wanted) {
+    // The verdict once, in place of the signature's own state, which holds for any key.
+    notVerified = NotVerifiedBecause(protection, *wanted);
+    if (json) {
+      Json all = Json::parse(listing);
+      all["signature"]["verified"] = !notVerified;
+      all["signature"]["not_verified_because"] = notVerified ? Json(*notVerified) : Json(nullptr);
+      listing =
+          EscapeDisplayControls(all.dump(2, ' ', false, Json::error_handler_t::replace)) + "\n";
+    } else if (const std::size_t at = listing.rfind("\nsignature\t"); at != std::string::npos) {
+      // The last line of that name is the signature's own; a setting of the name comes before.
+      const std::size_t end = listing.find('\n', at + 1);
+      listing.replace(at + 1, end - at - 1,
+                      notVerified ? "signature\tnot verified: " + *notVerified
+                                  : "signature\tverified\tfingerprint=" + protection.fingerprint);
+    }
+  }
+  std::cout << listing;
   std::cout.flush();
   if (!std::cout) {
     std::cerr << "zarqenta-brand: cannot write the output\n";
     return kExitFailure;
   }
-  if (wanted) {
-    if (const auto why = NotVerifiedBecause(protection, *wanted)) {
-      std::cerr << "zarqenta-brand: " << Printable(path) << ": not verified: " << *why << "\n";
-      return kExitFailure;
-    }
-  }
-  return 0;
+  return notVerified ? kExitFailure : 0;
 }
 
 }  // namespace zarqenta::brand

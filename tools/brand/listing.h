@@ -125,8 +125,10 @@ std::optional<std::string> NotVerifiedBecause(
 
 // Prints the listing of the file on standard output; a file the reader refuses is reported on
 // standard error with the reader's reason and number. With `verifyKey` (a public key file),
-// exits with 1 unless the file's signature holds, its digests are sound and it names that key.
-// Returns the exit status.
+// the listing's signature line is the verdict once ("signature<TAB>verified<TAB>fingerprint=F" or
+// "signature<TAB>not verified: why"; in JSON "verified" and "not_verified_because" beside the
+// state), and the status is 1 unless the file's signature holds, its digests are sound and it
+// names that key. Returns the exit status.
 int RunInspect(const std::string& path, bool json,
                const std::optional<std::string>& verifyKey = std::nullopt);
 
