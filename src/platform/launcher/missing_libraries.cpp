@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/reader_messages.h"
+
 extern char** environ;
 
 namespace zarqenta::launcher {
@@ -52,6 +54,10 @@ std::string MissingLibrariesMessage(const std::string& why) {
          "instead, which brings them.\n\n"
          "(" +
          why + ")";
+}
+
+std::string DamagedFileMessage(const std::string& why) {
+  return std::string(kDamagedFileText) + "\n\n(" + why + ")";
 }
 
 void TellReader(const std::string& text) {
