@@ -6,6 +6,7 @@
 #include "base/host.h"
 #include "base/reader_messages.h"
 #include "container/document_state.h"
+#include "container/signature.h"
 #include "viewer/viewer_window.h"
 
 namespace zarqenta {
@@ -27,6 +28,9 @@ class StartupWindow : public Form {
  private:
   // The start, step by step; `step` follows it, for the words of a failure.
   void LaunchSequence(StartStep& step);
+  // What the reader has seen of the file's names and keys (seen_publishers.h): remembered, and
+  // a file that bears a name seen under another key or unsigned pointed out.
+  void CheckPublisherKey(const SignatureCheck& signature);
 
   Host host_;
   DocumentState& state_;
