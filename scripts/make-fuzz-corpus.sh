@@ -81,4 +81,9 @@ done
 # The listing target reads the same whole files.
 rm -rf "$corpus/listing"
 cp -r "$files" "$corpus/listing"
+# The publishers' keys a reader has seen: one file as the viewer writes it.
+rm -rf "$corpus/publisher_keys"
+mkdir -p "$corpus/publisher_keys"
+printf 'zarqenta publishers 1\nkey %s\nname 416e6e75616c\nname 5072696365\nkey %s\nname 41\n' \
+  "$(printf 'ab%.0s' $(seq 32))" "$(printf '01%.0s' $(seq 32))" >"$corpus/publisher_keys/two"
 echo "seed corpus: $(ls "$files" | wc -l) branded files, $(ls "$blocks" | wc -l) settings blocks in $corpus"

@@ -47,6 +47,7 @@ constexpr std::array<ReaderActionInfo, kReaderActionCount> kActions = {{
     {StepRight, ActionPlace::View, {}, PublisherSwitch::None, "Scroll right"},
     {StepLeft, ActionPlace::View, {}, PublisherSwitch::None, "Scroll left"},
     {FullScreen, ActionPlace::Frame, {}, PublisherSwitch::None, "Full screen and back"},
+    {Signer, ActionPlace::Window, {}, PublisherSwitch::None, "Who signed the file"},
 }};
 
 // The keys. A button's keys act exactly as a click on it; the window's keys reach its KeyDown
@@ -90,6 +91,7 @@ constexpr ReaderKey kKeys[] = {
     {kNoModifier, "Right", StepRight},
     {kNoModifier, "Left", StepLeft},
     {kNoModifier, "F11", FullScreen},
+    {kCtrl, "I", Signer},
 };
 
 }  // namespace

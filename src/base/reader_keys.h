@@ -41,9 +41,10 @@ enum class ReaderAction {
   StepRight,
   StepLeft,
   FullScreen,  // full screen and back
+  Signer,      // who signed the file, in the page overlay's note
 };
 // One past the last action, to go through them all.
-inline constexpr int kReaderActionCount = static_cast<int>(ReaderAction::FullScreen) + 1;
+inline constexpr int kReaderActionCount = static_cast<int>(ReaderAction::Signer) + 1;
 
 // Where an action is carried out.
 enum class ActionPlace {

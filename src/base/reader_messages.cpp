@@ -6,8 +6,7 @@ namespace zarqenta {
 
 namespace {
 
-constexpr const char* kDamaged =
-    "This file is damaged or incomplete. Download it again or ask its publisher for a new copy.";
+constexpr const char* kDamaged = kDamagedFileText;
 
 constexpr std::string_view kFolderPrefix = "The folder ";
 constexpr std::string_view kChangedDocument = "The document does not match its digests";

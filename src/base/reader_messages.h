@@ -12,6 +12,11 @@
 
 namespace zarqenta {
 
+// The words for a damaged file; the launcher tells them too, of a file cut short of the viewer
+// it carries.
+inline constexpr const char* kDamagedFileText =
+    "This file is damaged or incomplete. Download it again or ask its publisher for a new copy.";
+
 // The step of the start that failed, which the words depend on.
 enum class StartStep {
   ReadingFile,      // the program's own file and its settings

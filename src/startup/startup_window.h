@@ -6,6 +6,7 @@
 #include "base/host.h"
 #include "base/reader_messages.h"
 #include "container/document_state.h"
+#include "container/signature.h"
 #include "viewer/viewer_window.h"
 
 namespace zarqenta {
@@ -31,6 +32,9 @@ class StartupWindow : public Form {
   void LaunchSequence(StartStep& step);
   // On to the viewer: it is shown before the start-up window goes.
   void ShowViewer();
+  // What the reader has seen of the file's names and keys (seen_publishers.h): remembered, and
+  // a file that bears a name seen under another key or unsigned pointed out.
+  void CheckPublisherKey(const SignatureCheck& signature);
 
   Host host_;
   DocumentState& state_;

@@ -1,6 +1,6 @@
 // The executable: it loads the viewer carried inside it and hands it the start, or, when the
 // libraries the viewer needs are missing, tells the reader what to install and ends with
-// status 1, writing nothing.
+// status 1, writing nothing; a file cut short of its viewer is told as damaged, status 1 too.
 
 #include <string>
 
@@ -9,8 +9,12 @@
 
 int main(int argc, char** argv) {
   std::string why;
-  const zarqenta::launcher::ViewerMain viewer =
-      zarqenta::launcher::LoadViewerModule(zarqenta::launcher::EmbeddedViewerModule(), why);
+  const auto module = zarqenta::launcher::EmbeddedViewerModule(why);
+  if (!module) {
+    zarqenta::launcher::TellReader(zarqenta::launcher::DamagedFileMessage(why));
+    return 1;
+  }
+  const zarqenta::launcher::ViewerMain viewer = zarqenta::launcher::LoadViewerModule(*module, why);
   if (viewer == nullptr) {
     zarqenta::launcher::TellReader(zarqenta::launcher::MissingLibrariesMessage(why));
     return 1;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/reader_messages.h"
 #include "x11_message.h"
 
 extern char** environ;
@@ -143,6 +144,10 @@ std::string MissingLibrariesMessage(const std::vector<std::string>& missing, Dis
     text += "; ";
   }
   return text + why + ")";
+}
+
+std::string DamagedFileMessage(const std::string& why) {
+  return std::string(kDamagedFileText) + "\n\n(" + why + ")";
 }
 
 void TellReader(const std::string& text) {

@@ -52,6 +52,10 @@ std::string MissingLibrariesMessage(const std::vector<std::string>& missing, Dis
 // /etc/os-release (machine_message.cpp, in each launcher executable).
 std::string MissingLibrariesMessage(const std::string& why);
 
+// The words for a file cut short of the viewer it carries: the viewer's own words for a
+// damaged file (base/reader_messages.h), with the reason last.
+std::string DamagedFileMessage(const std::string& why);
+
 // Shows `text` in a window of its own on an X display (libX11 loaded at run time), else with the
 // first of zenity, kdialog, xmessage or notify-send found on PATH when there is a display
 // (started without a shell, waited for), and writes it to standard error.
