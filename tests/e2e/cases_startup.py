@@ -65,7 +65,11 @@ def expect_nothing_to_carve(exe):
               f"the password is in the branded file as {encoding}")
     with open(h.Config.sample, "rb") as f:
         document = f.read()
-    check(b"%PDF-" not in data, "the branded file holds a PDF's start")
+    # The document's own first line ("%PDF-1.4"): the viewer's code names the bare "%PDF-" it
+    # looks for in a file that is no branded file, which starts no document.
+    header = document[:document.index(b"\n")]
+    check(header.startswith(b"%PDF-1.") and header not in data,
+          "the branded file holds a PDF's start")
     for at in range(0, len(document) - 32, max(1, len(document) // 64)):
         check(document[at:at + 32] not in data,
               f"the branded file holds the document's bytes at {at}")
@@ -493,42 +497,29 @@ def not_a_pdf(sample):
     return (line * (len(sample) // len(line) + 1))[:len(sample)]
 
 
-def carrying(document, instead):
-    """A prepare step for running_viewer: the document's bytes in the branded file become
-    instead (of the same length), as in a file that carries something else."""
-    def prepare(exe):
-        with open(exe, "rb") as f:
-            data = f.read()
-        at = data.find(document)
-        check(at > 0 and len(instead) == len(document), "the document is not in the file")
-        with open(exe, "wb") as f:
-            f.write(data[:at] + instead + data[at + len(document):])
-    return prepare
-
-
 BAD_DOCUMENTS = [
-    # (label, the document branded, made from the sample's bytes; what the file carries in
-    # its place, None for the document itself)
-    ("not a PDF", lambda sample: sample, not_a_pdf),
-    ("a PDF cut off halfway", lambda sample: sample[:len(sample) // 2], None),
+    # (label, the document branded, made from the sample's bytes; the tool's option that lets
+    # the publisher brand it all the same)
+    ("not a PDF", not_a_pdf, "--not-pdf"),
+    ("a PDF cut off halfway", lambda sample: sample[:len(sample) // 2],
+     "--allow-damaged-document"),
 ]
 
 
 @case(timeout=120)
 def case_unreadable_document(session):
-    """A document the viewer cannot show: a critical message that says what it is and what to
-    do; after OK the program ends with the status of a failure, its working copy deleted and
-    its exit address not opened."""
+    """A document the viewer cannot show, branded as it is (the publisher overrode the tool's
+    refusal): a critical message that says what it is and what to do; after OK the program
+    ends with the status of a failure, its working copy deleted and its exit address not
+    opened."""
     with open(h.Config.sample, "rb") as f:
         sample = f.read()
-    for n, (label, branded, carried) in enumerate(BAD_DOCUMENTS):
+    for n, (label, make, allow) in enumerate(BAD_DOCUMENTS):
         log(f"--- {label}")
-        data = branded(sample)
-        document = documents.write(session, f"bad-{n}.pdf", data)
-        prepare = carrying(data, carried(data)) if carried else None
+        document = documents.write(session, f"bad-{n}.pdf", make(sample))
         with running_viewer(session, f"BadDocument{n}", f"E2E bad document {n}",
-                            f"bad-{n}.pdf", "--exit-url", EXIT_ADDRESS, opens=False,
-                            where=label, document=document, prepare=prepare) as program:
+                            f"bad-{n}.pdf", "--exit-url", EXIT_ADDRESS, allow, opens=False,
+                            where=label, document=document) as program:
             box = program.app.wait_window("Zarqenta")
             check(program.app.windows() == [box], f"{label}: more than the one message")
             expect_failure_box(session, box, NOT_A_PDF, f"bad-document-{n}", INVALID_FORMAT)
