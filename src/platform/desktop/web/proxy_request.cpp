@@ -97,8 +97,15 @@ std::optional<Authority> ParseAuthority(std::string_view text,
 }
 
 std::string ShownAuthority(const Authority& a, std::uint16_t defaultPort) {
-  std::string shown = a.host.find(':') != std::string::npos ? "[" + a.host + "]" : a.host;
-  if (a.port != defaultPort) shown += ":" + std::to_string(a.port);
+  // Appended a part at a time: GCC 12 takes `"[" + std::string(...)` and `":" +
+  // std::to_string(...)` for an overlap at -O3.
+  std::string shown;
+  if (a.host.find(':') != std::string::npos) {
+    shown.append("[").append(a.host).append("]");
+  } else {
+    shown = a.host;
+  }
+  if (a.port != defaultPort) shown.append(":").append(std::to_string(a.port));
   return shown;
 }
 
@@ -160,7 +167,8 @@ Parse ParseRequest(std::string_view bytes) {
   Parse parse;
   Request& request = parse.request;
   request.headLength = end + 4;
-  std::string path;
+  std::string_view path;
+  bool pathNeedsSlash = false;
   Authority authority;
   if (method == "CONNECT") {
     const auto a = ParseAuthority(target, std::nullopt);
@@ -179,9 +187,10 @@ Parse ParseRequest(std::string_view bytes) {
     const auto a = ParseAuthority(hostPart, std::uint16_t{80});
     if (!a) return Refused("the address's host is no host");
     authority = *a;
-    path = slash == std::string_view::npos ? "/" : std::string(rest.substr(slash));
-    if (path.front() != '/') path.insert(0, "/");
-    if (path.find('#') != std::string::npos) return Refused("a fragment in the address");
+    // The path, "/" before a query that has none.
+    path = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+    pathNeedsSlash = path.empty() || path.front() != '/';
+    if (path.find('#') != std::string_view::npos) return Refused("a fragment in the address");
   }
   request.host = authority.host;
   request.port = authority.port;
@@ -220,7 +229,8 @@ Parse ParseRequest(std::string_view bytes) {
     return parse;
   }
   request.bodyLength = length.value_or(0);
-  request.head.append(method).append(" ").append(path).append(" ").append(version).append("\r\n");
+  request.head.append(method).append(pathNeedsSlash ? " /" : " ");
+  request.head.append(path).append(" ").append(version).append("\r\n");
   request.head.append("Host: ").append(ShownAuthority(authority, 80)).append("\r\n");
   request.head.append(kept).append("Connection: close\r\n\r\n");
   parse.status = Parse::Status::kDone;
