@@ -145,6 +145,7 @@ def case_publisher_builds(session):
         xwindows.type_text(window.window, str(SPLASH_SIZE[1]))
         window.keys("alt+w")  # protect with a password
         window.fill("t", PASSWORD)
+        window.keys("Tab")  # left: the field under it asks for the password again
         text = window.text("password-once")
         check(images.text_contains(text, "type the password once more"),
               f"a password typed once is not refused: {text!r}")

@@ -31,12 +31,17 @@ BuildSection::BuildSection(QWidget* parent)
   auto* choose = new QPushButton("Choose...", this);
   choose->setObjectName("chooseOutput");
   outputProblem_ = new FieldProblem(Field::kOutput, "outputProblem", this);
+  outputProblem_->Watch({output_});
   blocked_ = new QLabel(this);
   blocked_->setObjectName("buildBlocked");
   blocked_->setAccessibleName("problem");
   blocked_->setWordWrap(true);
+  blocked_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   blocked_->setStyleSheet("color: #b00020;");
   blocked_->hide();
+  // Beside Build, in a row as high as its two lines whether it shows or not.
+  blocked_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  blocked_->setFixedHeight(2 * blocked_->fontMetrics().lineSpacing() + 2);
 
   build_ = new QPushButton("&Build", this);
   build_->setObjectName("build");
@@ -78,13 +83,14 @@ BuildSection::BuildSection(QWidget* parent)
   buildRow->addWidget(build_, 0, Qt::AlignLeft);
   buildRow->addWidget(progress_, 1);
   buildRow->addWidget(cancel_);
+  buildRow->addWidget(blocked_, 1);
+  buildRow->addStrut(blocked_->height());
   auto* endRow = new QHBoxLayout;
   endRow->addWidget(status_, 1);
   endRow->addWidget(open_, 0, Qt::AlignTop);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(outputRow);
   layout->addWidget(outputProblem_);
-  layout->addWidget(blocked_);
   layout->addLayout(buildRow);
   layout->addLayout(endRow);
   layout->addWidget(report_);
@@ -155,6 +161,7 @@ void BuildSection::Start(const brand::BuildOptions& options, Secret password) {
   report_->clear();
   report_->hide();
   progress_->setValue(0);
+  blocked_->hide();
   progress_->show();
   cancel_->show();
   status_->setText("Building...");
