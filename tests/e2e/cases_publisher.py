@@ -156,8 +156,8 @@ def case_publisher_builds(session):
               f"the password's strength is not shown: {text!r}")
         window.keys("alt+b")
         report = wait_built(window, output, "built")
-        check(images.text_contains(report, "protected yes (encrypted, interactive)"),
-              f"the window does not show the tool's summary: {report!r}")
+        check(images.text_contains(report, "Encrypted: yes, with a password"),
+              f"the window does not say what was built: {report!r}")
 
         # What the file holds is what was entered.
         listing = inspect_json(output)

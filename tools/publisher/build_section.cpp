@@ -13,9 +13,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <exception>
 
+#include "brand/listing.h"
 #include "publisher/build_worker.h"
 #include "publisher/field_problem.h"
+#include "publisher/file_words.h"
 
 namespace zarqenta::publisher {
 
@@ -67,8 +70,7 @@ BuildSection::BuildSection(QWidget* parent)
   report_->setObjectName("buildReport");
   report_->setAccessibleName("build report");
   report_->setReadOnly(true);
-  report_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  report_->setMaximumHeight(90);
+  report_->setMaximumHeight(170);
   report_->hide();
   open_ = new QPushButton("&Open it", this);
   open_->setObjectName("openIt");
@@ -112,7 +114,17 @@ BuildSection::BuildSection(QWidget* parent)
     report_->show();
   });
   connect(worker_, &BuildWorker::succeeded, this, [this](const QString& summary) {
-    report_->appendPlainText(summary);
+    // What was built, in words, from the file as the viewer reads it; the tool's line when it
+    // can't be read back.
+    QString words = summary;
+    try {
+      const std::string path = written_.toStdString();
+      words =
+          QString::fromStdString(BuiltWords(QFileInfo(written_).fileName().toStdString(),
+                                            QFileInfo(written_).size(), brand::InspectFile(path)));
+    } catch (const std::exception&) {
+    }
+    report_->appendPlainText(words);
     report_->show();
     Ended("Built.", true);
   });

@@ -17,6 +17,7 @@
 #include "base/secret.h"
 #include "brand/options.h"
 #include "publisher/field_problem.h"
+#include "publisher/file_words.h"
 #include "publisher/form_rows.h"
 #include "publisher/key_pair.h"
 #include "publisher/password_strength.h"
@@ -26,21 +27,6 @@ namespace zarqenta::publisher {
 namespace {
 
 constexpr const char* kDayFormat = "yyyy-MM-dd";
-
-// The level names the tool takes, with what each costs a reader who opens the file (and anyone
-// who guesses at its password, each try): about that long and that much memory, as libsodium's
-// crypto_pwhash took with the level's limits on a desktop processor (DEVELOPERS.md has the
-// figures and how they were measured).
-struct KdfLevel {
-  const char* name;
-  const char* shown;
-};
-constexpr KdfLevel kKdfLevels[] = {
-    {"interactive", "Quick: about 0.1 s and 64 MiB to open"},
-    {"moderate", "Moderate: about 0.5 s and 256 MiB to open"},
-    {"sensitive", "Strong: about 3 s and 1 GiB to open"},
-};
-static_assert(std::size(kKdfLevels) == brand::kKdfChoices.size());
 
 QLineEdit* NewPassword(const QString& name, const QString& accessible, QWidget* parent) {
   auto* line = new QLineEdit(parent);
@@ -88,7 +74,11 @@ ProtectionSection::ProtectionSection(QWidget* parent) : QGroupBox("Protection", 
   kdf_ = new QComboBox(this);
   kdf_->setObjectName("kdf");
   kdf_->setAccessibleName("key derivation");
-  for (const KdfLevel& level : kKdfLevels) kdf_->addItem(level.shown, QString(level.name));
+  for (const std::string_view level : brand::kKdfChoices) {
+    const std::string_view words = KdfLevelWords(level);
+    kdf_->addItem(QString::fromUtf8(words.data(), static_cast<qsizetype>(words.size())),
+                  QString::fromUtf8(level.data(), static_cast<qsizetype>(level.size())));
+  }
   kdf_->setToolTip(
       "How long a reader waits, and how much memory it takes, while the key is made from the "
       "password as the file opens; each guess at the password costs as much. Approximate: a "
