@@ -55,7 +55,7 @@ DocumentSection::DocumentSection(QWidget* parent)
   auto* choose = new QPushButton("Choose...", this);
   choose->setObjectName("chooseDocument");
   choose->setAccessibleName("choose the document");
-  problem_ = new FieldProblem(Field::kDocument, "documentProblem", this);
+  problem_ = new FieldProblem(Field::kDocument, "documentProblem", this, 2);
   allowDamaged_ =
       new QCheckBox(QString::fromUtf8(kAllowDamagedLabel.data(),
                                       static_cast<qsizetype>(kAllowDamagedLabel.size())),

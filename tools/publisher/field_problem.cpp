@@ -28,8 +28,8 @@ QString FittedText(const QString& text, const QFontMetrics& metrics, int width, 
   return QString(QChar(0x2026));
 }
 
-FieldProblem::FieldProblem(Field field, const QString& objectName, QWidget* parent)
-    : QLabel(parent), field_(field) {
+FieldProblem::FieldProblem(Field field, const QString& objectName, QWidget* parent, int lines)
+    : QLabel(parent), field_(field), lines_(lines) {
   setObjectName(objectName);
   setAccessibleName("problem");
   setWordWrap(true);
@@ -38,7 +38,7 @@ FieldProblem::FieldProblem(Field field, const QString& objectName, QWidget* pare
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
   setStyleSheet("color: #b00020;");
   // The room of its lines whether it says something or not.
-  setFixedHeight(kLines * fontMetrics().lineSpacing() + 2);
+  setFixedHeight(lines_ * fontMetrics().lineSpacing() + 2);
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   QSizePolicy kept = sizePolicy();
   kept.setRetainSizeWhenHidden(true);
@@ -112,7 +112,7 @@ void FieldProblem::resizeEvent(QResizeEvent* event) {
 void FieldProblem::Fit() {
   // Until it is laid out on the screen its width is none of the window's: the text stays whole.
   const int width = isVisible() ? contentsRect().width() : 0;
-  const QString fitted = FittedText(problem_, fontMetrics(), width, kLines);
+  const QString fitted = FittedText(problem_, fontMetrics(), width, lines_);
   if (fitted != text()) setText(fitted);
   setToolTip(fitted == problem_ ? QString() : problem_);
   setAccessibleDescription(problem_);

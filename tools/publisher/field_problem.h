@@ -18,10 +18,9 @@ class FieldProblem : public QLabel {
   Q_OBJECT
 
  public:
-  // The lines a problem is given; a longer one is cut with "..." and shown whole as a tip.
-  static constexpr int kLines = 2;
-
-  FieldProblem(Field field, const QString& objectName, QWidget* parent = nullptr);
+  // `lines`: the lines a problem is given (one, two for a field whose problems run long); a
+  // longer one is cut with "..." and shown whole as a tip.
+  FieldProblem(Field field, const QString& objectName, QWidget* parent = nullptr, int lines = 1);
 
   // The fields whose edit, or whose leaving, makes this label say its field's problem.
   void Watch(std::initializer_list<QWidget*> fields);
@@ -51,6 +50,7 @@ class FieldProblem : public QLabel {
   void Fit();
 
   Field field_;
+  int lines_;
   bool touched_ = false;
   QWidget* watched_ = nullptr;
   QString problem_;

@@ -1,5 +1,6 @@
 #include "publisher/publisher_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -43,6 +44,10 @@ PublisherWindow::PublisherWindow(const QString& viewer, QWidget* parent)
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   setCentralWidget(scroll);
+  // The field that takes the keyboard (by its mnemonic, by Tab, by Build's problems) is shown.
+  connect(qApp, &QApplication::focusChanged, this, [scroll, page](QWidget*, QWidget* now) {
+    if (now != nullptr && page->isAncestorOf(now)) scroll->ensureWidgetVisible(now, 20, 60);
+  });
 
   QMenu* file = menuBar()->addMenu("&File");
   QAction* open =
