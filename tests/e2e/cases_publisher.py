@@ -145,6 +145,7 @@ def case_publisher_builds(session):
         xwindows.type_text(window.window, str(SPLASH_SIZE[1]))
         window.keys("alt+w")  # protect with a password
         window.fill("t", PASSWORD)
+        window.keys("Tab")  # left: the field under it asks for the password again
         text = window.text("password-once")
         check(images.text_contains(text, "type the password once more"),
               f"a password typed once is not refused: {text!r}")
@@ -155,8 +156,8 @@ def case_publisher_builds(session):
               f"the password's strength is not shown: {text!r}")
         window.keys("alt+b")
         report = wait_built(window, output, "built")
-        check(images.text_contains(report, "protected yes (encrypted, interactive)"),
-              f"the window does not show the tool's summary: {report!r}")
+        check(images.text_contains(report, "Encrypted: yes, with a password"),
+              f"the window does not say what was built: {report!r}")
 
         # What the file holds is what was entered.
         listing = inspect_json(output)

@@ -13,9 +13,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <exception>
 
+#include "brand/listing.h"
 #include "publisher/build_worker.h"
 #include "publisher/field_problem.h"
+#include "publisher/file_words.h"
 
 namespace zarqenta::publisher {
 
@@ -31,12 +34,17 @@ BuildSection::BuildSection(QWidget* parent)
   auto* choose = new QPushButton("Choose...", this);
   choose->setObjectName("chooseOutput");
   outputProblem_ = new FieldProblem(Field::kOutput, "outputProblem", this);
+  outputProblem_->Watch({output_});
   blocked_ = new QLabel(this);
   blocked_->setObjectName("buildBlocked");
   blocked_->setAccessibleName("problem");
   blocked_->setWordWrap(true);
+  blocked_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   blocked_->setStyleSheet("color: #b00020;");
   blocked_->hide();
+  // Beside Build, in a row as high as its two lines whether it shows or not.
+  blocked_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  blocked_->setFixedHeight(2 * blocked_->fontMetrics().lineSpacing() + 2);
 
   build_ = new QPushButton("&Build", this);
   build_->setObjectName("build");
@@ -62,8 +70,7 @@ BuildSection::BuildSection(QWidget* parent)
   report_->setObjectName("buildReport");
   report_->setAccessibleName("build report");
   report_->setReadOnly(true);
-  report_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  report_->setMaximumHeight(90);
+  report_->setMaximumHeight(170);
   report_->hide();
   open_ = new QPushButton("&Open it", this);
   open_->setObjectName("openIt");
@@ -78,13 +85,14 @@ BuildSection::BuildSection(QWidget* parent)
   buildRow->addWidget(build_, 0, Qt::AlignLeft);
   buildRow->addWidget(progress_, 1);
   buildRow->addWidget(cancel_);
+  buildRow->addWidget(blocked_, 1);
+  buildRow->addStrut(blocked_->height());
   auto* endRow = new QHBoxLayout;
   endRow->addWidget(status_, 1);
   endRow->addWidget(open_, 0, Qt::AlignTop);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(outputRow);
   layout->addWidget(outputProblem_);
-  layout->addWidget(blocked_);
   layout->addLayout(buildRow);
   layout->addLayout(endRow);
   layout->addWidget(report_);
@@ -106,7 +114,17 @@ BuildSection::BuildSection(QWidget* parent)
     report_->show();
   });
   connect(worker_, &BuildWorker::succeeded, this, [this](const QString& summary) {
-    report_->appendPlainText(summary);
+    // What was built, in words, from the file as the viewer reads it; the tool's line when it
+    // can't be read back.
+    QString words = summary;
+    try {
+      const std::string path = written_.toStdString();
+      words =
+          QString::fromStdString(BuiltWords(QFileInfo(written_).fileName().toStdString(),
+                                            QFileInfo(written_).size(), brand::InspectFile(path)));
+    } catch (const std::exception&) {
+    }
+    report_->appendPlainText(words);
     report_->show();
     Ended("Built.", true);
   });
@@ -155,6 +173,7 @@ void BuildSection::Start(const brand::BuildOptions& options, Secret password) {
   report_->clear();
   report_->hide();
   progress_->setValue(0);
+  blocked_->hide();
   progress_->show();
   cancel_->show();
   status_->setText("Building...");
