@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "base/reader_messages.h"
 #include "document/pdf_view.h"
 #include "document/tile_renderer.h"
 #include "support/temp_folder.h"
@@ -104,6 +105,106 @@ TEST_F(ReaderToolsTest, GoToPageTakesOnlyTheDocumentsPageNumbers) {
     EXPECT_EQ(view_->CurrentPage(), c.page);
     if (overlay.GoToOpen()) QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_FALSE(overlay.GoToOpen()) << "Escape closes the field";
+  }
+}
+
+TEST_F(ReaderToolsTest, ADigitTypedOnThePagesIsThePageNumbersFirst) {
+  ReaderPages pages;
+  pages.pages = 50;
+  Show(pages);
+  view_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
+  view_->setFocus();
+  struct Case {
+    const char* typed;
+    int page;  // 0-based
+  };
+  const Case cases[] = {{"42", 41}, {"7", 6}, {"50", 49}, {"123", 11}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    // The first digit reaches the view, and opens the field; the others reach the field.
+    QTest::keyClick(view_.get(), c.typed[0]);
+    ASSERT_TRUE(tools_->Overlay().GoToOpen());
+    for (const char* digit = c.typed + 1; *digit != '\0'; ++digit) {
+      QTest::keyClick(QApplication::focusWidget(), *digit);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(view_->CurrentPage(), c.page);
+    EXPECT_FALSE(tools_->Overlay().GoToOpen());
+  }
+}
+
+TEST_F(ReaderToolsTest, AKeyThePublisherForbidsSaysSoInTheOverlaysPlace) {
+  ReaderPages pages;
+  pages.lines = {{"Web link", "File link", "Select these words"}};
+  Show(pages);
+  view_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
+  tools_->SetForbidden(ForbiddenByPublisher{.print = false, .copy = true});
+  QGuiApplication::clipboard()->setText("before");
+  QTest::keyClick(view_.get(), Qt::Key_C, Qt::ControlModifier);
+  PageOverlay& overlay = tools_->Overlay();
+  ASSERT_TRUE(overlay.isVisible());
+  EXPECT_EQ(overlay.Note().toStdString(), RefusedActionMessage(PublisherSwitch::NoCopy));
+  EXPECT_TRUE(view_->ShownArea().contains(overlay.geometry()));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+}
+
+// Copied text as a reader expects it: a word broken at a line's end keeps its hyphen, and lines
+// end in a line feed.
+TEST(ReaderText, HyphensAtLineEndsAndLineEndsAreTheReadersOwn) {
+  struct Case {
+    const char16_t* engine;
+    const char* copied;
+  };
+  const Case cases[] = {
+      {u"pack\uFFFE\r\nage", "pack-\nage"},
+      {u"pack\u00AD\r\nage", "pack-\nage"},
+      {u"pack\uFFFEaged", "pack-\naged"},
+      {u"pack\uFFFE", "pack-"},
+      {u"one\r\ntwo\rthree\nfour", "one\ntwo\nthree\nfour"},
+      {u"in\u00ADside a line", "inside a line"},
+      {u"well-known\r\n", "well-known\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TextSelection::ReaderText(QString::fromUtf16(c.engine)).toStdString(), c.copied)
+        << c.copied;
+  }
+}
+
+TEST_F(ReaderToolsTest, ADragFromOnePageOntoTheNextSelectsAcrossThemAndCopiesPlainText) {
+  ReaderPages pages;
+  pages.lines = {{"Web link", "File link", "a word pack-", "aged at a line end"}, {"Second"}};
+  Show(pages);
+  // Both pages in view.
+  view_->SetZoom(0.3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view_->ShowsRenderedPage(); }, 10000));
+  QWidget* port = view_->viewport();
+  auto on = [this](int page, QPointF points) {
+    return view_->ViewportRect(page, QRectF(points, QSizeF(0, 0))).topLeft().toPoint();
+  };
+  const QPoint from = on(0, QPointF(68, 205)), to = on(1, QPointF(250, 100));
+  QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, from);
+  QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(port, &move);
+  QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, to);
+  const QString text = tools_->Selection().Text();
+  EXPECT_TRUE(text.startsWith("a word pack-\naged at a line end\n")) << text.toStdString();
+  EXPECT_TRUE(text.endsWith("\nThis is page 2")) << text.toStdString();
+  EXPECT_FALSE(text.contains(u'\r'));
+  EXPECT_FALSE(text.contains(QChar(0xFFFE)));
+  QGuiApplication::clipboard()->clear();
+  tools_->Selection().Copy();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+  if (QGuiApplication::clipboard()->supportsSelection()) {
+    EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Selection), text);
+  }
+  // Both pages are drawn selected.
+  const QImage shot = port->grab().toImage();
+  for (const QPoint at : {on(0, QPointF(100, 205)), on(1, QPointF(80, 82))}) {
+    const QColor c = shot.pixelColor(at * shot.devicePixelRatio());
+    EXPECT_GT(c.blue(), c.red() + 20) << "selected at " << at.x() << "," << at.y();
   }
 }
 

@@ -129,7 +129,11 @@ void PageOverlay::OpenGoTo(const QString& typed) {
   field_->show();
   hold_->stop();
   ShowPage(view_.CurrentPage());
-  field_->setFocus(Qt::ShortcutFocusReason);
+  // Not as a shortcut's focus, which selects the field's text: the next digit typed would take
+  // the place of the one that opened it.
+  field_->setFocus(Qt::OtherFocusReason);
+  field_->deselect();
+  field_->end(false);
 }
 
 bool PageOverlay::GoToOpen() const {
