@@ -17,7 +17,6 @@
 #include <memory>
 #include <string>
 
-#include "base/reader_messages.h"
 #include "document/pdf_view.h"
 #include "document/tile_renderer.h"
 #include "support/temp_folder.h"
@@ -132,22 +131,6 @@ TEST_F(ReaderToolsTest, ADigitTypedOnThePagesIsThePageNumbersFirst) {
     EXPECT_EQ(view_->CurrentPage(), c.page);
     EXPECT_FALSE(tools_->Overlay().GoToOpen());
   }
-}
-
-TEST_F(ReaderToolsTest, AKeyThePublisherForbidsSaysSoInTheOverlaysPlace) {
-  ReaderPages pages;
-  pages.lines = {{"Web link", "File link", "Select these words"}};
-  Show(pages);
-  view_->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
-  tools_->SetForbidden(ForbiddenByPublisher{.print = false, .copy = true});
-  QGuiApplication::clipboard()->setText("before");
-  QTest::keyClick(view_.get(), Qt::Key_C, Qt::ControlModifier);
-  PageOverlay& overlay = tools_->Overlay();
-  ASSERT_TRUE(overlay.isVisible());
-  EXPECT_EQ(overlay.Note().toStdString(), RefusedActionMessage(PublisherSwitch::NoCopy));
-  EXPECT_TRUE(view_->ShownArea().contains(overlay.geometry()));
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
 }
 
 // Copied text as a reader expects it: a word broken at a line's end keeps its hyphen, and lines

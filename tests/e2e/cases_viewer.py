@@ -29,6 +29,15 @@ def print_bands(area):
     return images.runs(area.rows_with(area.dark_mask(), minimum=2))
 
 
+def line_span(area):
+    """How far apart the first and the last line of print below the top edge start, and how
+    many lines there are: a zoom keeps the middle of the view in place, so the lines near it
+    stay in view as the ones cut at the top do not."""
+    starts = [start for start, _ in print_bands(area) if start > 8]
+    check(len(starts) >= 2, "not two lines of print in the document area")
+    return starts[-1] - starts[0], len(starts)
+
+
 def tallest_band(area):
     bands = print_bands(area)
     check(bands, "no print found in the document area")
@@ -64,11 +73,13 @@ def case_viewer(session):
               f"({back.same_view(page1):.0%} of it is the same)")
 
         base = tallest_band(back)
+        (span, lines) = line_span(back)
         zoomed = viewer.step("zoom-in", lambda: viewer.click("Zoom In"))
-        grown = tallest_band(zoomed)
-        log(f"heading band {base} px at 100 %, {grown} px after Zoom In")
-        check(1.05 <= grown / base <= 1.16, f"Zoom In changed the heading band from {base} to "
-              f"{grown} px (expected about 10 % taller)")
+        (grown, grown_lines) = line_span(zoomed)
+        log(f"lines {span} px apart at 100 %, {grown} px after Zoom In")
+        check(grown_lines == lines and 1.05 <= grown / span <= 1.16,
+              f"Zoom In changed the lines' span from {span} to {grown} px, {lines} lines to "
+              f"{grown_lines} (expected about 10 % more, the same lines)")
 
         unzoomed = viewer.step("zoom-out", lambda: viewer.click("Zoom Out"))
         check(abs(tallest_band(unzoomed) - base) <= 1, "Zoom Out did not undo Zoom In: heading "
