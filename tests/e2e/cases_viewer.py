@@ -264,6 +264,27 @@ def case_viewer_tall_screen(session):
     maximize_and_restore(session, "tall", lowest_bottom=SHORT_LIMIT_PX + 1)
 
 
+@case(timeout=120, screen="1024x560x24")
+def case_viewer_small_screen(session):
+    """On a screen as short as the viewer's design under a window manager: the window and its
+    frame fit the screen, centred, the buttons laid out inside it."""
+    wm = xserver.WindowManager(session)
+    with running_viewer(session, "Small", "E2E small", "e2e-small.pdf", wm=wm) as program:
+        viewer = program.viewer
+        h.wait_for("the viewer's frame", lambda: xwindows.frame_extents(viewer.window))
+        h.wait_for("the viewer inside the screen",
+                   lambda: xwindows.outer_geometry(viewer.window)[3] <= 560)
+        x, y, w, hh = xwindows.outer_geometry(viewer.window)
+        check(x >= 0 and y >= 0 and x + w <= 1024 and y + hh <= 560,
+              f"the viewer's frame at {x},{y} {w}x{hh} leaves the 1024x560 screen")
+        xwindows.expect_centred(viewer.window, "the viewer")
+        image = viewer.shot("small")
+        _, top, _, height = viewer.control_rect(*BUTTONS["Previous Page"])
+        check(top + height <= image.height, f"the buttons stand below the client area at {top}")
+        bar = image.crop(0, top - 4, image.width, height + 8)
+        images.expect_text(bar, "Next Page", "the buttons on the small screen")
+
+
 def page_width(area):
     """The width in pixels of the widest page shown: the widest run of columns that are page
     white in at least a quarter of the area's rows."""
