@@ -79,6 +79,10 @@ void ViewerWindow::Load() {
 void ViewerWindow::OpenDocument() {
   DocumentControl& pdf = PdfControlOf(*this);
   pdf.GoToFirstPage();
+  // The document as the reader knows it: the window's caption (its own title, or the file's
+  // caption), the working copy's name where there is none.
+  std::string name = Me().Get("Caption").ToText();
+  if (name.empty()) name = state_.workingCopyName;
   for (int tries = 0;; ++tries) {
     try {
       pdf.Load(state_.shownFrom);
@@ -87,8 +91,8 @@ void ViewerWindow::OpenDocument() {
       // A document with a password of its own is asked for it, a few times at most.
       if (failure.Number() != err::kDocumentPassword || tries == kDocumentPasswordTries) throw;
     }
-    Secret password = host_.dialogs.PasswordPrompt(
-        DocumentPasswordPrompt(state_.workingCopyName, tries), "Password Required");
+    Secret password =
+        host_.dialogs.PasswordPrompt(DocumentPasswordPrompt(name, tries), "Password Required");
     if (password.Empty()) throw Failure(err::kDocumentPassword);  // Cancel
     pdf.SetDocumentPassword(std::move(password));
   }

@@ -240,7 +240,8 @@ TEST(ViewerLoad, ADocumentsOwnPasswordIsAskedForThreeTimesAtMost) {
     ASSERT_EQ(run.host.prompts.size(), prompts);
     for (const auto& p : run.host.prompts) {
       EXPECT_EQ(p.echo, Echo::Masked);
-      EXPECT_NE(p.prompt.find("\"manual.pdf\""), std::string::npos) << p.prompt;
+      // Named by the window's caption, as the reader knows the document.
+      EXPECT_NE(p.prompt.find("\"manual\""), std::string::npos) << p.prompt;
     }
     if (prompts > 1) {
       EXPECT_NE(run.host.prompts[1].prompt.find("not right"), std::string::npos);
