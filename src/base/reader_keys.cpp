@@ -34,6 +34,7 @@ constexpr std::array<ReaderActionInfo, kReaderActionCount> kActions = {{
     {StepRight, ActionPlace::View, {}, PublisherSwitch::None},
     {StepLeft, ActionPlace::View, {}, PublisherSwitch::None},
     {FullScreen, ActionPlace::Frame, {}, PublisherSwitch::None},
+    {LeaveFullScreen, ActionPlace::Frame, {}, PublisherSwitch::None},
 }};
 
 // The keys. A button's keys act exactly as a click on it; the window's keys reach its KeyDown
@@ -77,6 +78,7 @@ constexpr ReaderKey kKeys[] = {
     {kNoModifier, "Right", StepRight},
     {kNoModifier, "Left", StepLeft},
     {kNoModifier, "F11", FullScreen},
+    {kNoModifier, "Escape", LeaveFullScreen},
 };
 
 }  // namespace

@@ -40,10 +40,12 @@ enum class ReaderAction {
   StepUp,
   StepRight,
   StepLeft,
-  FullScreen,  // full screen and back
+  FullScreen,       // full screen and back
+  LeaveFullScreen,  // back from full screen; nothing otherwise, and a field or panel that takes
+                    // the key keeps it
 };
 // One past the last action, to go through them all.
-inline constexpr int kReaderActionCount = static_cast<int>(ReaderAction::FullScreen) + 1;
+inline constexpr int kReaderActionCount = static_cast<int>(ReaderAction::LeaveFullScreen) + 1;
 
 // Where an action is carried out.
 enum class ActionPlace {

@@ -97,6 +97,11 @@ TEST_F(ReaderKeysTest, EveryKeyOfTheButtonsTheWindowAndTheFrameReachesItsAction)
     if (IsWheel(key) || info.place == ActionPlace::View) continue;
     SCOPED_TRACE(KeyText(key));
     form_.events.clear();
+    // The key that leaves full screen is tried there.
+    if (key.action == ReaderAction::LeaveFullScreen) {
+      window->setWindowState(window->windowState() | Qt::WindowFullScreen);
+      form_.events.clear();
+    }
     const Qt::WindowStates before = window->windowState();
     Press(&Pdf().View(), key);
     ++pressed;
@@ -205,6 +210,26 @@ TEST_F(ReaderKeysTest, EveryKeyOfTheViewReachesItsTool) {
     }
     EXPECT_EQ(now.note, QString()) << "a note for a key nothing forbids";
   }
+}
+
+TEST_F(ReaderKeysTest, EscapeLeavesFullScreenOnlyWhereNothingInsideTakesIt) {
+  Load();
+  QWidget* window = Window().Widget();
+  const ReaderKey* leave = FindReaderKey("Escape");
+  ASSERT_NE(leave, nullptr);
+  // At rest it does nothing.
+  Press(&Pdf().View(), *leave);
+  EXPECT_FALSE(window->windowState() & Qt::WindowFullScreen);
+  // The go-to field takes its Escape first, and the window stays full screen.
+  window->setWindowState(window->windowState() | Qt::WindowFullScreen);
+  Tools().Overlay().OpenGoTo(QString());
+  ASSERT_TRUE(Tools().Overlay().GoToOpen());
+  Press(QApplication::focusWidget(), *leave);
+  EXPECT_FALSE(Tools().Overlay().GoToOpen());
+  EXPECT_TRUE(window->windowState() & Qt::WindowFullScreen);
+  // The next one leaves full screen.
+  Press(QApplication::focusWidget(), *leave);
+  EXPECT_FALSE(window->windowState() & Qt::WindowFullScreen);
 }
 
 TEST_F(ReaderKeysTest, AForbiddenCopyIsRefusedWithItsNoteEachTimeAndNoDialog) {

@@ -393,7 +393,7 @@ def case_reader_outline(session):
 @case(timeout=120)
 def case_reader_full_screen(session):
     """Under a window manager, F11 makes the viewer fill the screen with its controls laid out at
-    that size, and F11 again brings the design size back."""
+    that size, and F11 again brings the design size back, as Escape does."""
     wm = xserver.WindowManager(session)
     document = reader_document(session)
     with running_viewer(session, "Full", "E2E full", "full.pdf", document=document,
@@ -412,6 +412,11 @@ def case_reader_full_screen(session):
                       "the buttons at full screen")
         viewer.key("F11")
         h.wait_for("the design size back", lambda: viewer.client() == design)
+        # Escape leaves full screen too.
+        viewer.key("F11")
+        h.wait_for("the screen filled again", lambda: viewer.client() != design)
+        viewer.key("Escape")
+        h.wait_for("the design size back after Escape", lambda: viewer.client() == design)
 
 
 @case(timeout=120)
