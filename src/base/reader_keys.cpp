@@ -33,6 +33,8 @@ constexpr std::array<ReaderActionInfo, kReaderActionCount> kActions = {{
     {StepUp, ActionPlace::View, {}, PublisherSwitch::None},
     {StepRight, ActionPlace::View, {}, PublisherSwitch::None},
     {StepLeft, ActionPlace::View, {}, PublisherSwitch::None},
+    {FitWidth, ActionPlace::View, {}, PublisherSwitch::None},
+    {FitPage, ActionPlace::View, {}, PublisherSwitch::None},
     {FullScreen, ActionPlace::Frame, {}, PublisherSwitch::None},
     {LeaveFullScreen, ActionPlace::Frame, {}, PublisherSwitch::None},
 }};
@@ -77,6 +79,8 @@ constexpr ReaderKey kKeys[] = {
     {kNoModifier, "Up", StepUp},
     {kNoModifier, "Right", StepRight},
     {kNoModifier, "Left", StepLeft},
+    {kCtrl, "2", FitWidth},
+    {kCtrl, "3", FitPage},
     {kNoModifier, "F11", FullScreen},
     {kNoModifier, "Escape", LeaveFullScreen},
 };

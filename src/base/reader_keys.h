@@ -40,6 +40,8 @@ enum class ReaderAction {
   StepUp,
   StepRight,
   StepLeft,
+  FitWidth,         // the page as wide as the view, kept so as the window's size changes
+  FitPage,          // the whole page in the view, kept so likewise
   FullScreen,       // full screen and back
   LeaveFullScreen,  // back from full screen; nothing otherwise, and a field or panel that takes
                     // the key keeps it

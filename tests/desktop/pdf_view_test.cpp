@@ -323,6 +323,45 @@ TEST_F(PdfViewTest, AViewItsContainerClipsScrollsToEveryPartOfThePagesCentredInW
   view_.reset();
 }
 
+TEST_F(PdfViewTest, AFitKeepsThePageAsWideAsTheViewOrWholeInItAsTheViewChanges) {
+  Show({5, 612, 792, 100});
+  view_->GoToPage(2);
+  auto shownPage = [this] {
+    return view_->ViewportRect(view_->CurrentPage(), QRectF(0, 0, 612, 792))
+        .translated(view_->viewport()->pos());
+  };
+  const QSize sizes[] = {{801, 553}, {500, 700}, {1200, 400}};
+  view_->SetFit(PdfView::Fit::Width);
+  for (const QSize size : sizes) {
+    SCOPED_TRACE(size.width());
+    view_->resize(size);
+    QCoreApplication::processEvents();
+    const QRect shown = view_->ShownArea() & view_->viewport()->geometry();
+    EXPECT_NEAR(shownPage().width() + 2 * PageLayout::kMargin, shown.width(), 2.0);
+    EXPECT_EQ(view_->horizontalScrollBar()->maximum(), 0) << "nothing to scroll across";
+    EXPECT_EQ(view_->CurrentPage(), 2);
+  }
+  view_->SetFit(PdfView::Fit::Page);
+  for (const QSize size : sizes) {
+    SCOPED_TRACE(size.width());
+    view_->resize(size);
+    QCoreApplication::processEvents();
+    view_->GoToPage(2);
+    const QRect shown = view_->ShownArea() & view_->viewport()->geometry();
+    EXPECT_TRUE(QRectF(shown).adjusted(-1, -1, 1, 1).contains(shownPage()));
+    // As large as that allows: it meets the shown area's sides or its height.
+    EXPECT_TRUE(std::abs(shownPage().width() + 2 * PageLayout::kMargin - shown.width()) <= 2 ||
+                std::abs(shownPage().height() + PageLayout::kMargin + PageLayout::kSpacing -
+                         shown.height()) <= 2);
+  }
+  // Another zoom ends the fit.
+  view_->SetZoom(1.0);
+  view_->resize(700, 500);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view_->Zoom(), 1.0);
+  EXPECT_EQ(view_->CurrentFit(), PdfView::Fit::None);
+}
+
 TEST_F(PdfViewTest, TheFirstPaintReportGoesOutOnceAPaintHasShownThePageRendered) {
   FirstPaintReport report("1");
   Show({1, 200, 150, 10});

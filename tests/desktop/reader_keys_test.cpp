@@ -131,6 +131,7 @@ struct Seen {
   bool find = false;
   bool outline = false;
   int x = 0, y = 0;
+  double zoom = 0;
   QString note;
   bool operator==(const Seen&) const = default;
 };
@@ -146,12 +147,14 @@ TEST_F(ReaderKeysTest, EveryKeyOfTheViewReachesItsTool) {
     s.outline = Tools().Outline().IsOpen();
     s.x = view.horizontalScrollBar()->value();
     s.y = view.verticalScrollBar()->value();
+    s.zoom = view.Zoom();
     s.note = Tools().Overlay().Note();
     return s;
   };
   // Every tool closed, the document scrolled to the middle both ways.
   auto atRest = [&] {
     Tools().DocumentChanged();
+    Pdf().SetZoom(300);
     view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum() / 2);
     view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
     view.setFocus();
@@ -192,6 +195,14 @@ TEST_F(ReaderKeysTest, EveryKeyOfTheViewReachesItsTool) {
            [](const Seen& rest, const Seen& now, auto&) { return now.x > rest.x; }},
           {ReaderAction::StepLeft,
            [](const Seen& rest, const Seen& now, auto&) { return now.x < rest.x; }},
+          {ReaderAction::FitWidth,
+           [&](const Seen& rest, const Seen& now, auto&) {
+             return now.zoom < rest.zoom && view.CurrentFit() == PdfView::Fit::Width;
+           }},
+          {ReaderAction::FitPage,
+           [&](const Seen& rest, const Seen& now, auto&) {
+             return now.zoom < rest.zoom && view.CurrentFit() == PdfView::Fit::Page;
+           }},
           // Nothing selected: nothing to copy, and nothing refused.
           {ReaderAction::CopyText,
            [](const Seen& rest, const Seen& now, auto&) { return now == rest; }},

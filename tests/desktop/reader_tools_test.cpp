@@ -75,6 +75,21 @@ TEST_F(ReaderToolsTest, ThePageOverlayShowsWhereTheReaderIsInTheShownCorner) {
                               PageOverlay::kShownMs + PageOverlay::kFadeMs + 2000));
 }
 
+TEST_F(ReaderToolsTest, TheOverlayShowsTheZoomWhileItChanges) {
+  Show();
+  PageOverlay& overlay = tools_->Overlay();
+  view_->SetZoom(1.5);
+  ASSERT_TRUE(overlay.isVisible());
+  EXPECT_EQ(overlay.Text(), "150 %");
+  EXPECT_TRUE(view_->ShownArea().contains(overlay.geometry()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay.isVisible(); },
+                              PageOverlay::kShownMs + PageOverlay::kFadeMs + 2000));
+  // Not for a view that is not shown: the zoom a document opens at.
+  view_->hide();
+  view_->SetZoom(0.8);
+  EXPECT_FALSE(overlay.isVisible());
+}
+
 TEST_F(ReaderToolsTest, ThePageTextGivesTheDocumentsOwnLabelWhereItHasOne) {
   ReaderPages pages;
   pages.pages = 12;

@@ -139,6 +139,44 @@ void PdfView::MeasureMore(std::uint64_t generation) {
 }
 
 void PdfView::SetZoom(double zoom) {
+  fit_ = Fit::None;
+  ApplyZoom(zoom);
+}
+
+double PdfView::FitZoom(Fit fit) const {
+  if (fit == Fit::None || pointSizes_.empty()) return zoom_;
+  const int page = std::clamp(currentPage_, 0, static_cast<int>(pointSizes_.size()) - 1);
+  const QSizeF points = pointSizes_[static_cast<std::size_t>(page)];
+  if (points.width() <= 0 || points.height() <= 0) return zoom_;
+  // The page and the margins beside it (and above and below it) in the shown area.
+  const QRect seen = SeenInViewport();
+  const double across =
+      (seen.width() - 2 * PageLayout::kMargin) / (points.width() * pixelsPerPoint_);
+  const double down = (seen.height() - PageLayout::kMargin - PageLayout::kSpacing) /
+                      (points.height() * pixelsPerPoint_);
+  const double zoom = fit == Fit::Width ? across : std::min(across, down);
+  return std::clamp(zoom, leastZoom_, mostZoom_);
+}
+
+void PdfView::SetFit(Fit fit) {
+  fit_ = fit;
+  if (fit_ == Fit::None) return;
+  const int page = currentPage_;
+  ApplyZoom(FitZoom(fit_));
+  // The whole page in view, from its top.
+  if (fit_ == Fit::Page) GoToPage(page);
+}
+
+void PdfView::Refit() {
+  if (fit_ == Fit::None) return;
+  const double zoom = FitZoom(fit_);
+  // Less than a pixel across the page is no change: a scroll bar that comes and goes does not
+  // make the zoom go back and forth.
+  if (std::abs(zoom - zoom_) * pixelsPerPoint_ * 612 < 1.0) return;
+  ApplyZoom(zoom);
+}
+
+void PdfView::ApplyZoom(double zoom) {
   if (zoom == zoom_) return;
   // The place under the anchor, on its page or beside it, in points from the page's corner.
   const QRect seen = SeenInViewport();
@@ -160,6 +198,7 @@ void PdfView::SetZoom(double zoom) {
   }
   FollowScroll();
   if (onGeometryChanged) onGeometryChanged();
+  if (onZoomChanged) onZoomChanged(zoom_);
 }
 
 void PdfView::SetCurrentPage(int page) {
@@ -311,6 +350,7 @@ void PdfView::ShownAreaMayHaveChanged() {
   if (SeenInViewport() == seen_) return;
   Relayout();
   FollowScroll();
+  Refit();
   if (onGeometryChanged) onGeometryChanged();
 }
 
@@ -452,6 +492,7 @@ void PdfView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   Relayout();
   FollowScroll();
+  Refit();
   if (onGeometryChanged) onGeometryChanged();
 }
 

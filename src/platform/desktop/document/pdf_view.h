@@ -77,6 +77,17 @@ class PdfView : public QAbstractScrollArea {
   // on follows it.
   void SetZoom(double zoom);
   double Zoom() const { return zoom_; }
+  // A zoom that follows the shown area: the page the reader is on as wide as it (Width), or
+  // whole in it (Page), kept so as the view's size changes until another zoom is set.
+  enum class Fit { None, Width, Page };
+  void SetFit(Fit fit);
+  Fit CurrentFit() const { return fit_; }
+  // The zoom of a fit for the shown area now, held within the bounds.
+  double FitZoom(Fit fit) const;
+  void SetFitBounds(double least, double most) {
+    leastZoom_ = least;
+    mostZoom_ = most;
+  }
 
   // The page the reader is on: the one last gone to, or when the view has scrolled since, the
   // one under the line two fifths of the way down the view.
@@ -123,6 +134,8 @@ class PdfView : public QAbstractScrollArea {
   std::function<bool(QMouseEvent*)> onMouse;
   // Called after the view's size changed, and after its zoom did.
   std::function<void()> onGeometryChanged;
+  // Called after the zoom changed, with the new one.
+  std::function<void(double)> onZoomChanged;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -143,6 +156,9 @@ class PdfView : public QAbstractScrollArea {
   void StartMeasuring();
   void MeasureMore(std::uint64_t generation);
   void Relayout();
+  // The zoom set, the place under the anchor kept.
+  void ApplyZoom(double zoom);
+  void Refit();
   void FollowScroll();
   void SetCurrentPage(int page);
   void Mouse(QMouseEvent* event);
@@ -173,6 +189,8 @@ class PdfView : public QAbstractScrollArea {
   int measured_ = 0;  // the pages whose sizes come from the document; the others are estimates
   bool measuringHeld_ = false;  // the batches wait for the document's first tile
   double zoom_ = 1.0;
+  Fit fit_ = Fit::None;
+  double leastZoom_ = 0.01, mostZoom_ = 100;
   PageLayout layout_;
   int currentPage_ = 0;
   bool goingToPage_ = false;

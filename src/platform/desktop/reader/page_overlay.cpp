@@ -79,7 +79,19 @@ QString PageOverlay::PageText(QPdfDocument& document, int page, EngineWatchdog* 
 void PageOverlay::ShowPage(int page) {
   QPdfDocument* document = view_.Document();
   if (document == nullptr || document->pageCount() <= 0) return;
-  label_->setText(PageText(*document, page, view_.Watchdog()));
+  ShowLabel(PageText(*document, page, view_.Watchdog()));
+}
+
+void PageOverlay::ShowZoom(double zoom) {
+  ShowLabel(QStringLiteral("%1 %").arg(qRound(zoom * 100)));
+}
+
+QString PageOverlay::Text() const {
+  return label_->text();
+}
+
+void PageOverlay::ShowLabel(const QString& text) {
+  label_->setText(text);
   fade_->stop();
   opacity_->setOpacity(1.0);
   Place();

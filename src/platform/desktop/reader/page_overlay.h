@@ -38,6 +38,10 @@ class PageOverlay : public QFrame {
 
   // Shows the page the reader is on now, for a while.
   void ShowPage(int page);
+  // Shows the zoom ("150 %") in the page's place, for a while.
+  void ShowZoom(double zoom);
+  // What the overlay's label says.
+  QString Text() const;
   // Opens the field to go to a page with `typed` in it; Enter goes there, Escape closes it.
   // Only numbers of the document's pages are taken.
   void OpenGoTo(const QString& typed);
@@ -56,6 +60,7 @@ class PageOverlay : public QFrame {
 
  private:
   void CloseGoTo();
+  void ShowLabel(const QString& text);
   void Fade();
 
   PdfView& view_;

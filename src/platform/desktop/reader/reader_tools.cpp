@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 
+#include "base/document_control.h"
 #include "base/reader_messages.h"
 #include "document/pdf_view.h"
 
@@ -20,8 +21,13 @@ constexpr int kSpaceOverlap = 40;
 ReaderTools::ReaderTools(PdfView& view)
     : view_(view), viewAlive_(&view), selection_(view), links_(view) {
   view_.viewport()->setMouseTracking(true);
+  view_.SetFitBounds(kLeastZoomPercent / 100, kMostZoomPercent / 100);
   view_.onPageChanged = [this](int page) { Overlay().ShowPage(page); };
   view_.onGeometryChanged = [this] { PlaceAll(); };
+  // The zoom shown while it changes; not the zoom a document opens at.
+  view_.onZoomChanged = [this](double zoom) {
+    if (view_.isVisible() && view_.Document() != nullptr) Overlay().ShowZoom(zoom);
+  };
   view_.onDecoratePage = [this](QPainter& painter, int page, const QRect& rect) {
     if (find_ != nullptr) find_->Decorate(painter, page, rect);
     selection_.Decorate(painter, page, rect);
@@ -38,6 +44,7 @@ ReaderTools::~ReaderTools() {
   if (!viewAlive_) return;
   view_.onPageChanged = nullptr;
   view_.onGeometryChanged = nullptr;
+  view_.onZoomChanged = nullptr;
   view_.onDecoratePage = nullptr;
   view_.onMouse = nullptr;
 }
@@ -137,6 +144,12 @@ void ReaderTools::Carry(ReaderAction action, const QString& key) {
     case ReaderAction::StepRight:
     case ReaderAction::StepLeft:
       view_.ScrollBy(action == ReaderAction::StepRight ? step : -step, 0);
+      break;
+    case ReaderAction::FitWidth:
+      view_.SetFit(PdfView::Fit::Width);
+      break;
+    case ReaderAction::FitPage:
+      view_.SetFit(PdfView::Fit::Page);
       break;
     default:
       // Not the view's (reader_keys.h): carried out by the window or its buttons.
