@@ -38,12 +38,30 @@ DocumentControl& PdfControlOf(Form& form) {
 // How often a reader may try a document's own password.
 constexpr int kDocumentPasswordTries = 3;
 
-// The zoom value moved by `delta` percent, held within what the PDF control shows
-// (kLeastZoomPercent to kMostZoomPercent), so that
-// every click that can change the view does. A 16-bit value stays 16-bit; any other type of
-// value becomes a floating-point number.
-Value ZoomStepped(const Value& zoom, std::int32_t delta) {
-  const double next = std::clamp(zoom.ToNumber() + delta, kLeastZoomPercent, kMostZoomPercent);
+// How far a zoom button moves the zoom, in percent: further the larger the zoom, so that a few
+// clicks go from 100 to 800 %. Zoom Out takes the step Zoom In took up to where it is, so that
+// one of each comes back.
+struct ZoomStep {
+  double below;  // the step of the zooms below this one
+  double step;
+};
+constexpr ZoomStep kZoomSteps[] = {{150, 10}, {300, 25}, {500, 50}};
+constexpr double kLargestZoomStep = 100;
+
+double ZoomStepFrom(double percent, bool in) {
+  for (const ZoomStep& s : kZoomSteps) {
+    if (in ? percent < s.below : percent <= s.below) return s.step;
+  }
+  return kLargestZoomStep;
+}
+
+// The zoom value a step in or out, held within what the PDF control shows (kLeastZoomPercent to
+// kMostZoomPercent), so that every click that can change the view does. A 16-bit value stays
+// 16-bit; any other type of value becomes a floating-point number.
+Value ZoomStepped(const Value& zoom, bool in) {
+  const double now = zoom.ToNumber();
+  const double step = ZoomStepFrom(std::clamp(now, kLeastZoomPercent, kMostZoomPercent), in);
+  const double next = std::clamp(now + (in ? step : -step), kLeastZoomPercent, kMostZoomPercent);
   if (zoom.Type() == ValueType::Int16) return Value::Int16(static_cast<std::int16_t>(next));
   if (zoom.Type() == ValueType::Int32) return Value::Int32(static_cast<std::int32_t>(next));
   return Value::Double(next);
@@ -153,7 +171,7 @@ void ViewerWindow::Click(std::string_view control) {
     PdfControlOf(*this).GoToPreviousPage();
   } else if (zoomIn || SameMemberName(control, names::kZoomOutButton)) {
     // Stored first; the control's own zoom is never read back.
-    zoom = ZoomStepped(zoom, zoomIn ? 10 : -10);
+    zoom = ZoomStepped(zoom, zoomIn);
     SendZoom();
   }
 }
