@@ -21,6 +21,7 @@ constexpr std::array<ReaderActionInfo, kReaderActionCount> kActions = {{
     {LastPage, ActionPlace::Window, {}, PublisherSwitch::None},
     {ActualSize, ActionPlace::Window, {}, PublisherSwitch::None},
     {Print, ActionPlace::Window, {}, PublisherSwitch::NoPrint},
+    {Close, ActionPlace::Window, {}, PublisherSwitch::None},
     {GoToPage, ActionPlace::View, {}, PublisherSwitch::None},
     {Find, ActionPlace::View, {}, PublisherSwitch::None},
     {FindNext, ActionPlace::View, {}, PublisherSwitch::None},
@@ -56,6 +57,8 @@ constexpr ReaderKey kKeys[] = {
     {kCtrl, "End", LastPage},
     {kCtrl, "0", ActualSize},
     {kCtrl, "P", Print},
+    {kCtrl, "W", Close},
+    {kCtrl, "Q", Close},
     {kCtrl, "G", GoToPage},
     {kNoModifier, "0", GoToPage},  // a digit opens the field with itself typed
     {kNoModifier, "1", GoToPage},

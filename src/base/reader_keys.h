@@ -28,6 +28,7 @@ enum class ReaderAction {
   LastPage,
   ActualSize,  // 100 %, as the zoom buttons set a zoom
   Print,       // the print dialog
+  Close,       // the viewer closed, as from its title bar
   GoToPage,    // the field to go to a page, with the digit typed when the key is one
   Find,
   FindNext,

@@ -199,6 +199,10 @@ void ViewerWindow::KeyDown(std::string_view key) {
     case ReaderAction::Print:
       PdfControlOf(*this).PrintWithDialog();
       break;
+    case ReaderAction::Close:
+      // As the title bar's close: the place kept, the exit address, the copy's deletion.
+      host_.windows.Unload(*this);
+      break;
     default:
       // Carried out by a button or by the host (reader_keys.h): no key of the window.
       break;
