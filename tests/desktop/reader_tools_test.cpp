@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPdfDocument>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
 #include <memory>
@@ -88,6 +89,34 @@ TEST_F(ReaderToolsTest, TheOverlayShowsTheZoomWhileItChanges) {
   view_->hide();
   view_->SetZoom(0.8);
   EXPECT_FALSE(overlay.isVisible());
+}
+
+TEST_F(ReaderToolsTest, ADragWithTheMiddleButtonMovesThePagesWithThePointer) {
+  Show();
+  view_->SetZoom(2.0);
+  view_->horizontalScrollBar()->setValue(300);
+  view_->verticalScrollBar()->setValue(900);
+  QWidget* port = view_->viewport();
+  const QPoint from(400, 300), to(330, 180);
+  const std::optional<PagePoint> under = view_->PlaceAt(from);
+  ASSERT_TRUE(under.has_value());
+  QTest::mousePress(port, Qt::MiddleButton, Qt::NoModifier, from);
+  EXPECT_EQ(port->cursor().shape(), Qt::ClosedHandCursor);
+  for (const QPoint at : {QPoint(380, 260), to}) {
+    QMouseEvent move(QEvent::MouseMove, at, port->mapToGlobal(at), Qt::NoButton, Qt::MiddleButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(port, &move);
+  }
+  QTest::mouseRelease(port, Qt::MiddleButton, Qt::NoModifier, to);
+  // The place that was under the pointer is under it still.
+  EXPECT_EQ(view_->horizontalScrollBar()->value(), 370);
+  EXPECT_EQ(view_->verticalScrollBar()->value(), 1020);
+  const std::optional<PagePoint> now = view_->PlaceAt(to);
+  ASSERT_TRUE(now.has_value());
+  EXPECT_EQ(now->page, under->page);
+  EXPECT_NEAR(now->point.y(), under->point.y(), 0.5);
+  EXPECT_NE(port->cursor().shape(), Qt::ClosedHandCursor);
+  EXPECT_TRUE(tools_->Selection().Text().isEmpty()) << "the middle button selects nothing";
 }
 
 TEST_F(ReaderToolsTest, ThePageTextGivesTheDocumentsOwnLabelWhereItHasOne) {

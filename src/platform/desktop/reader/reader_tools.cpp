@@ -33,6 +33,7 @@ ReaderTools::ReaderTools(PdfView& view)
     selection_.Decorate(painter, page, rect);
   };
   view_.onMouse = [this](QMouseEvent* event) {
+    if (Pan(event)) return true;
     // A link takes its click before the text under it.
     if (links_.Mouse(event)) return true;
     return selection_.Mouse(event);
@@ -85,6 +86,29 @@ void ReaderTools::PlaceAll() {
   if (overlay_ != nullptr) overlay_->Place();
   if (find_ != nullptr) find_->Place();
   if (outline_ != nullptr) outline_->Place();
+}
+
+bool ReaderTools::Pan(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      if (event->button() != Qt::MiddleButton) return false;
+      panFrom_ = at;
+      view_.viewport()->setCursor(Qt::ClosedHandCursor);
+      return true;
+    case QEvent::MouseMove:
+      if (!panFrom_ || !(event->buttons() & Qt::MiddleButton)) return false;
+      view_.ScrollBy(panFrom_->x() - at.x(), panFrom_->y() - at.y());
+      panFrom_ = at;
+      return true;
+    case QEvent::MouseButtonRelease:
+      if (event->button() != Qt::MiddleButton || !panFrom_) return false;
+      panFrom_.reset();
+      view_.viewport()->unsetCursor();
+      return true;
+    default:
+      return false;
+  }
 }
 
 void ReaderTools::SetForbidden(const ForbiddenByPublisher& forbidden) {

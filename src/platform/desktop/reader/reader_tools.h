@@ -9,9 +9,11 @@
 // the viewer through the PDF control); one that is forbidden is not carried out, and the page
 // overlay's note says why.
 
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "base/reader_keys.h"
 #include "reader/find_bar.h"
@@ -51,6 +53,8 @@ class ReaderTools {
  private:
   void BindKeys();
   void PlaceAll();
+  // A drag with the middle button moves the pages with the pointer; true when it took the event.
+  bool Pan(QMouseEvent* event);
 
   PdfView& view_;
   QPointer<PdfView> viewAlive_;     // the view may go first, its children with it
@@ -60,6 +64,7 @@ class ReaderTools {
   TextSelection selection_;
   LinkHandling links_;
   ForbiddenByPublisher forbidden_;
+  std::optional<QPoint> panFrom_;  // where the middle button's drag was last
 };
 
 }  // namespace zarqenta::desktop
