@@ -34,6 +34,8 @@ constexpr std::array<ReaderActionInfo, kReaderActionCount> kActions = {{
     {StepUp, ActionPlace::View, {}, PublisherSwitch::None},
     {StepRight, ActionPlace::View, {}, PublisherSwitch::None},
     {StepLeft, ActionPlace::View, {}, PublisherSwitch::None},
+    {Back, ActionPlace::View, {}, PublisherSwitch::None},
+    {Forward, ActionPlace::View, {}, PublisherSwitch::None},
     {FitWidth, ActionPlace::View, {}, PublisherSwitch::None},
     {FitPage, ActionPlace::View, {}, PublisherSwitch::None},
     {FullScreen, ActionPlace::Frame, {}, PublisherSwitch::None},
@@ -82,6 +84,10 @@ constexpr ReaderKey kKeys[] = {
     {kNoModifier, "Up", StepUp},
     {kNoModifier, "Right", StepRight},
     {kNoModifier, "Left", StepLeft},
+    {kAlt, "Left", Back},
+    {kNoModifier, "MouseBack", Back},
+    {kAlt, "Right", Forward},
+    {kNoModifier, "MouseForward", Forward},
     {kCtrl, "2", FitWidth},
     {kCtrl, "3", FitPage},
     {kNoModifier, "F11", FullScreen},
@@ -102,6 +108,7 @@ std::string KeyText(const ReaderKey& key) {
   std::string text;
   if (key.modifiers & kCtrl) text += "Ctrl+";
   if (key.modifiers & kShift) text += "Shift+";
+  if (key.modifiers & kAlt) text += "Alt+";
   text += key.key;
   return text;
 }

@@ -8,8 +8,9 @@
 // (ForbiddingSwitch), for the core and the desktop alike; reader_messages.h says why not.
 //
 // A key is plain data: its modifiers and its name in Qt's portable text form ("PgDown", "Home",
-// "P", "+", "F3", "Space"), plus "WheelUp" and "WheelDown" for the mouse wheel, which the hosts
-// translate. KeyText joins them as the designs carry keys ("Ctrl+P").
+// "P", "+", "F3", "Space"), plus "WheelUp" and "WheelDown" for the mouse wheel and "MouseBack"
+// and "MouseForward" for the mouse's side buttons, which the hosts translate. KeyText joins them as
+// the designs carry keys ("Ctrl+P").
 
 #include <optional>
 #include <span>
@@ -41,6 +42,8 @@ enum class ReaderAction {
   StepUp,
   StepRight,
   StepLeft,
+  Back,             // the place before the last jump (a link, go to page, the outline)
+  Forward,          // the place Back left
   FitWidth,         // the page as wide as the view, kept so as the window's size changes
   FitPage,          // the whole page in the view, kept so likewise
   FullScreen,       // full screen and back
@@ -82,6 +85,7 @@ enum KeyModifier : unsigned {
   kNoModifier = 0,
   kCtrl = 1,
   kShift = 2,
+  kAlt = 4,
 };
 
 struct ReaderKey {
@@ -95,7 +99,7 @@ std::span<const ReaderKey> ReaderKeys();
 // What is known of an action.
 const ReaderActionInfo& ActionInfo(ReaderAction action);
 
-// "Ctrl+Shift+F3": the modifiers in that order, then the key's name.
+// "Ctrl+Shift+Alt+F3": the modifiers in that order, then the key's name.
 std::string KeyText(const ReaderKey& key);
 // The key of the table with that text, in any letter case.
 const ReaderKey* FindReaderKey(std::string_view text);

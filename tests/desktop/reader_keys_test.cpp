@@ -57,8 +57,20 @@ void Press(QWidget* widget, const ReaderKey& key) {
   QTest::keyClick(widget, combination.key(), combination.keyboardModifiers());
 }
 
+// The wheel and the mouse's buttons, which are no keys.
 bool IsWheel(const ReaderKey& key) {
-  return key.key.starts_with("Wheel");
+  return key.key.starts_with("Wheel") || key.key.starts_with("Mouse");
+}
+
+// Presses the key, or the mouse's button a row of the table names.
+void PressOrClick(QWidget* view, const ReaderKey& key) {
+  if (key.key == "MouseBack" || key.key == "MouseForward") {
+    QWidget* port = static_cast<PdfView*>(view)->viewport();
+    QTest::mouseClick(port, key.key == "MouseBack" ? Qt::BackButton : Qt::ForwardButton,
+                      Qt::NoModifier, port->rect().center());
+  } else {
+    Press(view, key);
+  }
 }
 
 class ReaderKeysTest : public ::testing::Test {
@@ -195,6 +207,13 @@ TEST_F(ReaderKeysTest, EveryKeyOfTheViewReachesItsTool) {
            [](const Seen& rest, const Seen& now, auto&) { return now.x > rest.x; }},
           {ReaderAction::StepLeft,
            [](const Seen& rest, const Seen& now, auto&) { return now.x < rest.x; }},
+          {ReaderAction::Back,
+           [&](const Seen& rest, const Seen& now, auto&) {
+             // Where the link was followed from, not where it went.
+             return std::abs(now.y - rest.y) <= 1 && view.CurrentPage() != 5;
+           }},
+          {ReaderAction::Forward, [&](const Seen& rest, const Seen& now,
+                                      auto&) { return now.y > rest.y && view.CurrentPage() == 5; }},
           {ReaderAction::FitWidth,
            [&](const Seen& rest, const Seen& now, auto&) {
              return now.zoom < rest.zoom && view.CurrentFit() == PdfView::Fit::Width;
@@ -212,11 +231,22 @@ TEST_F(ReaderKeysTest, EveryKeyOfTheViewReachesItsTool) {
     SCOPED_TRACE(KeyText(key));
     const auto check = shows.find(key.action);
     ASSERT_NE(check, shows.end()) << "a key of the view with nothing to show for it";
-    const Seen rest = atRest();
-    Press(&view, key);
+    Seen rest = atRest();
+    // Back and Forward go where a jump left: a link followed (and, for Forward, Back after it).
+    if (key.action == ReaderAction::Back || key.action == ReaderAction::Forward) {
+      const std::vector<LinkHandling::Link>& links = Tools().Links().LinksOn(0);
+      ASSERT_FALSE(links.empty());
+      ASSERT_TRUE(Tools().Links().Follow(links.front()));
+      if (key.action == ReaderAction::Forward) {
+        Tools().Carry(ReaderAction::Back, QString());
+        rest = seen();
+      }
+    }
+    PressOrClick(&view, key);
     const Seen now = seen();
     EXPECT_TRUE(check->second(rest, now, key));
-    if (key.action != ReaderAction::CopyText) {
+    // Back comes back to rest from the jump.
+    if (key.action != ReaderAction::CopyText && key.action != ReaderAction::Back) {
       EXPECT_NE(now, rest) << "the key did nothing";
     }
     EXPECT_EQ(now.note, QString()) << "a note for a key nothing forbids";

@@ -61,6 +61,7 @@ PageOverlay::PageOverlay(PdfView& view)
     if (!field_->hasAcceptableInput()) return;
     const int page = field_->text().toInt() - 1;
     CloseGoTo();
+    if (onJump) onJump();
     view_.GoToPage(page);
     ShowPage(view_.CurrentPage());
   });

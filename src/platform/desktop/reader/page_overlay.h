@@ -9,6 +9,7 @@
 
 #include <QFrame>
 #include <QString>
+#include <functional>
 
 class QGraphicsOpacityEffect;
 class QLabel;
@@ -54,6 +55,8 @@ class PageOverlay : public QFrame {
   void Dismiss();
   // Follows the view's shown area.
   void Place();
+  // Called just before it goes to another place of the document.
+  std::function<void()> onJump;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

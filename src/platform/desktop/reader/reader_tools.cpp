@@ -34,10 +34,19 @@ ReaderTools::ReaderTools(PdfView& view)
   };
   view_.onMouse = [this](QMouseEvent* event) {
     if (Pan(event)) return true;
+    // The mouse's side buttons, as their rows of the key table.
+    if (event->type() == QEvent::MouseButtonPress &&
+        (event->button() == Qt::BackButton || event->button() == Qt::ForwardButton)) {
+      const ReaderKey* key =
+          FindReaderKey(event->button() == Qt::BackButton ? "MouseBack" : "MouseForward");
+      if (key != nullptr) Carry(key->action, QString::fromStdString(KeyText(*key)));
+      return key != nullptr;
+    }
     // A link takes its click before the text under it.
     if (links_.Mouse(event)) return true;
     return selection_.Mouse(event);
   };
+  links_.onJump = [this] { Jumping(); };
   BindKeys();
 }
 
@@ -50,7 +59,30 @@ ReaderTools::~ReaderTools() {
   view_.onMouse = nullptr;
 }
 
+PagePoint ReaderTools::Here() const {
+  // The place at the top of the shown area, on the page the reader is on.
+  const int page = view_.CurrentPage();
+  const QRectF rect = view_.ViewportRect(page, QRectF(0, 0, 0, 0));
+  const QRect shown = view_.ShownArea().translated(-view_.viewport()->pos());
+  return PagePoint{page, QPointF(0, (shown.top() - rect.top()) / view_.Scale())};
+}
+
+void ReaderTools::Jumping() {
+  back_.push_back(Here());
+  forward_.clear();
+}
+
+void ReaderTools::Step(std::vector<PagePoint>& from, std::vector<PagePoint>& to) {
+  if (from.empty()) return;
+  to.push_back(Here());
+  const PagePoint place = from.back();
+  from.pop_back();
+  view_.GoToPlace(place.page, place.point);
+}
+
 void ReaderTools::DocumentChanged() {
+  back_.clear();
+  forward_.clear();
   links_.Reset();
   selection_.Clear();
   if (find_ != nullptr) find_->Reset();
@@ -61,6 +93,7 @@ void ReaderTools::DocumentChanged() {
 PageOverlay& ReaderTools::Overlay() {
   if (overlay_ == nullptr) {
     overlay_ = new PageOverlay(view_);
+    overlay_->onJump = [this] { Jumping(); };
     overlay_->Place();
   }
   return *overlay_;
@@ -77,6 +110,7 @@ FindBar& ReaderTools::Find() {
 OutlinePanel& ReaderTools::Outline() {
   if (outline_ == nullptr) {
     outline_ = new OutlinePanel(view_);
+    outline_->onJump = [this] { Jumping(); };
     outline_->Place();
   }
   return *outline_;
@@ -121,6 +155,8 @@ void ReaderTools::SetForbidden(const ForbiddenByPublisher& forbidden) {
 void ReaderTools::BindKeys() {
   for (const ReaderKey& key : ReaderKeys()) {
     if (ActionInfo(key.action).place != ActionPlace::View) continue;
+    // The mouse's buttons are no keys: onMouse takes them.
+    if (key.key.starts_with("Mouse")) continue;
     const QString text = QString::fromStdString(KeyText(key));
     auto* shortcut = new QShortcut(QKeySequence(text, QKeySequence::PortableText), &view_);
     // Anywhere in the window; a field being typed in keeps the keys it takes.
@@ -168,6 +204,12 @@ void ReaderTools::Carry(ReaderAction action, const QString& key) {
     case ReaderAction::StepRight:
     case ReaderAction::StepLeft:
       view_.ScrollBy(action == ReaderAction::StepRight ? step : -step, 0);
+      break;
+    case ReaderAction::Back:
+      Step(back_, forward_);
+      break;
+    case ReaderAction::Forward:
+      Step(forward_, back_);
       break;
     case ReaderAction::FitWidth:
       view_.SetFit(PdfView::Fit::Width);

@@ -14,6 +14,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "base/reader_keys.h"
 #include "reader/find_bar.h"
@@ -55,6 +56,10 @@ class ReaderTools {
   void PlaceAll();
   // A drag with the middle button moves the pages with the pointer; true when it took the event.
   bool Pan(QMouseEvent* event);
+  // The place the reader is at, as a jump leaves it and Back and Forward go to it.
+  PagePoint Here() const;
+  void Jumping();
+  void Step(std::vector<PagePoint>& from, std::vector<PagePoint>& to);
 
   PdfView& view_;
   QPointer<PdfView> viewAlive_;     // the view may go first, its children with it
@@ -64,7 +69,8 @@ class ReaderTools {
   TextSelection selection_;
   LinkHandling links_;
   ForbiddenByPublisher forbidden_;
-  std::optional<QPoint> panFrom_;  // where the middle button's drag was last
+  std::optional<QPoint> panFrom_;          // where the middle button's drag was last
+  std::vector<PagePoint> back_, forward_;  // the places Back and Forward go to, the next last
 };
 
 }  // namespace zarqenta::desktop
