@@ -46,6 +46,7 @@ enum class ReaderAction {
   Forward,          // the place Back left
   FitWidth,         // the page as wide as the view, kept so as the window's size changes
   FitPage,          // the whole page in the view, kept so likewise
+  Help,             // the keys listed over the document, and gone again
   FullScreen,       // full screen and back
   LeaveFullScreen,  // back from full screen; nothing otherwise, and a field or panel that takes
                     // the key keeps it
@@ -79,6 +80,7 @@ struct ReaderActionInfo {
   ActionPlace place;
   std::string_view button;  // names.h: the button clicked (ActionPlace::Button), else empty
   PublisherSwitch gate;     // the switch that may forbid it
+  std::string_view what;    // what it does, as the keys' help lists it
 };
 
 enum KeyModifier : unsigned {

@@ -142,6 +142,7 @@ struct Seen {
   QString typed;
   bool find = false;
   bool outline = false;
+  bool help = false;
   int x = 0, y = 0;
   double zoom = 0;
   QString note;
@@ -157,6 +158,7 @@ TEST_F(ReaderKeysTest, EveryKeyOfTheViewReachesItsTool) {
     s.typed = Tools().Overlay().findChild<QLineEdit*>("goToPage")->text();
     s.find = Tools().Find().IsOpen();
     s.outline = Tools().Outline().IsOpen();
+    s.help = Tools().Help().IsOpen();
     s.x = view.horizontalScrollBar()->value();
     s.y = view.verticalScrollBar()->value();
     s.zoom = view.Zoom();
@@ -214,6 +216,7 @@ TEST_F(ReaderKeysTest, EveryKeyOfTheViewReachesItsTool) {
            }},
           {ReaderAction::Forward, [&](const Seen& rest, const Seen& now,
                                       auto&) { return now.y > rest.y && view.CurrentPage() == 5; }},
+          {ReaderAction::Help, [](const Seen&, const Seen& now, auto&) { return now.help; }},
           {ReaderAction::FitWidth,
            [&](const Seen& rest, const Seen& now, auto&) {
              return now.zoom < rest.zoom && view.CurrentFit() == PdfView::Fit::Width;

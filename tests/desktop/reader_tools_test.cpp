@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -117,6 +118,43 @@ TEST_F(ReaderToolsTest, ADragWithTheMiddleButtonMovesThePagesWithThePointer) {
   EXPECT_NEAR(now->point.y(), under->point.y(), 0.5);
   EXPECT_NE(port->cursor().shape(), Qt::ClosedHandCursor);
   EXPECT_TRUE(tools_->Selection().Text().isEmpty()) << "the middle button selects nothing";
+}
+
+TEST_F(ReaderToolsTest, TheKeysHelpListsExactlyTheKeyTablesKeys) {
+  Show();
+  view_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
+  // Every key of the table once, under its action's words.
+  std::vector<QString> listed;
+  for (const auto& [what, keys] : HelpOverlay::Rows()) {
+    EXPECT_FALSE(what.isEmpty());
+    for (const QString& key : keys) listed.push_back(key);
+  }
+  std::vector<QString> table;
+  for (const ReaderKey& key : ReaderKeys()) table.push_back(HelpOverlay::KeyName(KeyText(key)));
+  std::vector<QString> sortedListed = listed, sortedTable = table;
+  std::sort(sortedListed.begin(), sortedListed.end());
+  std::sort(sortedTable.begin(), sortedTable.end());
+  EXPECT_EQ(sortedListed, sortedTable);
+  EXPECT_EQ(HelpOverlay::KeyName("Ctrl+WheelUp"), "Ctrl+wheel up");
+  EXPECT_EQ(HelpOverlay::KeyName("PgDown"),
+            QKeySequence(Qt::Key_PageDown).toString(QKeySequence::NativeText));
+
+  HelpOverlay& help = tools_->Help();
+  EXPECT_FALSE(help.IsOpen()) << "nothing at rest";
+  for (const Qt::Key opening : {Qt::Key_F1, Qt::Key_Question}) {
+    QTest::keyClick(view_.get(), opening);
+    ASSERT_TRUE(help.IsOpen());
+    EXPECT_TRUE(view_->ShownArea().contains(help.geometry()));
+    const QString text = help.findChild<QLabel*>("keysHelpText")->text();
+    for (const QString& key : table)
+      EXPECT_TRUE(text.contains(key.toHtmlEscaped())) << key.toStdString();
+    // Drawn dark over the page's white, in the middle of the view.
+    const QImage shot = view_->grab().toImage();
+    EXPECT_LT(qGray(shot.pixel(help.geometry().left() + 4, help.geometry().center().y())), 100);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(help.IsOpen());
+  }
 }
 
 TEST_F(ReaderToolsTest, ThePageTextGivesTheDocumentsOwnLabelWhereItHasOne) {

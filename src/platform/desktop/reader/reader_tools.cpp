@@ -87,6 +87,7 @@ void ReaderTools::DocumentChanged() {
   selection_.Clear();
   if (find_ != nullptr) find_->Reset();
   if (outline_ != nullptr) outline_->Reset();
+  if (help_ != nullptr) help_->Close();
   if (overlay_ != nullptr) overlay_->Dismiss();
 }
 
@@ -116,8 +117,14 @@ OutlinePanel& ReaderTools::Outline() {
   return *outline_;
 }
 
+HelpOverlay& ReaderTools::Help() {
+  if (help_ == nullptr) help_ = new HelpOverlay(view_);
+  return *help_;
+}
+
 void ReaderTools::PlaceAll() {
   if (overlay_ != nullptr) overlay_->Place();
+  if (help_ != nullptr && help_->IsOpen()) help_->Place();
   if (find_ != nullptr) find_->Place();
   if (outline_ != nullptr) outline_->Place();
 }
@@ -210,6 +217,9 @@ void ReaderTools::Carry(ReaderAction action, const QString& key) {
       break;
     case ReaderAction::Forward:
       Step(forward_, back_);
+      break;
+    case ReaderAction::Help:
+      Help().Toggle();
       break;
     case ReaderAction::FitWidth:
       view_.SetFit(PdfView::Fit::Width);

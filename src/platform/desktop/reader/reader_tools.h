@@ -18,6 +18,7 @@
 
 #include "base/reader_keys.h"
 #include "reader/find_bar.h"
+#include "reader/help_overlay.h"
 #include "reader/link_handling.h"
 #include "reader/outline_panel.h"
 #include "reader/page_overlay.h"
@@ -44,6 +45,7 @@ class ReaderTools {
   TextSelection& Selection() { return selection_; }
   LinkHandling& Links() { return links_; }
   OutlinePanel& Outline();
+  HelpOverlay& Help();
 
   // What the publisher's switches forbid, as the viewer says (at first nothing).
   void SetForbidden(const ForbiddenByPublisher& forbidden);
@@ -66,6 +68,7 @@ class ReaderTools {
   PageOverlay* overlay_ = nullptr;  // children of the view, once made
   FindBar* find_ = nullptr;
   OutlinePanel* outline_ = nullptr;
+  HelpOverlay* help_ = nullptr;
   TextSelection selection_;
   LinkHandling links_;
   ForbiddenByPublisher forbidden_;
