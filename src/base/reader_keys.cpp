@@ -21,32 +21,27 @@ constexpr std::array<ReaderActionInfo, kReaderActionCount> kActions = {{
     {FirstPage, ActionPlace::Window, {}, PublisherSwitch::None, "First page"},
     {LastPage, ActionPlace::Window, {}, PublisherSwitch::None, "Last page"},
     {ActualSize, ActionPlace::Window, {}, PublisherSwitch::None, "Actual size (100 %)"},
-    {Print,
-     ActionPlace::Window,
-     {},
-     PublisherSwitch::NoPrint,
-     "Print (where the publisher allows it)"},
-    {GoToPage,
-     ActionPlace::View,
-     {},
-     PublisherSwitch::None,
-     "Go to a page (a digit starts the number)"},
-    {Find, ActionPlace::View, {}, PublisherSwitch::None, "Find text"},
-    {FindNext, ActionPlace::View, {}, PublisherSwitch::None, "Next hit of the text found"},
-    {FindPrevious, ActionPlace::View, {}, PublisherSwitch::None, "Previous hit of the text found"},
-    {CopyText,
-     ActionPlace::View,
-     {},
-     PublisherSwitch::NoCopy,
-     "Copy the selected text (where the publisher allows it)"},
-    {Outline, ActionPlace::View, {}, PublisherSwitch::None, "Show or hide the document's outline"},
-    {ScreenDown, ActionPlace::View, {}, PublisherSwitch::None, "One screen down"},
-    {ScreenUp, ActionPlace::View, {}, PublisherSwitch::None, "One screen up"},
+    {Print, ActionPlace::Window, {}, PublisherSwitch::NoPrint, "Print"},
+    {Close, ActionPlace::Window, {}, PublisherSwitch::None, "Close"},
+    {GoToPage, ActionPlace::View, {}, PublisherSwitch::None, "Go to a page"},
+    {Find, ActionPlace::View, {}, PublisherSwitch::None, "Find"},
+    {FindNext, ActionPlace::View, {}, PublisherSwitch::None, "Next hit"},
+    {FindPrevious, ActionPlace::View, {}, PublisherSwitch::None, "Previous hit"},
+    {CopyText, ActionPlace::View, {}, PublisherSwitch::NoCopy, "Copy the selected text"},
+    {Outline, ActionPlace::View, {}, PublisherSwitch::None, "Outline"},
+    {ScreenDown, ActionPlace::View, {}, PublisherSwitch::None, "A screen down"},
+    {ScreenUp, ActionPlace::View, {}, PublisherSwitch::None, "A screen up"},
     {StepDown, ActionPlace::View, {}, PublisherSwitch::None, "Scroll down"},
     {StepUp, ActionPlace::View, {}, PublisherSwitch::None, "Scroll up"},
     {StepRight, ActionPlace::View, {}, PublisherSwitch::None, "Scroll right"},
     {StepLeft, ActionPlace::View, {}, PublisherSwitch::None, "Scroll left"},
-    {FullScreen, ActionPlace::Frame, {}, PublisherSwitch::None, "Full screen and back"},
+    {Back, ActionPlace::View, {}, PublisherSwitch::None, "Back after a jump"},
+    {Forward, ActionPlace::View, {}, PublisherSwitch::None, "Forward again"},
+    {FitWidth, ActionPlace::View, {}, PublisherSwitch::None, "Fit the page's width"},
+    {FitPage, ActionPlace::View, {}, PublisherSwitch::None, "Fit the whole page"},
+    {Help, ActionPlace::View, {}, PublisherSwitch::None, "These keys"},
+    {FullScreen, ActionPlace::Frame, {}, PublisherSwitch::None, "Full screen"},
+    {LeaveFullScreen, ActionPlace::Frame, {}, PublisherSwitch::None, "Leave full screen"},
     {Signer, ActionPlace::Window, {}, PublisherSwitch::None, "Who signed the file"},
 }};
 
@@ -67,6 +62,8 @@ constexpr ReaderKey kKeys[] = {
     {kCtrl, "End", LastPage},
     {kCtrl, "0", ActualSize},
     {kCtrl, "P", Print},
+    {kCtrl, "W", Close},
+    {kCtrl, "Q", Close},
     {kCtrl, "G", GoToPage},
     {kNoModifier, "0", GoToPage},  // a digit opens the field with itself typed
     {kNoModifier, "1", GoToPage},
@@ -90,7 +87,16 @@ constexpr ReaderKey kKeys[] = {
     {kNoModifier, "Up", StepUp},
     {kNoModifier, "Right", StepRight},
     {kNoModifier, "Left", StepLeft},
+    {kAlt, "Left", Back},
+    {kNoModifier, "MouseBack", Back},
+    {kAlt, "Right", Forward},
+    {kNoModifier, "MouseForward", Forward},
+    {kCtrl, "2", FitWidth},
+    {kCtrl, "3", FitPage},
+    {kNoModifier, "F1", Help},
+    {kNoModifier, "?", Help},
     {kNoModifier, "F11", FullScreen},
+    {kNoModifier, "Escape", LeaveFullScreen},
     {kCtrl, "I", Signer},
 };
 
@@ -108,6 +114,7 @@ std::string KeyText(const ReaderKey& key) {
   std::string text;
   if (key.modifiers & kCtrl) text += "Ctrl+";
   if (key.modifiers & kShift) text += "Shift+";
+  if (key.modifiers & kAlt) text += "Alt+";
   text += key.key;
   return text;
 }

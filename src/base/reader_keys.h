@@ -8,8 +8,9 @@
 // (ForbiddingSwitch), for the core and the desktop alike; reader_messages.h says why not.
 //
 // A key is plain data: its modifiers and its name in Qt's portable text form ("PgDown", "Home",
-// "P", "+", "F3", "Space"), plus "WheelUp" and "WheelDown" for the mouse wheel, which the hosts
-// translate. KeyText joins them as the designs carry keys ("Ctrl+P").
+// "P", "+", "F3", "Space"), plus "WheelUp" and "WheelDown" for the mouse wheel and "MouseBack"
+// and "MouseForward" for the mouse's side buttons, which the hosts translate. KeyText joins them as
+// the designs carry keys ("Ctrl+P").
 
 #include <optional>
 #include <span>
@@ -28,6 +29,7 @@ enum class ReaderAction {
   LastPage,
   ActualSize,  // 100 %, as the zoom buttons set a zoom
   Print,       // the print dialog
+  Close,       // the viewer closed, as from its title bar
   GoToPage,    // the field to go to a page, with the digit typed when the key is one
   Find,
   FindNext,
@@ -40,8 +42,15 @@ enum class ReaderAction {
   StepUp,
   StepRight,
   StepLeft,
-  FullScreen,  // full screen and back
-  Signer,      // who signed the file, in the page overlay's note
+  Back,             // the place before the last jump (a link, go to page, the outline)
+  Forward,          // the place Back left
+  FitWidth,         // the page as wide as the view, kept so as the window's size changes
+  FitPage,          // the whole page in the view, kept so likewise
+  Help,             // the keys listed over the document, and gone again
+  FullScreen,       // full screen and back
+  LeaveFullScreen,  // back from full screen; nothing otherwise, and a field or panel that takes
+                    // the key keeps it
+  Signer,           // who signed the file, in the page overlay's note
 };
 // One past the last action, to go through them all.
 inline constexpr int kReaderActionCount = static_cast<int>(ReaderAction::Signer) + 1;
@@ -72,13 +81,14 @@ struct ReaderActionInfo {
   ActionPlace place;
   std::string_view button;  // names.h: the button clicked (ActionPlace::Button), else empty
   PublisherSwitch gate;     // the switch that may forbid it
-  std::string_view what;    // what it does, in the reader's words ("Next page"): the manual's list
+  std::string_view what;    // what it does, as the keys' help lists it
 };
 
 enum KeyModifier : unsigned {
   kNoModifier = 0,
   kCtrl = 1,
   kShift = 2,
+  kAlt = 4,
 };
 
 struct ReaderKey {
@@ -92,7 +102,7 @@ std::span<const ReaderKey> ReaderKeys();
 // What is known of an action.
 const ReaderActionInfo& ActionInfo(ReaderAction action);
 
-// "Ctrl+Shift+F3": the modifiers in that order, then the key's name.
+// "Ctrl+Shift+Alt+F3": the modifiers in that order, then the key's name.
 std::string KeyText(const ReaderKey& key);
 // The key of the table with that text, in any letter case.
 const ReaderKey* FindReaderKey(std::string_view text);

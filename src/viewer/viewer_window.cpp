@@ -38,12 +38,30 @@ DocumentControl& PdfControlOf(Form& form) {
 // How often a reader may try a document's own password.
 constexpr int kDocumentPasswordTries = 3;
 
-// The zoom value moved by `delta` percent, held within what the PDF control shows
-// (kLeastZoomPercent to kMostZoomPercent), so that
-// every click that can change the view does. A 16-bit value stays 16-bit; any other type of
-// value becomes a floating-point number.
-Value ZoomStepped(const Value& zoom, std::int32_t delta) {
-  const double next = std::clamp(zoom.ToNumber() + delta, kLeastZoomPercent, kMostZoomPercent);
+// How far a zoom button moves the zoom, in percent: further the larger the zoom, so that a few
+// clicks go from 100 to 800 %. Zoom Out takes the step Zoom In took up to where it is, so that
+// one of each comes back.
+struct ZoomStep {
+  double below;  // the step of the zooms below this one
+  double step;
+};
+constexpr ZoomStep kZoomSteps[] = {{150, 10}, {300, 25}, {500, 50}};
+constexpr double kLargestZoomStep = 100;
+
+double ZoomStepFrom(double percent, bool in) {
+  for (const ZoomStep& s : kZoomSteps) {
+    if (in ? percent < s.below : percent <= s.below) return s.step;
+  }
+  return kLargestZoomStep;
+}
+
+// The zoom value a step in or out, held within what the PDF control shows (kLeastZoomPercent to
+// kMostZoomPercent), so that every click that can change the view does. A 16-bit value stays
+// 16-bit; any other type of value becomes a floating-point number.
+Value ZoomStepped(const Value& zoom, bool in) {
+  const double now = zoom.ToNumber();
+  const double step = ZoomStepFrom(std::clamp(now, kLeastZoomPercent, kMostZoomPercent), in);
+  const double next = std::clamp(now + (in ? step : -step), kLeastZoomPercent, kMostZoomPercent);
   if (zoom.Type() == ValueType::Int16) return Value::Int16(static_cast<std::int16_t>(next));
   if (zoom.Type() == ValueType::Int32) return Value::Int32(static_cast<std::int32_t>(next));
   return Value::Double(next);
@@ -88,6 +106,10 @@ void ViewerWindow::Load() {
 void ViewerWindow::OpenDocument() {
   DocumentControl& pdf = PdfControlOf(*this);
   pdf.GoToFirstPage();
+  // The document as the reader knows it: the window's caption (its own title, or the file's
+  // caption), the working copy's name where there is none.
+  std::string name = Me().Get("Caption").ToText();
+  if (name.empty()) name = state_.workingCopyName;
   for (int tries = 0;; ++tries) {
     try {
       pdf.Load(state_.shownFrom);
@@ -96,8 +118,8 @@ void ViewerWindow::OpenDocument() {
       // A document with a password of its own is asked for it, a few times at most.
       if (failure.Number() != err::kDocumentPassword || tries == kDocumentPasswordTries) throw;
     }
-    Secret password = host_.dialogs.PasswordPrompt(
-        DocumentPasswordPrompt(state_.workingCopyName, tries), "Password Required");
+    Secret password =
+        host_.dialogs.PasswordPrompt(DocumentPasswordPrompt(name, tries), "Password Required");
     if (password.Empty()) throw Failure(err::kDocumentPassword);  // Cancel
     pdf.SetDocumentPassword(std::move(password));
   }
@@ -158,7 +180,7 @@ void ViewerWindow::Click(std::string_view control) {
     PdfControlOf(*this).GoToPreviousPage();
   } else if (zoomIn || SameMemberName(control, names::kZoomOutButton)) {
     // Stored first; the control's own zoom is never read back.
-    zoom = ZoomStepped(zoom, zoomIn ? 10 : -10);
+    zoom = ZoomStepped(zoom, zoomIn);
     SendZoom();
   }
 }
@@ -188,6 +210,10 @@ void ViewerWindow::KeyDown(std::string_view key) {
       break;
     case ReaderAction::Signer:
       host_.dialogs.ShowNote(*this, SignerNote(state_));
+      break;
+    case ReaderAction::Close:
+      // As the title bar's close: the place kept, the exit address, the copy's deletion.
+      host_.windows.Unload(*this);
       break;
     default:
       // Carried out by a button or by the host (reader_keys.h): no key of the window.

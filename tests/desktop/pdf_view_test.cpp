@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPdfDocument>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -216,6 +218,148 @@ TEST_F(PdfViewTest, TheReaderIsOnThePageGoneToOrTheOneScrolledTo) {
   view_->verticalScrollBar()->setValue(layout.PageRect(3).top());
   EXPECT_EQ(view_->CurrentPage(), layout.PageAt(QRect(0, layout.PageRect(3).top(), 1, 553)));
   EXPECT_EQ(view_->CurrentPage(), 4);
+}
+
+TEST_F(PdfViewTest, AZoomKeepsThePlaceUnderTheMiddleOrUnderThePointer) {
+  Show({113, 612, 792, 100});
+  struct Case {
+    const char* what;
+    int page;  // 0-based, gone to first
+    double from, to;
+    std::optional<QPoint> pointer;  // a Ctrl+wheel's, in the viewport
+  };
+  const Case cases[] = {
+      {"one step in on page 100", 99, 1.0, 1.1, std::nullopt},
+      {"out to half", 99, 1.0, 0.5, std::nullopt},
+      {"in from far out", 40, 0.3, 2.0, std::nullopt},
+      {"the wheel, under the pointer", 60, 1.0, 1.5, QPoint(150, 90)},
+      {"the wheel, out", 60, 2.0, 1.2, QPoint(600, 400)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view_->SetZoom(c.from);
+    view_->GoToPage(c.page);
+    view_->ScrollBy(0, 120);
+    const QPoint at = c.pointer.value_or(view_->ShownArea().center() - view_->viewport()->pos());
+    const std::optional<PagePoint> before = view_->PlaceAt(at);
+    ASSERT_TRUE(before.has_value());
+    if (c.pointer) {
+      view_->onCtrlWheel = [&](int notches) {
+        EXPECT_EQ(notches, 1);
+        view_->SetZoom(c.to);
+        return true;
+      };
+      QWheelEvent wheel(*c.pointer, view_->viewport()->mapToGlobal(*c.pointer), QPoint(),
+                        QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                        false);
+      QApplication::sendEvent(view_->viewport(), &wheel);
+      view_->onCtrlWheel = nullptr;
+    } else {
+      view_->SetZoom(c.to);
+    }
+    ASSERT_EQ(view_->Zoom(), c.to);
+    const std::optional<PagePoint> after = view_->PlaceAt(at);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->page, before->page);
+    // Across, where the page is narrower than the view or the scroll stops at its end, the
+    // place cannot stay.
+    const QScrollBar* across = view_->horizontalScrollBar();
+    if (across->value() > across->minimum() && across->value() < across->maximum()) {
+      EXPECT_NEAR(after->point.x(), before->point.x(), 1.5 / view_->Scale() + 0.01);
+    }
+    EXPECT_NEAR(after->point.y(), before->point.y(), 1.5 / view_->Scale() + 0.01);
+    // The reader is on the page in view, as the overlay and the next page go by.
+    EXPECT_EQ(view_->CurrentPage(),
+              view_->Layout().PageAt(QRect(view_->horizontalScrollBar()->value(),
+                                           view_->verticalScrollBar()->value(), 1,
+                                           view_->viewport()->height())));
+    EXPECT_NEAR(view_->CurrentPage(), c.page, 1);
+  }
+}
+
+TEST_F(PdfViewTest, AViewItsContainerClipsScrollsToEveryPartOfThePagesCentredInWhatShows) {
+  // The control larger than the box that holds it, as the viewer's design has it.
+  QWidget box;
+  box.resize(700, 480);
+  const std::string path = folder_ / "cells.pdf";
+  pages_ = {3, 612, 792, 24};
+  testing_support::WriteFile(path, CellPdf(pages_));
+  ASSERT_EQ(document_.load(QString::fromStdString(path)), QPdfDocument::Error::None);
+  view_ = std::make_unique<PdfView>(&box);
+  view_->setGeometry(0, 0, 801, 553);
+  view_->SetDocument(&document_);
+  box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  const QRect shown = view_->ShownArea();
+  ASSERT_EQ(shown.right(), 699);
+  ASSERT_EQ(shown.bottom(), 479);
+  // Scrolled as far as it goes, right and down: the last page's right and bottom edges, and the
+  // margin past them, are inside what shows.
+  ScrollTo(QPoint(view_->horizontalScrollBar()->maximum(), view_->verticalScrollBar()->maximum()));
+  const QRectF last =
+      view_->ViewportRect(2, QRectF(0, 0, 612, 792)).translated(view_->viewport()->pos());
+  EXPECT_LE(last.right() + PageLayout::kMargin, shown.right() + 1.0);
+  EXPECT_LE(last.bottom() + PageLayout::kMargin, shown.bottom() + 1.0);
+  EXPECT_GE(last.right() + PageLayout::kMargin, shown.right() - 1.0) << "no further than that";
+  // Read from the screen: the page's bottom right cell is there.
+  ASSERT_TRUE(AwaitRendered());
+  const QImage shot = box.grab().toImage();
+  const int columns = static_cast<int>(std::ceil(612 / 24.0)) - 1;
+  const int rows = static_cast<int>(std::ceil(792 / 24.0)) - 1;
+  const QPoint corner = (last.bottomRight() - QPointF(4, 4)).toPoint();
+  EXPECT_TRUE(Near(shot.pixelColor(corner), CellColour(columns, rows), 12))
+      << shot.pixelColor(corner).name().toStdString();
+
+  // A box wider than the page: the page is centred in what shows, not in the whole control.
+  box.resize(1000, 480);
+  view_->setGeometry(0, 0, 1400, 553);
+  QCoreApplication::processEvents();
+  const QRect wide = view_->ShownArea();
+  ASSERT_EQ(wide.right(), 999);
+  const QRectF page =
+      view_->ViewportRect(0, QRectF(0, 0, 612, 792)).translated(view_->viewport()->pos());
+  EXPECT_NEAR(page.center().x(), QRectF(wide).center().x(), 1.5);
+  EXPECT_EQ(view_->horizontalScrollBar()->maximum(), 0);
+  view_.reset();
+}
+
+TEST_F(PdfViewTest, AFitKeepsThePageAsWideAsTheViewOrWholeInItAsTheViewChanges) {
+  Show({5, 612, 792, 100});
+  view_->GoToPage(2);
+  auto shownPage = [this] {
+    return view_->ViewportRect(view_->CurrentPage(), QRectF(0, 0, 612, 792))
+        .translated(view_->viewport()->pos());
+  };
+  const QSize sizes[] = {{801, 553}, {500, 700}, {1200, 400}};
+  view_->SetFit(PdfView::Fit::Width);
+  for (const QSize size : sizes) {
+    SCOPED_TRACE(size.width());
+    view_->resize(size);
+    QCoreApplication::processEvents();
+    const QRect shown = view_->ShownArea() & view_->viewport()->geometry();
+    EXPECT_NEAR(shownPage().width() + 2 * PageLayout::kMargin, shown.width(), 2.0);
+    EXPECT_EQ(view_->horizontalScrollBar()->maximum(), 0) << "nothing to scroll across";
+    EXPECT_EQ(view_->CurrentPage(), 2);
+  }
+  view_->SetFit(PdfView::Fit::Page);
+  for (const QSize size : sizes) {
+    SCOPED_TRACE(size.width());
+    view_->resize(size);
+    QCoreApplication::processEvents();
+    view_->GoToPage(2);
+    const QRect shown = view_->ShownArea() & view_->viewport()->geometry();
+    EXPECT_TRUE(QRectF(shown).adjusted(-1, -1, 1, 1).contains(shownPage()));
+    // As large as that allows: it meets the shown area's sides or its height.
+    EXPECT_TRUE(std::abs(shownPage().width() + 2 * PageLayout::kMargin - shown.width()) <= 2 ||
+                std::abs(shownPage().height() + PageLayout::kMargin + PageLayout::kSpacing -
+                         shown.height()) <= 2);
+  }
+  // Another zoom ends the fit.
+  view_->SetZoom(1.0);
+  view_->resize(700, 500);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view_->Zoom(), 1.0);
+  EXPECT_EQ(view_->CurrentFit(), PdfView::Fit::None);
 }
 
 TEST_F(PdfViewTest, TheFirstPaintReportGoesOutOnceAPaintHasShownThePageRendered) {

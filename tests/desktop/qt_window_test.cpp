@@ -299,6 +299,33 @@ TEST_F(QtHostTest, KeysAndTheCtrlWheelClickTheirControls) {
   EXPECT_TRUE(form.events.empty());
 }
 
+// As Space does where no key of the window takes it (the splash window's Continue); in the
+// viewer Space scrolls the page.
+TEST_F(QtHostTest, ReturnAndEnterPressTheButtonWithTheFocus) {
+  RecordingForm form(ViewerLikeDesign());
+  ASSERT_TRUE(ShowActive(form));
+  QWidget* button = static_cast<QtControl&>(form.Me().Control("cmdZoom")).Widget();
+  button->setFocus();
+  struct Case {
+    const char* what;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool clicks;
+  };
+  const Case cases[] = {
+      {"Return", Qt::Key_Return, Qt::NoModifier, true},
+      {"Enter", Qt::Key_Enter, Qt::KeypadModifier, true},
+      {"Shift+Return", Qt::Key_Return, Qt::ShiftModifier, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form.events.clear();
+    QTest::keyClick(button, c.key, c.modifiers);
+    EXPECT_EQ(form.events,
+              c.clicks ? std::vector<std::string>{"Click cmdZoom"} : std::vector<std::string>{});
+  }
+}
+
 TEST_F(QtHostTest, EnabledIsAControlsOwnSettingAndADisabledControlTakesNoKeys) {
   RecordingForm form(ViewerLikeDesign());
   ASSERT_TRUE(ShowActive(form));

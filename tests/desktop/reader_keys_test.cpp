@@ -57,8 +57,20 @@ void Press(QWidget* widget, const ReaderKey& key) {
   QTest::keyClick(widget, combination.key(), combination.keyboardModifiers());
 }
 
+// The wheel and the mouse's buttons, which are no keys.
 bool IsWheel(const ReaderKey& key) {
-  return key.key.starts_with("Wheel");
+  return key.key.starts_with("Wheel") || key.key.starts_with("Mouse");
+}
+
+// Presses the key, or the mouse's button a row of the table names.
+void PressOrClick(QWidget* view, const ReaderKey& key) {
+  if (key.key == "MouseBack" || key.key == "MouseForward") {
+    QWidget* port = static_cast<PdfView*>(view)->viewport();
+    QTest::mouseClick(port, key.key == "MouseBack" ? Qt::BackButton : Qt::ForwardButton,
+                      Qt::NoModifier, port->rect().center());
+  } else {
+    Press(view, key);
+  }
 }
 
 class ReaderKeysTest : public ::testing::Test {
@@ -97,6 +109,11 @@ TEST_F(ReaderKeysTest, EveryKeyOfTheButtonsTheWindowAndTheFrameReachesItsAction)
     if (IsWheel(key) || info.place == ActionPlace::View) continue;
     SCOPED_TRACE(KeyText(key));
     form_.events.clear();
+    // The key that leaves full screen is tried there.
+    if (key.action == ReaderAction::LeaveFullScreen) {
+      window->setWindowState(window->windowState() | Qt::WindowFullScreen);
+      form_.events.clear();
+    }
     const Qt::WindowStates before = window->windowState();
     Press(&Pdf().View(), key);
     ++pressed;
@@ -125,7 +142,9 @@ struct Seen {
   QString typed;
   bool find = false;
   bool outline = false;
+  bool help = false;
   int x = 0, y = 0;
+  double zoom = 0;
   QString note;
   bool operator==(const Seen&) const = default;
 };
@@ -139,14 +158,17 @@ TEST_F(ReaderKeysTest, EveryKeyOfTheViewReachesItsTool) {
     s.typed = Tools().Overlay().findChild<QLineEdit*>("goToPage")->text();
     s.find = Tools().Find().IsOpen();
     s.outline = Tools().Outline().IsOpen();
+    s.help = Tools().Help().IsOpen();
     s.x = view.horizontalScrollBar()->value();
     s.y = view.verticalScrollBar()->value();
+    s.zoom = view.Zoom();
     s.note = Tools().Overlay().Note();
     return s;
   };
   // Every tool closed, the document scrolled to the middle both ways.
   auto atRest = [&] {
     Tools().DocumentChanged();
+    Pdf().SetZoom(300);
     view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum() / 2);
     view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
     view.setFocus();
@@ -187,6 +209,22 @@ TEST_F(ReaderKeysTest, EveryKeyOfTheViewReachesItsTool) {
            [](const Seen& rest, const Seen& now, auto&) { return now.x > rest.x; }},
           {ReaderAction::StepLeft,
            [](const Seen& rest, const Seen& now, auto&) { return now.x < rest.x; }},
+          {ReaderAction::Back,
+           [&](const Seen& rest, const Seen& now, auto&) {
+             // Where the link was followed from, not where it went.
+             return std::abs(now.y - rest.y) <= 1 && view.CurrentPage() != 5;
+           }},
+          {ReaderAction::Forward, [&](const Seen& rest, const Seen& now,
+                                      auto&) { return now.y > rest.y && view.CurrentPage() == 5; }},
+          {ReaderAction::Help, [](const Seen&, const Seen& now, auto&) { return now.help; }},
+          {ReaderAction::FitWidth,
+           [&](const Seen& rest, const Seen& now, auto&) {
+             return now.zoom < rest.zoom && view.CurrentFit() == PdfView::Fit::Width;
+           }},
+          {ReaderAction::FitPage,
+           [&](const Seen& rest, const Seen& now, auto&) {
+             return now.zoom < rest.zoom && view.CurrentFit() == PdfView::Fit::Page;
+           }},
           // Nothing selected: nothing to copy, and nothing refused.
           {ReaderAction::CopyText,
            [](const Seen& rest, const Seen& now, auto&) { return now == rest; }},
@@ -196,15 +234,46 @@ TEST_F(ReaderKeysTest, EveryKeyOfTheViewReachesItsTool) {
     SCOPED_TRACE(KeyText(key));
     const auto check = shows.find(key.action);
     ASSERT_NE(check, shows.end()) << "a key of the view with nothing to show for it";
-    const Seen rest = atRest();
-    Press(&view, key);
+    Seen rest = atRest();
+    // Back and Forward go where a jump left: a link followed (and, for Forward, Back after it).
+    if (key.action == ReaderAction::Back || key.action == ReaderAction::Forward) {
+      const std::vector<LinkHandling::Link>& links = Tools().Links().LinksOn(0);
+      ASSERT_FALSE(links.empty());
+      ASSERT_TRUE(Tools().Links().Follow(links.front()));
+      if (key.action == ReaderAction::Forward) {
+        Tools().Carry(ReaderAction::Back, QString());
+        rest = seen();
+      }
+    }
+    PressOrClick(&view, key);
     const Seen now = seen();
     EXPECT_TRUE(check->second(rest, now, key));
-    if (key.action != ReaderAction::CopyText) {
+    // Back comes back to rest from the jump.
+    if (key.action != ReaderAction::CopyText && key.action != ReaderAction::Back) {
       EXPECT_NE(now, rest) << "the key did nothing";
     }
     EXPECT_EQ(now.note, QString()) << "a note for a key nothing forbids";
   }
+}
+
+TEST_F(ReaderKeysTest, EscapeLeavesFullScreenOnlyWhereNothingInsideTakesIt) {
+  Load();
+  QWidget* window = Window().Widget();
+  const ReaderKey* leave = FindReaderKey("Escape");
+  ASSERT_NE(leave, nullptr);
+  // At rest it does nothing.
+  Press(&Pdf().View(), *leave);
+  EXPECT_FALSE(window->windowState() & Qt::WindowFullScreen);
+  // The go-to field takes its Escape first, and the window stays full screen.
+  window->setWindowState(window->windowState() | Qt::WindowFullScreen);
+  Tools().Overlay().OpenGoTo(QString());
+  ASSERT_TRUE(Tools().Overlay().GoToOpen());
+  Press(QApplication::focusWidget(), *leave);
+  EXPECT_FALSE(Tools().Overlay().GoToOpen());
+  EXPECT_TRUE(window->windowState() & Qt::WindowFullScreen);
+  // The next one leaves full screen.
+  Press(QApplication::focusWidget(), *leave);
+  EXPECT_FALSE(window->windowState() & Qt::WindowFullScreen);
 }
 
 TEST_F(ReaderKeysTest, AForbiddenCopyIsRefusedWithItsNoteEachTimeAndNoDialog) {

@@ -12,8 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPdfDocument>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -75,6 +77,86 @@ TEST_F(ReaderToolsTest, ThePageOverlayShowsWhereTheReaderIsInTheShownCorner) {
                               PageOverlay::kShownMs + PageOverlay::kFadeMs + 2000));
 }
 
+TEST_F(ReaderToolsTest, TheOverlayShowsTheZoomWhileItChanges) {
+  Show();
+  PageOverlay& overlay = tools_->Overlay();
+  view_->SetZoom(1.5);
+  ASSERT_TRUE(overlay.isVisible());
+  EXPECT_EQ(overlay.Text(), "150 %");
+  EXPECT_TRUE(view_->ShownArea().contains(overlay.geometry()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay.isVisible(); },
+                              PageOverlay::kShownMs + PageOverlay::kFadeMs + 2000));
+  // Not for a view that is not shown: the zoom a document opens at.
+  view_->hide();
+  view_->SetZoom(0.8);
+  EXPECT_FALSE(overlay.isVisible());
+}
+
+TEST_F(ReaderToolsTest, ADragWithTheMiddleButtonMovesThePagesWithThePointer) {
+  Show();
+  view_->SetZoom(2.0);
+  view_->horizontalScrollBar()->setValue(300);
+  view_->verticalScrollBar()->setValue(900);
+  QWidget* port = view_->viewport();
+  const QPoint from(400, 300), to(330, 180);
+  const std::optional<PagePoint> under = view_->PlaceAt(from);
+  ASSERT_TRUE(under.has_value());
+  QTest::mousePress(port, Qt::MiddleButton, Qt::NoModifier, from);
+  EXPECT_EQ(port->cursor().shape(), Qt::ClosedHandCursor);
+  for (const QPoint at : {QPoint(380, 260), to}) {
+    QMouseEvent move(QEvent::MouseMove, at, port->mapToGlobal(at), Qt::NoButton, Qt::MiddleButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(port, &move);
+  }
+  QTest::mouseRelease(port, Qt::MiddleButton, Qt::NoModifier, to);
+  // The place that was under the pointer is under it still.
+  EXPECT_EQ(view_->horizontalScrollBar()->value(), 370);
+  EXPECT_EQ(view_->verticalScrollBar()->value(), 1020);
+  const std::optional<PagePoint> now = view_->PlaceAt(to);
+  ASSERT_TRUE(now.has_value());
+  EXPECT_EQ(now->page, under->page);
+  EXPECT_NEAR(now->point.y(), under->point.y(), 0.5);
+  EXPECT_NE(port->cursor().shape(), Qt::ClosedHandCursor);
+  EXPECT_TRUE(tools_->Selection().Text().isEmpty()) << "the middle button selects nothing";
+}
+
+TEST_F(ReaderToolsTest, TheKeysHelpListsExactlyTheKeyTablesKeys) {
+  Show();
+  view_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
+  // Every key of the table once, under its action's words.
+  std::vector<QString> listed;
+  for (const auto& [what, keys] : HelpOverlay::Rows()) {
+    EXPECT_FALSE(what.isEmpty());
+    for (const QString& key : keys) listed.push_back(key);
+  }
+  std::vector<QString> table;
+  for (const ReaderKey& key : ReaderKeys()) table.push_back(HelpOverlay::KeyName(KeyText(key)));
+  std::vector<QString> sortedListed = listed, sortedTable = table;
+  std::sort(sortedListed.begin(), sortedListed.end());
+  std::sort(sortedTable.begin(), sortedTable.end());
+  EXPECT_EQ(sortedListed, sortedTable);
+  EXPECT_EQ(HelpOverlay::KeyName("Ctrl+WheelUp"), "Ctrl+wheel up");
+  EXPECT_EQ(HelpOverlay::KeyName("PgDown"),
+            QKeySequence(Qt::Key_PageDown).toString(QKeySequence::NativeText));
+
+  HelpOverlay& help = tools_->Help();
+  EXPECT_FALSE(help.IsOpen()) << "nothing at rest";
+  for (const Qt::Key opening : {Qt::Key_F1, Qt::Key_Question}) {
+    QTest::keyClick(view_.get(), opening);
+    ASSERT_TRUE(help.IsOpen());
+    EXPECT_TRUE(view_->ShownArea().contains(help.geometry()));
+    const QString text = help.findChild<QLabel*>("keysHelpText")->text();
+    for (const QString& key : table)
+      EXPECT_TRUE(text.contains(key.toHtmlEscaped())) << key.toStdString();
+    // Drawn dark over the page's white, in the middle of the view.
+    const QImage shot = view_->grab().toImage();
+    EXPECT_LT(qGray(shot.pixel(help.geometry().left() + 4, help.geometry().center().y())), 100);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(help.IsOpen());
+  }
+}
+
 TEST_F(ReaderToolsTest, ThePageTextGivesTheDocumentsOwnLabelWhereItHasOne) {
   ReaderPages pages;
   pages.pages = 12;
@@ -104,6 +186,90 @@ TEST_F(ReaderToolsTest, GoToPageTakesOnlyTheDocumentsPageNumbers) {
     EXPECT_EQ(view_->CurrentPage(), c.page);
     if (overlay.GoToOpen()) QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_FALSE(overlay.GoToOpen()) << "Escape closes the field";
+  }
+}
+
+TEST_F(ReaderToolsTest, ADigitTypedOnThePagesIsThePageNumbersFirst) {
+  ReaderPages pages;
+  pages.pages = 50;
+  Show(pages);
+  view_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
+  view_->setFocus();
+  struct Case {
+    const char* typed;
+    int page;  // 0-based
+  };
+  const Case cases[] = {{"42", 41}, {"7", 6}, {"50", 49}, {"123", 11}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    // The first digit reaches the view, and opens the field; the others reach the field.
+    QTest::keyClick(view_.get(), c.typed[0]);
+    ASSERT_TRUE(tools_->Overlay().GoToOpen());
+    for (const char* digit = c.typed + 1; *digit != '\0'; ++digit) {
+      QTest::keyClick(QApplication::focusWidget(), *digit);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(view_->CurrentPage(), c.page);
+    EXPECT_FALSE(tools_->Overlay().GoToOpen());
+  }
+}
+
+// Copied text as a reader expects it: a word broken at a line's end keeps its hyphen, and lines
+// end in a line feed.
+TEST(ReaderText, HyphensAtLineEndsAndLineEndsAreTheReadersOwn) {
+  struct Case {
+    const char16_t* engine;
+    const char* copied;
+  };
+  const Case cases[] = {
+      {u"pack\uFFFE\r\nage", "pack-\nage"},
+      {u"pack\u00AD\r\nage", "pack-\nage"},
+      {u"pack\uFFFEaged", "pack-\naged"},
+      {u"pack\uFFFE", "pack-"},
+      {u"one\r\ntwo\rthree\nfour", "one\ntwo\nthree\nfour"},
+      {u"in\u00ADside a line", "inside a line"},
+      {u"well-known\r\n", "well-known\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TextSelection::ReaderText(QString::fromUtf16(c.engine)).toStdString(), c.copied)
+        << c.copied;
+  }
+}
+
+TEST_F(ReaderToolsTest, ADragFromOnePageOntoTheNextSelectsAcrossThemAndCopiesPlainText) {
+  ReaderPages pages;
+  pages.lines = {{"Web link", "File link", "a word pack-", "aged at a line end"}, {"Second"}};
+  Show(pages);
+  // Both pages in view.
+  view_->SetZoom(0.3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view_->ShowsRenderedPage(); }, 10000));
+  QWidget* port = view_->viewport();
+  auto on = [this](int page, QPointF points) {
+    return view_->ViewportRect(page, QRectF(points, QSizeF(0, 0))).topLeft().toPoint();
+  };
+  const QPoint from = on(0, QPointF(68, 205)), to = on(1, QPointF(250, 100));
+  QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, from);
+  QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(port, &move);
+  QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, to);
+  const QString text = tools_->Selection().Text();
+  EXPECT_TRUE(text.startsWith("a word pack-\naged at a line end\n")) << text.toStdString();
+  EXPECT_TRUE(text.endsWith("\nThis is page 2")) << text.toStdString();
+  EXPECT_FALSE(text.contains(u'\r'));
+  EXPECT_FALSE(text.contains(QChar(0xFFFE)));
+  QGuiApplication::clipboard()->clear();
+  tools_->Selection().Copy();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+  if (QGuiApplication::clipboard()->supportsSelection()) {
+    EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Selection), text);
+  }
+  // Both pages are drawn selected.
+  const QImage shot = port->grab().toImage();
+  for (const QPoint at : {on(0, QPointF(100, 205)), on(1, QPointF(80, 82))}) {
+    const QColor c = shot.pixelColor(at * shot.devicePixelRatio());
+    EXPECT_GT(c.blue(), c.red() + 20) << "selected at " << at.x() << "," << at.y();
   }
 }
 

@@ -55,12 +55,12 @@ def dark_box(image, limit=70):
     return image.crop(left, top, right - left + 1, bottom - top + 1)
 
 
-def read_overlay(viewer, wanted, top=False, timeout=1.3):
+def read_overlay(viewer, wanted, top=False, timeout=1.3, width=320):
     """An overlay's text (light on dark) while it shows: the screenshots taken until the time is
     up, read from the last one back until one reads as wanted."""
     shots, end = [], time.monotonic() + timeout
     while time.monotonic() < end:
-        shots.append(corner(viewer, images.Image.of_window(viewer.window), top))
+        shots.append(corner(viewer, images.Image.of_window(viewer.window), top, width=width))
         time.sleep(0.08)
     read = []
     for n, shot in enumerate(reversed(shots[-6:])):
@@ -81,6 +81,16 @@ def read_overlay(viewer, wanted, top=False, timeout=1.3):
 def top_half(area):
     """The upper half of the document area, which no overlay of the bottom corner reaches."""
     return area.crop(0, 0, area.width, area.height // 2)
+
+
+def print_extent(area):
+    """The width and the height of the area's dark print."""
+    mask = area.dark_mask()
+    rows = [y for y, dark in enumerate(area.rows_with(mask)) if dark]
+    columns = [x for x, dark in enumerate(area.columns_with(mask)) if dark]
+    if not rows or not columns:
+        return (0, 0)
+    return (max(columns) - min(columns), max(rows) - min(rows))
 
 
 def expect_shown(viewer, label, number, action=None):
@@ -373,8 +383,12 @@ def case_reader_resume(session):
         window = program.app.wait_window("E2E resume")
         viewer = program.open_viewer("second-start", window)
         images.expect_text(program.page, page_text(7), "the second start")
-        check(top_half(program.page).same_view(top_half(left)) > 0.95,
-              "the second start does not show the page at the zoom it was left at")
+        # The zoom: the heading's print as tall and as wide (the view may stand elsewhere
+        # across, as a zoom keeps the middle of the view in place).
+        now, was = print_extent(top_half(program.page)), print_extent(top_half(left))
+        check(abs(now[0] - was[0]) <= 2 and abs(now[1] - was[1]) <= 2,
+              f"the second start does not show the page at the zoom it was left at: print "
+              f"{now}, was {was}")
 
     # The publisher's --no-resume: the same document, another file, the first page again.
     other = session.brand("NoResume", "--caption", "E2E no resume", "--working-name", "nr.pdf",
@@ -439,7 +453,7 @@ def case_reader_outline(session):
 @case(timeout=120)
 def case_reader_full_screen(session):
     """Under a window manager, F11 makes the viewer fill the screen with its controls laid out at
-    that size, and F11 again brings the design size back."""
+    that size, and F11 again brings the design size back, as Escape does."""
     wm = xserver.WindowManager(session)
     document = reader_document(session)
     with running_viewer(session, "Full", "E2E full", "full.pdf", document=document,
@@ -458,12 +472,18 @@ def case_reader_full_screen(session):
                       "the buttons at full screen")
         viewer.key("F11")
         h.wait_for("the design size back", lambda: viewer.client() == design)
+        # Escape leaves full screen too.
+        viewer.key("F11")
+        h.wait_for("the screen filled again", lambda: viewer.client() != design)
+        viewer.key("Escape")
+        h.wait_for("the design size back after Escape", lambda: viewer.client() == design)
 
 
 @case(timeout=120)
 def case_reader_switches(session):
-    """A file branded --no-print --no-copy: Ctrl+P opens no dialog and a drag copies nothing;
-    inspect shows both. A file without them: Ctrl+P opens the print dialog."""
+    """A file branded --no-print --no-copy: Ctrl+P opens no dialog and a drag copies nothing,
+    and the overlay's note says the publisher does not allow either; inspect shows both. A file
+    without them: Ctrl+P opens the print dialog."""
     h.need_tool("xclip")
     document = reader_document(session)
     exe = session.brand("Locked", "--caption", "E2E locked", "--working-name", "locked.pdf",
@@ -481,12 +501,13 @@ def case_reader_switches(session):
                "mousedown", "1", "mousemove", "--window", str(viewer.window), *map(str, end),
                "mouseup", "1"])
         viewer.key("ctrl+c")
-        time.sleep(0.5)
+        read_overlay(viewer, "does not allow copying", width=900)
         for which in ("clipboard", "primary"):
             held = h.run(["xclip", "-o", "-selection", which], check_rc=False, timeout=5).stdout
             check(b"Select" not in held, f"--no-copy: the {which} selection holds {held!r}")
+        time.sleep(4.5)  # the copy note gone
         viewer.key("ctrl+p")
-        time.sleep(1.5)
+        read_overlay(viewer, "does not allow printing", width=900)
         check(program.app.windows("^Print$") == [], "--no-print: a print dialog opened")
 
     plain = session.brand("Open", "--caption", "E2E open", "--working-name", "open.pdf",

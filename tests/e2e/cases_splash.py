@@ -34,14 +34,6 @@ def splash_options(size=SPLASH_SIZE):
     return bundled_splash(*size)
 
 
-def frame_extents(window):
-    """(left, right, top, bottom) of the window manager's frame."""
-    out = h.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"]).stdout.decode()
-    numbers = re.findall(r"\d+", out.split("=", 1)[-1]) if "=" in out else []
-    check(len(numbers) == 4, f"the window manager gives no frame extents: {out.strip()}")
-    return tuple(int(n) for n in numbers)
-
-
 def press_continue(splash, image, outer):
     """Reads "Click Here To Continue" in the screenshot where the splash layout puts it for
     this outer size, and clicks it."""
@@ -222,14 +214,15 @@ def case_splash_in_the_viewer(session):
 @case(timeout=120)
 def case_splash_window_manager(session):
     """Under a window manager: the configured size is the outer size, frame included, and the
-    splash can be neither closed nor minimized from its title bar; its button still works."""
+    splash can be neither closed nor minimized from its title bar; its button still works; the
+    splash window and the viewer after it stand centred on the screen alike."""
     wm = xserver.WindowManager(session)
     caption, working = "E2E splash frame", "e2e-splash-frame.pdf"
     with running_viewer(session, "SplashFrame", caption, working, *splash_options(),
                         opens=False, wm=wm) as program:
         app = program.app
         splash = app.wait_window(caption)
-        left, right, top, bottom = h.wait_for("the frame", lambda: frame_extents(splash))
+        left, right, top, bottom = h.wait_for("the frame", lambda: xwindows.frame_extents(splash))
         g = xwindows.geometry(splash)
         outer = (g["WIDTH"] + left + right, g["HEIGHT"] + top + bottom)
         log(f"client {g['WIDTH']}x{g['HEIGHT']}, frame {left},{right},{top},{bottom}")
@@ -237,6 +230,7 @@ def case_splash_window_manager(session):
         check(outer == SPLASH_SIZE, f"the splash window's outer size is {outer[0]}x{outer[1]}, "
               f"configured {SPLASH_SIZE[0]}x{SPLASH_SIZE[1]}")
         session.shot(splash, "splash-framed")
+        xwindows.expect_centred(splash, "the splash window")
 
         log("close and minimize from the title bar")
         wm.close(splash)
@@ -246,8 +240,10 @@ def case_splash_window_manager(session):
               "the splash window was closed or minimized from its title bar")
 
         press_continue(splash, session.shot(splash, "splash-still-there"), outer)
-        program.open_viewer("viewer")
+        viewer = program.open_viewer("viewer")
         h.wait_for("the splash window to go", lambda: not xwindows.is_viewable(splash))
+        h.wait_for("the viewer's frame", lambda: xwindows.frame_extents(viewer.window))
+        xwindows.expect_centred(viewer.window, "the viewer")
 
 
 SIZE_CASES = [

@@ -137,8 +137,9 @@ def case_document_password(session):
                 text = images.read_text(image)
                 check(title == "Password Required",
                       f"{label}: a message instead of the prompt for try {i + 1}: {text!r}")
-                check(images.text_contains(text, f'The document "{working}" is protected by its '
-                                      "own password."),
+                # Named by the viewer's caption, not by the working copy's name.
+                check(images.text_contains(text, f'The document "E2E own password {n}" is '
+                                           "protected by its own password."),
                       f"{label}: the prompt reads {text!r}")
                 wrong_before = images.text_contains(text, "That password is not right.")
                 check(wrong_before == (i > 0), f"{label}, try {i + 1}: the prompt "

@@ -29,6 +29,15 @@ def print_bands(area):
     return images.runs(area.rows_with(area.dark_mask(), minimum=2))
 
 
+def line_span(area):
+    """How far apart the first and the last line of print below the top edge start, and how
+    many lines there are: a zoom keeps the middle of the view in place, so the lines near it
+    stay in view as the ones cut at the top do not."""
+    starts = [start for start, _ in print_bands(area) if start > 8]
+    check(len(starts) >= 2, "not two lines of print in the document area")
+    return starts[-1] - starts[0], len(starts)
+
+
 def tallest_band(area):
     bands = print_bands(area)
     check(bands, "no print found in the document area")
@@ -64,11 +73,13 @@ def case_viewer(session):
               f"({back.same_view(page1):.0%} of it is the same)")
 
         base = tallest_band(back)
+        (span, lines) = line_span(back)
         zoomed = viewer.step("zoom-in", lambda: viewer.click("Zoom In"))
-        grown = tallest_band(zoomed)
-        log(f"heading band {base} px at 100 %, {grown} px after Zoom In")
-        check(1.05 <= grown / base <= 1.16, f"Zoom In changed the heading band from {base} to "
-              f"{grown} px (expected about 10 % taller)")
+        (grown, grown_lines) = line_span(zoomed)
+        log(f"lines {span} px apart at 100 %, {grown} px after Zoom In")
+        check(grown_lines == lines and 1.05 <= grown / span <= 1.16,
+              f"Zoom In changed the lines' span from {span} to {grown} px, {lines} lines to "
+              f"{grown_lines} (expected about 10 % more, the same lines)")
 
         unzoomed = viewer.step("zoom-out", lambda: viewer.click("Zoom Out"))
         check(abs(tallest_band(unzoomed) - base) <= 1, "Zoom Out did not undo Zoom In: heading "
@@ -251,6 +262,27 @@ def case_viewer_tall_screen(session):
     """On a screen far taller than 16-bit twips reach, with the viewer centred below that line:
     maximized, the controls scale with the window down to its foot; restored, they are back."""
     maximize_and_restore(session, "tall", lowest_bottom=SHORT_LIMIT_PX + 1)
+
+
+@case(timeout=120, screen="1024x560x24")
+def case_viewer_small_screen(session):
+    """On a screen as short as the viewer's design under a window manager: the window and its
+    frame fit the screen, centred, the buttons laid out inside it."""
+    wm = xserver.WindowManager(session)
+    with running_viewer(session, "Small", "E2E small", "e2e-small.pdf", wm=wm) as program:
+        viewer = program.viewer
+        h.wait_for("the viewer's frame", lambda: xwindows.frame_extents(viewer.window))
+        h.wait_for("the viewer inside the screen",
+                   lambda: xwindows.outer_geometry(viewer.window)[3] <= 560)
+        x, y, w, hh = xwindows.outer_geometry(viewer.window)
+        check(x >= 0 and y >= 0 and x + w <= 1024 and y + hh <= 560,
+              f"the viewer's frame at {x},{y} {w}x{hh} leaves the 1024x560 screen")
+        xwindows.expect_centred(viewer.window, "the viewer")
+        image = viewer.shot("small")
+        _, top, _, height = viewer.control_rect(*BUTTONS["Previous Page"])
+        check(top + height <= image.height, f"the buttons stand below the client area at {top}")
+        bar = image.crop(0, top - 4, image.width, height + 8)
+        images.expect_text(bar, "Next Page", "the buttons on the small screen")
 
 
 def page_width(area):

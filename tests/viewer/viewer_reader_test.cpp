@@ -29,6 +29,7 @@ namespace {
 
 using sim::DocumentCall;
 using M = sim::DocumentMember;
+using testing_support::FileExists;
 
 // Settings with these further ones.
 std::vector<brand::Setting> With(std::vector<brand::Setting> more) {
@@ -98,6 +99,23 @@ TEST(ViewerKeys, HomeEndAndCtrl0GoThroughTheControlAndTheZoomPath) {
                            {M::SetZoom, 110.0f},
                        }));
   EXPECT_FALSE(v.Key("F5")) << "a key the design does not list never reaches the window";
+}
+
+TEST(ViewerKeys, CtrlWAndCtrlQCloseTheViewerAsItsTitleBarDoes) {
+  for (const char* key : {"Ctrl+W", "Ctrl+Q"}) {
+    SCOPED_TRACE(key);
+    auto settings = sim::Settings();
+    brand::SetSetting(settings, "Exitscreen", Value::Boolean(true));
+    brand::SetSetting(settings, "ExitURL", Value::Text("https://example.com/bye"));
+    Viewer v(settings);
+    const std::string copy = v.run.WorkingCopyOf("manual.pdf");
+    ASSERT_TRUE(FileExists(copy));
+    ASSERT_TRUE(v.Key(key));
+    EXPECT_FALSE(v.run.Window().Loaded());
+    EXPECT_FALSE(FileExists(copy));
+    EXPECT_EQ(v.run.host.shellOpens.size(), 1u);
+    EXPECT_EQ(v.run.host.End(), sim::RunEnd::NoWindowLeft);
+  }
 }
 
 TEST(ViewerKeys, Ctrl0KeepsTheTypeOfTheZoomValue) {

@@ -240,7 +240,8 @@ TEST(ViewerLoad, ADocumentsOwnPasswordIsAskedForThreeTimesAtMost) {
     ASSERT_EQ(run.host.prompts.size(), prompts);
     for (const auto& p : run.host.prompts) {
       EXPECT_EQ(p.echo, Echo::Masked);
-      EXPECT_NE(p.prompt.find("\"manual.pdf\""), std::string::npos) << p.prompt;
+      // Named by the window's caption, as the reader knows the document.
+      EXPECT_NE(p.prompt.find("\"manual\""), std::string::npos) << p.prompt;
     }
     if (prompts > 1) {
       EXPECT_NE(run.host.prompts[1].prompt.find("not right"), std::string::npos);
@@ -282,7 +283,7 @@ TEST(ViewerButtons, PageButtonsSendTheirCallsEveryTime) {
   EXPECT_EQ(v.run.viewer.zoom, Value::Int16(100));  // paging leaves the zoom alone
 }
 
-TEST(ViewerButtons, ZoomMovesByTenWithinWhatTheControlShows) {
+TEST(ViewerButtons, ZoomStepsGrowWithTheZoomWithinWhatTheControlShows) {
   struct Step {
     const char* button;
     Value stored;  // the zoom value afterwards, with its type
@@ -300,10 +301,17 @@ TEST(ViewerButtons, ZoomMovesByTenWithinWhatTheControlShows) {
        {out(90), out(80), out(70), out(60), out(50), out(40), out(30), out(20), out(10), out(10),
         out(10), out(10), out(10), out(10), in(20)}},
       {"in and out come back", Value::Int16(100), {in(110), out(100)}},
-      {"Zoom In stops at 800", Value::Int16(790), {in(800), in(800), out(790)}},
+      {"the steps grow with the zoom, and out comes back the way in went",
+       Value::Int16(140),
+       {in(150), in(175), in(200), out(175), out(150), out(140)}},
+      {"in from 100 to 800",
+       Value::Int16(100),
+       {in(110), in(120), in(130), in(140), in(150), in(175), in(200), in(225), in(250), in(275),
+        in(300), in(350), in(400), in(450), in(500), in(600), in(700), in(800)}},
+      {"Zoom In stops at 800", Value::Int16(790), {in(800), in(800), out(700)}},
       {"a 32-bit value is held within the range and stays 32-bit",
        Value::Int32(32770),
-       {{"cmdZoomout", Value::Int32(800)}, {"cmdZoomout", Value::Int32(790)}}},
+       {{"cmdZoomout", Value::Int32(800)}, {"cmdZoomout", Value::Int32(700)}}},
       {"a value below the range comes up to it", Value::Int16(-32760), {in(10), in(20)}},
       {"a floating-point value moves by exactly 10",
        Value::Double(15.5),
@@ -328,15 +336,17 @@ TEST(ViewerButtons, ZoomMovesByTenWithinWhatTheControlShows) {
 
 TEST(ViewerButtons, ZoomInClickByClickStopsAtTheLargestZoom) {
   Viewer v;
-  // 100 + 70 x 10 = 800, the most the control shows; more clicks keep it there.
-  for (int i = 0; i < 70; ++i) ASSERT_TRUE(v.Click("cmdZoom"));
+  // 18 steps from 100 to 800, the most the control shows; more clicks keep it there.
+  for (int i = 0; i < 17; ++i) ASSERT_TRUE(v.Click("cmdZoom"));
+  EXPECT_EQ(v.run.viewer.zoom, Value::Int16(700));
+  ASSERT_TRUE(v.Click("cmdZoom"));
   EXPECT_EQ(v.run.viewer.zoom, Value::Int16(800));
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(v.Click("cmdZoom"));
   EXPECT_EQ(v.run.viewer.zoom, Value::Int16(800));
   EXPECT_EQ(v.Calls().back(), (DocumentCall{M::SetZoom, 800.0f}));
   // And the first Zoom Out changes the view at once.
   ASSERT_TRUE(v.Click("cmdZoomout"));
-  EXPECT_EQ(v.Calls().back(), (DocumentCall{M::SetZoom, 790.0f}));
+  EXPECT_EQ(v.Calls().back(), (DocumentCall{M::SetZoom, 700.0f}));
 }
 
 TEST(ViewerButtons, ZoomNeverAsksTheControl) {

@@ -27,6 +27,7 @@ PdfView::PdfView(QWidget* parent)
   verticalScrollBar()->setSingleStep(20);
   horizontalScrollBar()->setSingleStep(20);
   Relayout();
+  WatchContainers();
 }
 
 PdfView::~PdfView() {
@@ -118,7 +119,7 @@ void PdfView::MeasureMore(std::uint64_t generation) {
   measured_ = end;
   if (changed) {
     // The page at the top of the view stays where the reader sees it.
-    const QRect view = ViewRect();
+    const QRect view = SeenRect();
     const int anchor = std::max(layout_.PagesIn(view).first, 0);
     const int offset =
         layout_.PageCount() > anchor ? view.top() - layout_.PageRect(anchor).top() : 0;
@@ -138,10 +139,66 @@ void PdfView::MeasureMore(std::uint64_t generation) {
 }
 
 void PdfView::SetZoom(double zoom) {
+  fit_ = Fit::None;
+  ApplyZoom(zoom);
+}
+
+double PdfView::FitZoom(Fit fit) const {
+  if (fit == Fit::None || pointSizes_.empty()) return zoom_;
+  const int page = std::clamp(currentPage_, 0, static_cast<int>(pointSizes_.size()) - 1);
+  const QSizeF points = pointSizes_[static_cast<std::size_t>(page)];
+  if (points.width() <= 0 || points.height() <= 0) return zoom_;
+  // The page and the margins beside it (and above and below it) in the shown area.
+  const QRect seen = SeenInViewport();
+  const double across =
+      (seen.width() - 2 * PageLayout::kMargin) / (points.width() * pixelsPerPoint_);
+  const double down = (seen.height() - PageLayout::kMargin - PageLayout::kSpacing) /
+                      (points.height() * pixelsPerPoint_);
+  const double zoom = fit == Fit::Width ? across : std::min(across, down);
+  return std::clamp(zoom, leastZoom_, mostZoom_);
+}
+
+void PdfView::SetFit(Fit fit) {
+  fit_ = fit;
+  if (fit_ == Fit::None) return;
+  const int page = currentPage_;
+  ApplyZoom(FitZoom(fit_));
+  // The whole page in view, from its top.
+  if (fit_ == Fit::Page) GoToPage(page);
+}
+
+void PdfView::Refit() {
+  if (fit_ == Fit::None) return;
+  const double zoom = FitZoom(fit_);
+  // Less than a pixel across the page is no change: a scroll bar that comes and goes does not
+  // make the zoom go back and forth.
+  if (std::abs(zoom - zoom_) * pixelsPerPoint_ * 612 < 1.0) return;
+  ApplyZoom(zoom);
+}
+
+void PdfView::ApplyZoom(double zoom) {
   if (zoom == zoom_) return;
+  // The place under the anchor, on its page or beside it, in points from the page's corner.
+  const QRect seen = SeenInViewport();
+  const QPoint at = zoomAnchor_.value_or(seen.center());
+  std::optional<PagePoint> kept;
+  if (layout_.PageCount() > 0) {
+    const QPoint inDocument = at + ViewRect().topLeft();
+    if (std::optional<PagePoint> place = PlaceAt(at, true)) {
+      kept = PagePoint{place->page,
+                       QPointF(inDocument - layout_.PageRect(place->page).topLeft()) / Scale()};
+    }
+  }
   zoom_ = zoom;
   Relayout();
+  if (kept) {
+    const QPointF now = QPointF(layout_.PageRect(kept->page).topLeft()) + kept->point * Scale();
+    horizontalScrollBar()->setValue(qRound(now.x()) + seen.left() - at.x());
+    verticalScrollBar()->setValue(qRound(now.y()) + seen.top() - at.y());
+  }
+  FollowScroll();
   if (onGeometryChanged) onGeometryChanged();
+  if (onZoomChanged) onZoomChanged(zoom_);
 }
 
 void PdfView::SetCurrentPage(int page) {
@@ -165,7 +222,7 @@ void PdfView::GoToPlace(int page, QPointF location) {
   goingToPage_ = true;
   verticalScrollBar()->setValue(rect.top() + (y > 0 && y < rect.height() ? qRound(y) : 0));
   const double x = location.x() * Scale();
-  if (x > 0 && x < rect.width() && rect.left() + x > viewport()->width()) {
+  if (x > 0 && x < rect.width() && rect.left() + x > SeenInViewport().width()) {
     horizontalScrollBar()->setValue(rect.left() + qRound(x));
   }
   goingToPage_ = false;
@@ -177,21 +234,20 @@ void PdfView::ShowArea(int page, const QRectF& area, const QRect& covered) {
   const QRect rect = layout_.PageRect(page);
   const QRectF shown(rect.left() + area.left() * Scale(), rect.top() + area.top() * Scale(),
                      area.width() * Scale(), area.height() * Scale());
-  // The view less what its containers clip.
-  const QRect seen = ShownArea().translated(-viewport()->pos()) & viewport()->rect();
+  // The view less what its containers clip: the scroll values are where it begins.
+  const QRect seen = SeenInViewport();
   const int margin = 24;
   QScrollBar* bars[] = {horizontalScrollBar(), verticalScrollBar()};
   const double lows[] = {shown.left(), shown.top()};
   const double highs[] = {shown.right(), shown.bottom()};
-  const int starts[] = {seen.left(), seen.top()};
   const int extents[] = {seen.width(), seen.height()};
   for (int i = 0; i < 2; ++i) {
     const int value = bars[i]->value();
     const double low = lows[i] - margin, high = highs[i] + margin;
-    if (low < value + starts[i] || high - low > extents[i]) {
-      bars[i]->setValue(qRound(low) - starts[i]);
-    } else if (high > value + starts[i] + extents[i]) {
-      bars[i]->setValue(qRound(high) - starts[i] - extents[i]);
+    if (low < value || high - low > extents[i]) {
+      bars[i]->setValue(qRound(low));
+    } else if (high > value + extents[i]) {
+      bars[i]->setValue(qRound(high) - extents[i]);
     }
   }
   // Out from under what covers the view: the view scrolled up (the area down) until the area
@@ -251,9 +307,10 @@ QRect PdfView::ShownArea() const {
 }
 
 void PdfView::Relayout() {
-  layout_ = PageLayout(pointSizes_, pixelsPerPoint_ * zoom_, viewport()->width());
+  seen_ = SeenInViewport();
+  layout_ = PageLayout(pointSizes_, pixelsPerPoint_ * zoom_, seen_.width());
   const QSize document = layout_.DocumentSize();
-  const QSize port = viewport()->size();
+  const QSize port = seen_.size();
   horizontalScrollBar()->setRange(0, std::max(0, document.width() - port.width()));
   horizontalScrollBar()->setPageStep(port.width());
   verticalScrollBar()->setRange(0, std::max(0, document.height() - port.height()));
@@ -263,13 +320,64 @@ void PdfView::Relayout() {
 
 void PdfView::FollowScroll() {
   if (goingToPage_) return;
-  const int page = layout_.PageAt(ViewRect());
+  const int page = layout_.PageAt(SeenRect());
   if (page >= 0) SetCurrentPage(page);
 }
 
+QRect PdfView::SeenInViewport() const {
+  const QRect seen = ShownArea().translated(-viewport()->pos()) & viewport()->rect();
+  return seen.isEmpty() ? viewport()->rect() : seen;
+}
+
 QRect PdfView::ViewRect() const {
-  return QRect(horizontalScrollBar()->value(), verticalScrollBar()->value(), viewport()->width(),
+  // The shown area's top left corner shows the document's point at the scroll values.
+  const QRect seen = SeenInViewport();
+  return QRect(horizontalScrollBar()->value() - seen.left(),
+               verticalScrollBar()->value() - seen.top(), viewport()->width(),
                viewport()->height());
+}
+
+QRect PdfView::SeenRect() const {
+  return QRect(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()),
+               SeenInViewport().size());
+}
+
+void PdfView::WatchContainers() {
+  for (const QPointer<QWidget>& w : watched_) {
+    if (w) w->removeEventFilter(this);
+  }
+  watched_.clear();
+  for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
+    w->installEventFilter(this);
+    watched_.emplace_back(w);
+    if (w->isWindow()) break;
+  }
+}
+
+void PdfView::ShownAreaMayHaveChanged() {
+  if (SeenInViewport() == seen_) return;
+  Relayout();
+  FollowScroll();
+  Refit();
+  if (onGeometryChanged) onGeometryChanged();
+}
+
+bool PdfView::event(QEvent* event) {
+  const bool taken = QAbstractScrollArea::event(event);
+  if (event->type() == QEvent::ParentChange) {
+    WatchContainers();
+    ShownAreaMayHaveChanged();
+  } else if (event->type() == QEvent::Move) {
+    ShownAreaMayHaveChanged();
+  }
+  return taken;
+}
+
+bool PdfView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
+    ShownAreaMayHaveChanged();
+  }
+  return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 double PdfView::DevicePixelsPerPoint() const {
@@ -392,6 +500,7 @@ void PdfView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   Relayout();
   FollowScroll();
+  Refit();
   if (onGeometryChanged) onGeometryChanged();
 }
 
@@ -426,7 +535,11 @@ void PdfView::wheelEvent(QWheelEvent* event) {
     wheelRest_ += event->angleDelta().y();
     int notches = wheelRest_ / 120;
     wheelRest_ -= notches * 120;
-    if (notches == 0 || onCtrlWheel(notches)) {
+    // The zoom keeps the place under the pointer where it is.
+    zoomAnchor_ = event->position().toPoint();
+    const bool taken = notches == 0 || onCtrlWheel(notches);
+    zoomAnchor_.reset();
+    if (taken) {
       event->accept();
       return;
     }

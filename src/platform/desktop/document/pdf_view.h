@@ -19,6 +19,7 @@
 
 #include <QAbstractScrollArea>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QSizeF>
 #include <cstdint>
@@ -71,9 +72,22 @@ class PdfView : public QAbstractScrollArea {
 
   // Logical pixels to a point at 100 %: the screen's, as QtPdf's own view has it.
   double PixelsPerPoint() const { return pixelsPerPoint_; }
-  // The zoom, as a factor (1 is 100 %).
+  // The zoom, as a factor (1 is 100 %). The place under the middle of the shown area stays
+  // where it is (under the pointer, for a zoom of Ctrl and the wheel), and the page the reader is
+  // on follows it.
   void SetZoom(double zoom);
   double Zoom() const { return zoom_; }
+  // A zoom that follows the shown area: the page the reader is on as wide as it (Width), or
+  // whole in it (Page), kept so as the view's size changes until another zoom is set.
+  enum class Fit { None, Width, Page };
+  void SetFit(Fit fit);
+  Fit CurrentFit() const { return fit_; }
+  // The zoom of a fit for the shown area now, held within the bounds.
+  double FitZoom(Fit fit) const;
+  void SetFitBounds(double least, double most) {
+    leastZoom_ = least;
+    mostZoom_ = most;
+  }
 
   // The page the reader is on: the one last gone to, or when the view has scrolled since, the
   // one under the line two fifths of the way down the view.
@@ -99,7 +113,8 @@ class PdfView : public QAbstractScrollArea {
   // Where the page's rectangle of points is in the viewport.
   QRectF ViewportRect(int page, const QRectF& points) const;
   // The part of the view the reader sees, in the view's coordinates: what its containers do not
-  // clip, less its scroll bars.
+  // clip, less its scroll bars. The pages are laid out across it and centred in it, and the
+  // scroll range reaches every part of them there.
   QRect ShownArea() const;
 
   const PageLayout& Layout() const { return layout_; }
@@ -122,11 +137,15 @@ class PdfView : public QAbstractScrollArea {
   std::function<bool(QMouseEvent*)> onMouse;
   // Called after the view's size changed, and after its zoom did.
   std::function<void()> onGeometryChanged;
+  // Called after the zoom changed, with the new one.
+  std::function<void(double)> onZoomChanged;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -140,10 +159,20 @@ class PdfView : public QAbstractScrollArea {
   void StartMeasuring();
   void MeasureMore(std::uint64_t generation);
   void Relayout();
+  // The zoom set, the place under the anchor kept.
+  void ApplyZoom(double zoom);
+  void Refit();
   void FollowScroll();
   void SetCurrentPage(int page);
   void Mouse(QMouseEvent* event);
+  // The document's part in the whole viewport, and in the part of it that is shown.
   QRect ViewRect() const;
+  QRect SeenRect() const;
+  // The shown area in the viewport's coordinates; the whole viewport when nothing of it shows.
+  QRect SeenInViewport() const;
+  // Watches the containers whose sizes clip the view, and lays out again when they change it.
+  void WatchContainers();
+  void ShownAreaMayHaveChanged();
   double DevicePixelsPerPoint() const;
   std::int64_t ScaleKey() const;
   // The tiles of `page` the view shows, at the scale shown.
@@ -163,10 +192,16 @@ class PdfView : public QAbstractScrollArea {
   int measured_ = 0;  // the pages whose sizes come from the document; the others are estimates
   bool measuringHeld_ = false;  // the batches wait for the document's first tile
   double zoom_ = 1.0;
+  Fit fit_ = Fit::None;
+  double leastZoom_ = 0.01, mostZoom_ = 100;
   PageLayout layout_;
   int currentPage_ = 0;
   bool goingToPage_ = false;
-  int wheelRest_ = 0;             // eighths of a degree not yet a whole notch
+  int wheelRest_ = 0;                 // eighths of a degree not yet a whole notch
+  std::optional<QPoint> zoomAnchor_;  // the viewport's point a zoom keeps in place, when not the
+                                      // middle of the shown area
+  QRect seen_;                        // the shown area the layout was made for
+  std::vector<QPointer<QWidget>> watched_;
   std::uint64_t generation_ = 0;  // counts the documents shown; a tile of one gone is dropped
   TileCache cache_{kCacheBytes};
   std::vector<TileKey> asked_;  // what the worker was last asked for

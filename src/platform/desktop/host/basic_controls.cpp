@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -53,6 +54,17 @@ class FittingButton : public QPushButton {
   }
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    // Return and Enter press the button that has the focus, as Space does.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      if (!event->isAutoRepeat()) click();
+      event->accept();
+      return;
+    }
+    QPushButton::keyPressEvent(event);
+  }
+
   void paintEvent(QPaintEvent* event) override {
     // Fitted before the painter takes the font.
     if (fonts_ != nullptr) fonts_->Painting();

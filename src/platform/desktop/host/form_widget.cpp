@@ -1,6 +1,7 @@
 #include "host/form_widget.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QWheelEvent>
 
@@ -42,6 +43,15 @@ void FormWidget::closeEvent(QCloseEvent* event) {
   // The window goes only through Unload, which removes it.
   event->ignore();
   if (owner_ != nullptr) owner_->OnCloseRequested();
+}
+
+void FormWidget::keyPressEvent(QKeyEvent* event) {
+  if (owner_ != nullptr && !event->isAutoRepeat() &&
+      owner_->OnKeyLeftOver(QKeySequence(event->keyCombination()))) {
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void FormWidget::wheelEvent(QWheelEvent* event) {

@@ -2,6 +2,7 @@
 
 // The top-level widget of a window: it hands the events its window acts on to whoever owns it.
 
+#include <QKeySequence>
 #include <QWidget>
 
 namespace zarqenta::desktop {
@@ -20,6 +21,8 @@ class FormWidgetEvents {
   // A wheel turned `notches` while Ctrl was held (positive away from the user); true when
   // the owner took the turn.
   virtual bool OnCtrlWheel(int notches) = 0;
+  // A key pressed that nothing inside the window took; true when the owner took it.
+  virtual bool OnKeyLeftOver(const QKeySequence& key) = 0;
 
  protected:
   ~FormWidgetEvents() = default;
@@ -39,6 +42,7 @@ class FormWidget : public QWidget {
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   FormWidgetEvents* owner_;

@@ -141,9 +141,16 @@ void QtWindow::BindKeys() {
   // The frame's keys of the reader-key table: full screen, as a window that may be maximized
   // is, and laid out at that size as on any maximize.
   if (design_.controlBox && design_.maxButton) {
-    for (const std::string& key : KeyTexts(ActionPlace::Frame)) {
-      auto* shortcut = new QShortcut(
-          QKeySequence(QString::fromStdString(key), QKeySequence::PortableText), widget_);
+    for (const ReaderKey& key : ReaderKeys()) {
+      if (ActionInfo(key.action).place != ActionPlace::Frame) continue;
+      const QKeySequence sequence(QString::fromStdString(KeyText(key)), QKeySequence::PortableText);
+      if (key.action == ReaderAction::LeaveFullScreen) {
+        // Not a shortcut, which would take Escape from the find bar and the other fields: the
+        // window has it when nothing inside took it (FormWidget's keys left over).
+        leaveFullScreenKeys_.push_back(sequence);
+        continue;
+      }
+      auto* shortcut = new QShortcut(sequence, widget_);
       shortcut->setContext(Qt::WindowShortcut);
       QObject::connect(shortcut, &QShortcut::activated, widget_, [this] { ToggleFullScreen(); });
     }
@@ -164,6 +171,16 @@ bool QtWindow::ShowNote(const QString& text) {
 void QtWindow::ToggleFullScreen() {
   if (retired_ || !shown_) return;
   widget_->setWindowState(widget_->windowState() ^ Qt::WindowFullScreen);
+}
+
+bool QtWindow::OnKeyLeftOver(const QKeySequence& key) {
+  if (retired_ || !shown_ || !(widget_->windowState() & Qt::WindowFullScreen)) return false;
+  if (std::find(leaveFullScreenKeys_.begin(), leaveFullScreenKeys_.end(), key) ==
+      leaveFullScreenKeys_.end()) {
+    return false;
+  }
+  widget_->setWindowState(widget_->windowState() & ~Qt::WindowFullScreen);
+  return true;
 }
 
 void QtWindow::ClickFromUser(const std::string& control) {

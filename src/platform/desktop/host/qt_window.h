@@ -79,6 +79,7 @@ class QtWindow : public Window, private FormWidgetEvents {
   void OnFrameMayHaveChanged() override;
   void OnCloseRequested() override;
   bool OnCtrlWheel(int notches) override;
+  bool OnKeyLeftOver(const QKeySequence& key) override;
 
   void BuildControls(WindowServices services);
   void BindKeys();
@@ -101,6 +102,7 @@ class QtWindow : public Window, private FormWidgetEvents {
   std::vector<std::unique_ptr<QtControl>> controls_;  // in design order
   std::string caption_;
   std::string wheelUp_, wheelDown_;  // controls clicked by Ctrl+wheel
+  std::vector<QKeySequence> leaveFullScreenKeys_;
 
   bool shown_ = false;    // shown at least once
   bool retired_ = false;  // unloaded; the widget goes soon

@@ -93,17 +93,55 @@ void WindowFrame::MoveTo(QPoint place) {
   widget_.move(place);
 }
 
-void WindowFrame::CentreOnScreen() {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return;
-  QRect area = screen->availableGeometry();
-  QSize outer = OuterSize();
+QPoint WindowFrame::CentredPlace(QSize outer) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return widget_.pos();
+  const QRect area = screen->availableGeometry();
   QPoint place(area.x() + (area.width() - outer.width()) / 2,
                area.y() + (area.height() - outer.height()) / 2);
   // The title bar stays on the screen.
   place.setX(std::max(place.x(), area.x()));
   place.setY(std::max(place.y(), area.y()));
-  widget_.move(place);
+  return place;
+}
+
+void WindowFrame::CentreOnScreen() {
+  if (QGuiApplication::primaryScreen() == nullptr) return;
+  widget_.move(CentredPlace(OuterSize()));
+  // Centred again once the window manager's frame is known: the window was measured with the
+  // frame assumed, and a window whose native window was made before it showed (the splash
+  // window, for the page it embeds) is mapped where that window was made.
+  centrePending_ = !widget_.isVisible();
+}
+
+bool WindowFrame::FitToScreen(QMargins frame) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr || !NormalState()) return false;
+  const QRect area = screen->availableGeometry();
+  QSize outer = widget_.size().grownBy(frame);
+  bool resized = false;
+  if ((outer.width() > area.width() || outer.height() > area.height()) &&
+      (!Fixed() || KeepsMaximize())) {
+    // The frame makes the window larger than the screen's free part: the client area gives way.
+    const QSize client = ClientFor(
+        QSize(std::min(outer.width(), area.width()), std::min(outer.height(), area.height())),
+        frame);
+    ApplyClientSize(client);
+    outer = client.grownBy(frame);
+    resized = true;
+  }
+  if (centrePending_) {
+    centrePending_ = false;
+    widget_.windowHandle()->setFramePosition(CentredPlace(outer));
+  } else if (resized) {
+    QPoint place = widget_.pos();
+    place.setX(
+        std::clamp(place.x(), area.x(), std::max(area.x(), area.right() + 1 - outer.width())));
+    place.setY(
+        std::clamp(place.y(), area.y(), std::max(area.y(), area.bottom() + 1 - outer.height())));
+    widget_.move(place);
+  }
+  return resized;
 }
 
 bool WindowFrame::PutBackDraggedSize(std::function<void()> resized) {
@@ -132,17 +170,25 @@ bool WindowFrame::FollowFrame() {
   QMargins frame = widget_.windowHandle()->frameMargins();
   if (frame.isNull()) return false;
   known_.Remember(design_.controlBox, frame);
-  if (frame == assumedFrame_) return false;
-  // An outer size that code gave before the frame was known: the client area makes room for
-  // the frame now, so that the outer size is the one asked for.
-  assumedFrame_ = frame;
-  if ((requestedOuter_.width() < 0 && requestedOuter_.height() < 0) || !NormalState()) {
-    return false;
+  bool resized = false;
+  if (frame != assumedFrame_) {
+    // An outer size that code gave before the frame was known: the client area makes room for
+    // the frame now, so that the outer size is the one asked for.
+    assumedFrame_ = frame;
+    if ((requestedOuter_.width() >= 0 || requestedOuter_.height() >= 0) && NormalState()) {
+      const QSize client = ClientFor(requestedOuter_, frame);
+      if (client != widget_.size()) {
+        ApplyClientSize(client);
+        resized = true;
+      }
+    }
   }
-  QSize client = ClientFor(requestedOuter_, frame);
-  if (client == widget_.size()) return false;
-  ApplyClientSize(client);
-  return true;
+  if (firstFrame_) {
+    // The first frame the window shows with: the window and its frame on the screen.
+    firstFrame_ = false;
+    resized = FitToScreen(frame) || resized;
+  }
+  return resized;
 }
 
 }  // namespace zarqenta::desktop

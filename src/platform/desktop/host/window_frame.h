@@ -70,12 +70,19 @@ class WindowFrame {
   void CheckNormalState() const;
   void ApplyClientSize(QSize client);
   QSize ClientFor(QSize outer, QMargins frame) const;  // -1 keeps a dimension
+  // The outer corner that centres an outer size on the screen's available area.
+  QPoint CentredPlace(QSize outer);
+  // With the frame known at last: the window inside the screen's available area (smaller, when
+  // it may be resized) and centred if it was to be; true when its client size changed.
+  bool FitToScreen(QMargins frame);
 
   QWidget& widget_;
   const WindowDesign& design_;
   KnownFrames& known_;
   int inCodeResize_ = 0;
   bool putBackPending_ = false;
+  bool centrePending_ = false;    // centred before it showed: again once the frame is known
+  bool firstFrame_ = true;        // no frame seen around the window yet
   QSize normalClient_;            // the client size that code gave (normal state)
   QSize requestedOuter_{-1, -1};  // outer size that code asked for, per dimension
   QMargins assumedFrame_;         // the frame that size was applied with

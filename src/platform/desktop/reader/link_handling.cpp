@@ -51,6 +51,7 @@ std::optional<LinkHandling::Link> LinkHandling::LinkAt(const PagePoint& at) {
 
 bool LinkHandling::Follow(const Link& link) {
   if (link.page >= 0 && link.url.isEmpty()) {
+    if (onJump) onJump();
     view_.GoToPlace(link.page, link.location);
     return true;
   }

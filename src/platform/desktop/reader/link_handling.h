@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QUrl>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -38,6 +39,8 @@ class LinkHandling {
   // Follows the link: a page of the document, or a web address handed to the desktop.
   // Gives whether it went anywhere.
   bool Follow(const Link& link);
+  // Called just before a link goes to a place of the document.
+  std::function<void()> onJump;
   // A new document: its links are read again.
   void Reset() { links_.clear(); }
 

@@ -81,6 +81,7 @@ void OutlinePanel::GoTo(const QModelIndex& entry) {
   if (!entry.isValid()) return;
   const int page = model_->data(entry, int(QPdfBookmarkModel::Role::Page)).toInt();
   const QPointF location = model_->data(entry, int(QPdfBookmarkModel::Role::Location)).toPointF();
+  if (onJump) onJump();
   view_.GoToPlace(page, location);
 }
 

@@ -6,6 +6,7 @@
 // document without bookmarks.
 
 #include <QFrame>
+#include <functional>
 
 class QPdfBookmarkModel;
 class QTreeView;
@@ -25,6 +26,8 @@ class OutlinePanel : public QFrame {
   bool HasEntries() const;
   // Follows the view's shown area.
   void Place();
+  // Called just before it goes to another place of the document.
+  std::function<void()> onJump;
   // A new document: its outline, the panel closed.
   void Reset();
   QTreeView* Tree() const { return tree_; }

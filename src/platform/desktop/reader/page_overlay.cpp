@@ -61,6 +61,7 @@ PageOverlay::PageOverlay(PdfView& view)
     if (!field_->hasAcceptableInput()) return;
     const int page = field_->text().toInt() - 1;
     CloseGoTo();
+    if (onJump) onJump();
     view_.GoToPage(page);
     ShowPage(view_.CurrentPage());
   });
@@ -79,7 +80,19 @@ QString PageOverlay::PageText(QPdfDocument& document, int page, EngineWatchdog* 
 void PageOverlay::ShowPage(int page) {
   QPdfDocument* document = view_.Document();
   if (document == nullptr || document->pageCount() <= 0) return;
-  label_->setText(PageText(*document, page, view_.Watchdog()));
+  ShowLabel(PageText(*document, page, view_.Watchdog()));
+}
+
+void PageOverlay::ShowZoom(double zoom) {
+  ShowLabel(QStringLiteral("%1 %").arg(qRound(zoom * 100)));
+}
+
+QString PageOverlay::Text() const {
+  return label_->text();
+}
+
+void PageOverlay::ShowLabel(const QString& text) {
+  label_->setText(text);
   fade_->stop();
   opacity_->setOpacity(1.0);
   Place();
@@ -129,7 +142,11 @@ void PageOverlay::OpenGoTo(const QString& typed) {
   field_->show();
   hold_->stop();
   ShowPage(view_.CurrentPage());
-  field_->setFocus(Qt::ShortcutFocusReason);
+  // Not as a shortcut's focus, which selects the field's text: the next digit typed would take
+  // the place of the one that opened it.
+  field_->setFocus(Qt::OtherFocusReason);
+  field_->deselect();
+  field_->end(false);
 }
 
 bool PageOverlay::GoToOpen() const {

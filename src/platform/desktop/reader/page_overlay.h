@@ -9,6 +9,7 @@
 
 #include <QFrame>
 #include <QString>
+#include <functional>
 
 class QGraphicsOpacityEffect;
 class QLabel;
@@ -38,6 +39,10 @@ class PageOverlay : public QFrame {
 
   // Shows the page the reader is on now, for a while.
   void ShowPage(int page);
+  // Shows the zoom ("150 %") in the page's place, for a while.
+  void ShowZoom(double zoom);
+  // What the overlay's label says.
+  QString Text() const;
   // Opens the field to go to a page with `typed` in it; Enter goes there, Escape closes it.
   // Only numbers of the document's pages are taken.
   void OpenGoTo(const QString& typed);
@@ -50,12 +55,15 @@ class PageOverlay : public QFrame {
   void Dismiss();
   // Follows the view's shown area.
   void Place();
+  // Called just before it goes to another place of the document.
+  std::function<void()> onJump;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CloseGoTo();
+  void ShowLabel(const QString& text);
   void Fade();
 
   PdfView& view_;

@@ -9,12 +9,16 @@
 // the viewer through the PDF control); one that is forbidden is not carried out, and the page
 // overlay's note says why.
 
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "base/reader_keys.h"
 #include "reader/find_bar.h"
+#include "reader/help_overlay.h"
 #include "reader/link_handling.h"
 #include "reader/outline_panel.h"
 #include "reader/page_overlay.h"
@@ -41,6 +45,7 @@ class ReaderTools {
   TextSelection& Selection() { return selection_; }
   LinkHandling& Links() { return links_; }
   OutlinePanel& Outline();
+  HelpOverlay& Help();
 
   // What the publisher's switches forbid, as the viewer says (at first nothing).
   void SetForbidden(const ForbiddenByPublisher& forbidden);
@@ -51,15 +56,24 @@ class ReaderTools {
  private:
   void BindKeys();
   void PlaceAll();
+  // A drag with the middle button moves the pages with the pointer; true when it took the event.
+  bool Pan(QMouseEvent* event);
+  // The place the reader is at, as a jump leaves it and Back and Forward go to it.
+  PagePoint Here() const;
+  void Jumping();
+  void Step(std::vector<PagePoint>& from, std::vector<PagePoint>& to);
 
   PdfView& view_;
   QPointer<PdfView> viewAlive_;     // the view may go first, its children with it
   PageOverlay* overlay_ = nullptr;  // children of the view, once made
   FindBar* find_ = nullptr;
   OutlinePanel* outline_ = nullptr;
+  HelpOverlay* help_ = nullptr;
   TextSelection selection_;
   LinkHandling links_;
   ForbiddenByPublisher forbidden_;
+  std::optional<QPoint> panFrom_;          // where the middle button's drag was last
+  std::vector<PagePoint> back_, forward_;  // the places Back and Forward go to, the next last
 };
 
 }  // namespace zarqenta::desktop

@@ -1,15 +1,18 @@
 #pragma once
 
 // Selecting and copying the document's text in the PDF view: a drag with the left button selects
-// from the character where it began to the one where the pointer is, both included, on the page
-// it began on (QPdfDocument::getSelection); an end off the text counts from the nearest character
-// on the way to the other end; a double-click selects the word under the pointer. The selection is
-// drawn over the page, goes to the selection clipboard as it is made (where the system has one),
-// and to the clipboard with Ctrl+C. A publisher may switch it all off (DocumentControl::AllowCopy).
+// from the character where it began to the one where the pointer is, both included
+// (QPdfDocument::getSelection), across pages when it goes onto another: the rest of the first
+// page, the pages between whole, the next one up to the pointer; an end off the text counts from
+// the nearest character on the way to the other end; a double-click selects the word under the
+// pointer. The selection is drawn over the pages, goes to the selection clipboard each time it
+// changes (where the system has one), and to the clipboard with Ctrl+C, as plain text
+// (ReaderText). A publisher may switch it all off (DocumentControl::AllowCopy).
 
 #include <QPdfSelection>
 #include <QPointF>
 #include <optional>
+#include <vector>
 
 #include "document/pdf_view.h"
 
@@ -32,26 +35,40 @@ class TextSelection {
   void SetAllowed(bool allowed);
   bool Allowed() const { return allowed_; }
 
-  QString Text() const { return selection_ ? selection_->text() : QString(); }
-  int Page() const { return page_; }
+  // The text selected, as it is copied.
+  QString Text() const;
+  // The first page selected; -1 for none.
+  int Page() const { return parts_.empty() ? -1 : parts_.front().page; }
+
+  // The engine's text as a reader copies it: its line ends "\n", and a hyphen the engine marks
+  // as one that breaks a word at a line's end (U+FFFE, or a soft hyphen) the hyphen it shows.
+  static QString ReaderText(const QString& engineText);
 
   // The word of `text` around the character at `index`: its first index and its length; an
   // index on no letter or digit gives that one character.
   static std::pair<int, int> WordAround(const QString& text, int index);
 
  private:
-  void Select(const PagePoint& from, QPointF to);
+  // What a drag from `from` to `to` on the same page selects.
+  std::optional<QPdfSelection> SelectOnPage(int page, QPointF from, QPointF to) const;
+  void Select(const PagePoint& from, const PagePoint& to);
   // The index of the character at the point of the page; -1 off the text.
   int CharacterAt(int page, QPointF point) const;
   void SelectWord(const PagePoint& at);
   void Publish() const;
 
+  struct Part {
+    int page;
+    QPdfSelection selection;
+    QString text;  // as it is copied
+  };
+  void AddPart(int page, QPdfSelection selection);
+
   PdfView& view_;
   bool allowed_ = true;
   std::optional<PagePoint> anchor_;  // where the drag began
   bool dragging_ = false;
-  int page_ = -1;
-  std::optional<QPdfSelection> selection_;
+  std::vector<Part> parts_;  // in page order
 };
 
 }  // namespace zarqenta::desktop
