@@ -17,8 +17,13 @@
 
 namespace zarqenta {
 
-// The chunk size the tool writes.
-inline constexpr std::int64_t kDocumentChunkBytes = std::int64_t{1} << 20;
+// The chunk size the tool writes: the least a reader accepts. A reader hashes a whole chunk for
+// any byte of it the engine reads, and a long document's engine reads a page object for every
+// page before the first is shown, each in a chunk of its own where pages carry images; so the
+// smaller the chunk, the less a start hashes. The list this makes is 32 bytes a 64 KiB of
+// document (512 KiB for 1 GiB, 700 KiB of base64 in the settings block). Files written with
+// larger chunks (1 MiB, as the tool wrote before) open as they did.
+inline constexpr std::int64_t kDocumentChunkBytes = std::int64_t{1} << 16;
 // The sizes a reader accepts from a file, checked before use: a chunk is read and hashed whole,
 // so it must be small enough to hold in memory a few at a time, and large enough that a long
 // document's list stays short.

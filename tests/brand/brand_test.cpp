@@ -577,12 +577,12 @@ TEST_F(BrandTool, TextListingIsOneLinePerSettingThenTheDocument) {
   EXPECT_EQ(lines[19], "opened\tdate\t45292.75");
   EXPECT_EQ(lines[20], "note\ttext\ttab\\x09here\\\\x");
   EXPECT_EQ(lines[21].substr(0, 18), "viewerdigest\ttext\t");
-  EXPECT_EQ(lines[23], "documentchunksize\tint32\t1048576");
+  EXPECT_EQ(lines[23], "documentchunksize\tint32\t65536");
   EXPECT_EQ(lines[24].substr(0, 26), "documentchunkdigests\ttext\t");
   EXPECT_EQ(lines[25], "document\tposition=" + std::to_string(DocumentStart() + 1) +
                            "\tsize=" + std::to_string(DocumentSize()) + "\tinside=yes\tpdf=yes");
   EXPECT_EQ(lines[26], "protection\tnone");
-  EXPECT_EQ(lines[27], "digests\tviewer=ok\tdocument=ok\tchunks=ok (1 of 1048576 bytes)");
+  EXPECT_EQ(lines[27], "digests\tviewer=ok\tdocument=ok\tchunks=ok (1 of 65536 bytes)");
   EXPECT_EQ(lines[28], "signature\tmissing");
 }
 

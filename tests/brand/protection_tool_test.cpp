@@ -269,12 +269,12 @@ TEST_F(BrandProtection, InspectShowsProtectionDigestsAndSignature) {
   const std::string none = "protection\tnone\n";
   const std::string noneJson = R"({"kind": "none"})";
   // The sample document is one chunk.
-  const std::string chunksOk = "\tchunks=ok (1 of 1048576 bytes)";
+  const std::string chunksOk = "\tchunks=ok (1 of 65536 bytes)";
   const std::string chunksBad = "\tchunks=bad (changed: 1 of 1)";
   const std::string chunksOkJson =
-      R"({"state": "ok", "count": 1, "chunk_size": 1048576, "changed": [], "problem": null})";
+      R"({"state": "ok", "count": 1, "chunk_size": 65536, "changed": [], "problem": null})";
   const std::string chunksBadJson =
-      R"({"state": "bad", "count": 1, "chunk_size": 1048576, "changed": [1], "problem": null})";
+      R"({"state": "bad", "count": 1, "chunk_size": 65536, "changed": [1], "problem": null})";
   const std::string sound = "digests\tviewer=ok\tdocument=ok" + chunksOk + "\n";
   const std::string soundJson =
       R"({"viewer": "ok", "document": "ok", "page": null, "chunks": )" + chunksOkJson + "}";

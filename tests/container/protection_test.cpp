@@ -255,6 +255,7 @@ TEST_F(Protection, TheDocumentDigestIsCheckedAsTheCopyIsWritten) {
     bool chunkDigests;
     std::function<void(Bytes&, std::size_t regionStart)> change;
     int failure;  // 0: the copy is made
+    std::int64_t chunkSize = kDocumentChunkBytes;
   };
   const Case cases[] = {
       {"sound", true, true, [](Bytes&, std::size_t) {}, 0},
@@ -268,10 +269,18 @@ TEST_F(Protection, TheDocumentDigestIsCheckedAsTheCopyIsWritten) {
        [](Bytes& f, std::size_t at) { f[at + (3 << 20) - 1] ^= 1; }, err::kInvalidFormat},
       {"a byte changed, the whole digest alone", true, false,
        [](Bytes& f, std::size_t at) { f[at + (2 << 20)] ^= 1; }, err::kInvalidFormat},
+      // Chunks of other sizes than the tool writes now: 1 MiB as it wrote before, and the most
+      // a reader takes.
+      {"an older file in 1 MiB chunks", true, true, [](Bytes&, std::size_t) {}, 0, 1 << 20},
+      {"a byte changed, 1 MiB chunks", true, true,
+       [](Bytes& f, std::size_t at) { f[at + (2 << 20) + 5] ^= 1; }, err::kInvalidFormat, 1 << 20},
+      {"4 MiB chunks, one shorter than a chunk", true, true, [](Bytes&, std::size_t) {}, 0,
+       kMostDocumentChunkBytes},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Bytes file = sim::ProtectedBytes(sim::Settings(), document, c.digests, {}, c.chunkDigests);
+    Bytes file =
+        sim::ProtectedBytes(sim::Settings(), document, c.digests, {}, c.chunkDigests, c.chunkSize);
     Load(file);
     c.change(file, RegionStart());
     Load(file);

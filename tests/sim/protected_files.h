@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/chunk_digests.h"
 #include "base/cryptography.h"
 #include "base/secret.h"
 #include "brand/writer.h"
@@ -29,13 +30,16 @@ Bytes SealDocument(const Bytes& plain, std::string_view password,
 
 // A branded file of the settings whose document is `document` behind SmallImage(), the
 // region set, with ViewerDigest and DocumentDigest when `digests` (and the document's chunk
-// digests in 1 MiB chunks too, unless `chunkDigests` is false: a file from before them), and
-// signed last with the Ed25519 secret key when one is given.
+// digests in chunks of `chunkSize` too, the tool's unless told, unless `chunkDigests` is false: a
+// file from before them), and signed last with the Ed25519 secret key when one is given.
 Bytes ProtectedBytes(std::vector<brand::Setting> settings, const Bytes& document,
-                     bool digests = true, const Secret& secretKey = {}, bool chunkDigests = true);
+                     bool digests = true, const Secret& secretKey = {}, bool chunkDigests = true,
+                     std::int64_t chunkSize = kDocumentChunkBytes);
 
-// The chunk digests the tool stores of a document: DocumentChunkSize and DocumentChunkDigests.
-void SetChunkDigests(std::vector<brand::Setting>& settings, const Bytes& document);
+// The chunk digests the tool stores of a document: DocumentChunkSize and DocumentChunkDigests,
+// in chunks of `chunkSize` (another than the tool's: a file an older tool wrote).
+void SetChunkDigests(std::vector<brand::Setting>& settings, const Bytes& document,
+                     std::int64_t chunkSize = kDocumentChunkBytes);
 
 // The digest the tool stores of those bytes (ViewerDigest, DocumentDigest, SplashPageDigest).
 std::string DigestText(std::span<const std::uint8_t> bytes);

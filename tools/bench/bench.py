@@ -9,11 +9,11 @@ variant has (the shipped viewer reads no variable of ours for it). It carries no
 password and no exit address.
 
     python3 tools/bench/bench.py --build build/release --xvfb [--runs 10] [--memory-runs 3]
-        [--sizes 3K,20M,200M,2G] [--folders tmpfs,disk] [--no-memory]
+        [--sizes 3K,manual,20M,200M,2G] [--folders tmpfs,disk] [--no-memory]
 
 Runs under the current X display, or with --xvfb on an X server of its own. The documents are
-the bundled sample (3K) and generated ones (20M, 200M, 2G: a plain text first page, then pages
-that each carry a 3 MiB incompressible image), written once to a cache folder under the build
+the bundled sample (3K), a manual of 400 pages of text ("manual") and generated ones (20M, 200M,
+2G: a plain text first page, then pages that each carry a 3 MiB incompressible image), written once to a cache folder under the build
 folder (BUILD/bench-cache) and reused. Each row is one document with the branded viewer's
 working folder (XDG_RUNTIME_DIR) either a private folder on tmpfs (/dev/shm, the usual desktop
 case) or a private folder on the build folder's disk.
@@ -26,6 +26,9 @@ executable, the PDF) read through just before, so both start with it in the page
   (both programs print it when ZARQENTA_REPORT_FIRST_PAINT is set), and the program's own
   figure from that line, counted from the spawn (the variable carries the spawn's instant);
 - peak RSS: the process's VmHWM just before it is asked to close;
+- start phases: the moment each phase of the start ended, from the "start-phases" line both
+  programs write after the first-paint one (bench/start_phases.h), printed as a table of medians
+  per row, the branded executable's phases beside the plain window's;
 - close to exit: from the WM_DELETE_WINDOW a title bar's close button sends to the process's end
   (the branded executable deletes its working copy meanwhile).
 
@@ -55,9 +58,29 @@ import xwindows  # noqa: E402
 import xlib  # noqa: E402
 
 FIRST_PAINT = re.compile(rb"first-paint\s+([0-9.]+)")
+START_PHASES = re.compile(rb"start-phases ([^\n]*)\n")
 MIB = 1 << 20
-SIZES = {"3K": None, "20M": 20, "200M": 200, "2G": 2048}  # MiB of a generated document
+# MiB of a generated document; "manual" is the many-page text document (MANUAL_PAGES pages).
+SIZES = {"3K": None, "manual": "manual", "20M": 20, "200M": 200, "2G": 2048}
 ALIASES = {"sample": "3K", "2048M": "2G"}
+MANUAL_PAGES = 400
+# The phases both programs mark (bench/start_phases.h), in the order a branded start goes
+# through them, each the moment it ended; the plain window marks those it has.
+PHASES = (
+    ("module-loaded", "the launcher's exec and module load (plain: its own exec)"),
+    ("settings-read", "the settings block read and decoded"),
+    ("qapplication", "QApplication made"),
+    ("first-window-made", "the start-up window made"),
+    ("identity", "signature, splash digest and identity"),
+    ("instance-check", "the single-instance lock"),
+    ("viewer-window-made", "publisher keys, password, working copy begun, viewer window made"),
+    ("document-opened", "the PDF control's document source opened"),
+    ("document-loaded", "QPdfDocument::load"),
+    ("fonts-ready", "the font warm-up waited for"),
+    ("window-shown", "the window shown"),
+    ("page-rendered", "the first page's image"),
+    ("first-paint", "the paint that shows it"),
+)
 FOLDERS = ("tmpfs", "disk")
 KINDS = ("branded", "plain")
 ZOOM_STEPS = 70  # 100 % to 800 % in 10 % steps
@@ -142,20 +165,80 @@ def large_pdf(path, mib):
     return pages + 1
 
 
+def manual_pdf(path, pages=MANUAL_PAGES):
+    """A manual-like PDF: `pages` pages of text, each a heading, a page number and some forty
+    lines of running text in compressed content streams, every page's objects beside each other
+    as a writer lays them out. It opens as a long document does: the engine reads a page object
+    for every page before the first is shown."""
+    import zlib
+    words = ("the viewer reads each page of the document from the file as the reader turns to "
+             "it and checks every chunk before its bytes are used while the copy is written "
+             "beside it so nothing unchecked is ever shown on the screen").split()
+    objects = []
+
+    def add(body):
+        objects.append(body)
+        return len(objects)
+
+    catalog = add(None)
+    tree = add(None)
+    font = add(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+    bold = add(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>")
+    kids = []
+    for n in range(1, pages + 1):
+        lines = [b"BT /F2 18 Tf 72 730 Td (Chapter %d, section %d) Tj ET" % (n // 12 + 1, n)]
+        lines.append(b"BT /F1 10 Tf 72 700 Td 13 TL")
+        for line in range(42):
+            text = " ".join(words[(n * 7 + line * 5 + k) % len(words)] for k in range(14))
+            lines.append(b"(" + text.encode() + b") '")
+        lines.append(b"ET")
+        lines.append(b"BT /F1 9 Tf 300 40 Td (%d) Tj ET" % n)
+        data = zlib.compress(b"\n".join(lines) + b"\n", 6)
+        content = add(b"<< /Length %d /Filter /FlateDecode >>\nstream\n" % len(data) + data
+                      + b"\nendstream")
+        kids.append(add(b"<< /Type /Page /Parent %d 0 R /MediaBox [0 0 612 792] "
+                        b"/Resources << /Font << /F1 %d 0 R /F2 %d 0 R >> >> /Contents %d 0 R >>"
+                        % (tree, font, bold, content)))
+    objects[catalog - 1] = b"<< /Type /Catalog /Pages %d 0 R >>" % tree
+    objects[tree - 1] = (b"<< /Type /Pages /Count %d /Kids [" % len(kids)
+                         + b" ".join(b"%d 0 R" % k for k in kids) + b"] >>")
+    offsets = []
+    with open(path, "wb") as out:
+        out.write(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
+        for number, body in enumerate(objects, start=1):
+            offsets.append(out.tell())
+            out.write(b"%d 0 obj\n" % number + body + b"\nendobj\n")
+        xref = out.tell()
+        out.write(b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1))
+        for offset in offsets:
+            out.write(b"%010d 00000 n \n" % offset)
+        out.write(b"trailer\n<< /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n"
+                  % (len(objects) + 1, catalog, xref))
+    return pages
+
+
 def estimated_bytes(mib):
     """The size large_pdf(mib) writes, near enough for the free-space check."""
     return mib * MIB + 64 * 1024
 
 
+def cache_path(cache, mib):
+    name = f"manual-{MANUAL_PAGES}p" if mib == "manual" else f"{mib}M"
+    return os.path.join(cache, f"document-{name}.pdf")
+
+
 def cached_document(cache, mib):
     """The generated document of mib MiB in the cache folder, written first when missing (to a
     temporary name, so a run cut short leaves nothing that looks finished)."""
-    path = os.path.join(cache, f"document-{mib}M.pdf")
+    path = cache_path(cache, mib)
     if os.path.exists(path):
         return path
-    note(f"writing a {mib} MiB document to {path} (once; later runs reuse it)")
+    note(f"writing the {mib} document to {path} (once; later runs reuse it)")
     part = path + ".part"
-    large_pdf(part, mib)
+    if mib == "manual":
+        manual_pdf(part)
+    else:
+        large_pdf(part, mib)
     os.replace(part, path)
     return path
 
@@ -353,14 +436,35 @@ class Program:
         shutil.rmtree(self.home, ignore_errors=True)
 
 
+def start_phases(program):
+    """{phase: ms from the spawn} from the program's start-phases line, {} without one."""
+    deadline = time.monotonic() + 2
+    while True:
+        with open(program.stderr_path, "rb") as f:
+            match = START_PHASES.search(f.read())
+        if match or time.monotonic() > deadline:
+            break
+        time.sleep(0.01)
+    phases = {}
+    for field in (match.group(1).split() if match else []):
+        name, _, ms = field.partition(b"=")
+        try:
+            phases[name.decode()] = float(ms)
+        except ValueError:
+            pass
+    return phases
+
+
 def start_round(command, work, runtime_base, timeout):
-    """dict: wall, own (ms), peak (KiB), close (ms)."""
+    """dict: wall, own (ms), peak (KiB), close (ms), phases ({name: ms})."""
     program = Program(command, work, runtime_base, timeout)
     try:
         wall, own = program.first_paint()
         program.find_window()
         peak = program.status()["VmHWM"]
-        return {"wall": wall, "own": own, "peak": peak, "close": program.close()}
+        phases = start_phases(program)
+        return {"wall": wall, "own": own, "peak": peak, "close": program.close(),
+                "phases": phases}
     finally:
         program.cleanup()
 
@@ -486,12 +590,50 @@ def print_tables(rows, args):
                  f"| {len(x['memory'])}/{0 if args.no_memory else args.memory_runs} "
                  f"| {cell(median(x['memory'], 'hwm'), 1, 1024)} "
                  f"| {cell(median(x['memory'], 'close'), 1)} |")
+    print_phases(rows)
     failures = [(row, f) for row in rows for f in row.get("failures", [])]
     if failures:
         note("")
         note("Failures:")
         for row, text in failures:
             note(f"- {row['label']}, {row['folder']}: {text}")
+
+
+def phase_median(samples, name):
+    values = [s["phases"][name] for s in samples if name in s.get("phases", {})]
+    return statistics.median(values) if values else None
+
+
+def print_phases(rows):
+    """Per row, each phase's median end (ms from the spawn) and its median length (from the
+    phase before it that the same program marked) for both programs."""
+    note("")
+    note("Start phases: the median moment each phase ended, in ms from the spawn, and the median "
+         "time it took (since the program's previous phase); a phase the plain window does not "
+         "go through is –.")
+    for row in rows:
+        if row["results"] is None:
+            continue
+        note("")
+        note(f"{row['label']}, {row['folder']}:")
+        note("")
+        note("| phase | branded ends | branded takes | plain ends | plain takes | what |")
+        note("|---|--:|--:|--:|--:|---|")
+        for name, what in PHASES:
+            cells = []
+            for kind in KINDS:
+                samples = row["results"][kind]["start"]
+                ends = phase_median(samples, name)
+                takes = []
+                for s in samples:
+                    marks = s.get("phases", {})
+                    if name not in marks:
+                        continue
+                    earlier = [marks[p] for p, _ in PHASES[:[p for p, _ in PHASES].index(name)]
+                               if p in marks]
+                    takes.append(marks[name] - (earlier[-1] if earlier else 0.0))
+                cells += [cell(ends, 1), cell(statistics.median(takes) if takes else None, 1)]
+            note(f"| {name} | " + " | ".join(cells) + f" | {what} |")
 
 
 def parse_list(text, known, aliases=None):
@@ -568,9 +710,9 @@ def main():
             mib = SIZES[label]
             # Room for the document (when not cached yet) and the branded executable in the
             # cache folder, and for one working copy where the branded viewer makes it.
-            doc_bytes = os.path.getsize(sample) if mib is None else estimated_bytes(mib)
-            generated = mib is not None and not os.path.exists(
-                os.path.join(cache, f"document-{mib}M.pdf"))
+            doc_bytes = (os.path.getsize(sample) if mib is None
+                         else 16 * MIB if mib == "manual" else estimated_bytes(mib))
+            generated = mib is not None and not os.path.exists(cache_path(cache, mib))
             short = []
             need_cache = doc_bytes * (2 if generated else 1) + viewer_bytes + 64 * MIB
             if free_bytes(cache) < need_cache:
@@ -606,7 +748,7 @@ def main():
                  f"executable {os.path.getsize(exe) / MIB:.1f} MiB")
             commands = {"branded": [os.path.abspath(exe)], "plain": [plain, doc]}
             reads = {"branded": exe, "plain": doc}
-            timeout = args.timeout + (mib or 0) / 1024 * 60
+            timeout = args.timeout + (mib if isinstance(mib, int) else 0) / 1024 * 60
             for name in folders:
                 if name not in bases:
                     rows.append({"label": label, "folder": name, "results": None,

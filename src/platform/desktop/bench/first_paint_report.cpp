@@ -12,6 +12,8 @@
 #include <string_view>
 #include <utility>
 
+#include "bench/start_phases.h"
+
 namespace zarqenta::desktop {
 
 namespace {
@@ -71,8 +73,13 @@ void FirstPaintReport::Watch(QWidget& view, std::function<void()>& painted,
 }
 
 void FirstPaintReport::Write() const {
-  std::int64_t ns = fromEpochNs_ ? NowNs(CLOCK_REALTIME) - *fromEpochNs_ : NsSinceProcessStart();
+  MarkStartPhase("first-paint");
+  const std::int64_t now = NowNs(CLOCK_REALTIME);
+  const std::int64_t ns = fromEpochNs_ ? now - *fromEpochNs_ : NsSinceProcessStart();
   std::fprintf(stderr, "first-paint %.1f\n", static_cast<double>(ns) / 1e6);
+  // The phases on a line of their own after it, counted from the same origin.
+  const std::string phases = StartPhasesText(now - ns);
+  if (!phases.empty()) std::fprintf(stderr, "start-phases %s\n", phases.c_str());
   std::fflush(stderr);
 }
 

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <utility>
 
+#include "bench/start_phases.h"
 #include "engine/engine_lock.h"
 #include "engine/engine_watchdog.h"
 
@@ -492,6 +493,7 @@ void PdfView::Rendered(const TileJob& job, const QImage& image) {
     StartMeasuring();
     return;
   }
+  MarkStartPhase("page-rendered");  // the first-paint report's phases (bench/start_phases.h)
   cache_.Insert(job.tile.key, TileCache::Entry{image, job.tile.area, job.pageSize});
   viewport()->update();
 }

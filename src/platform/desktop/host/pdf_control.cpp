@@ -13,6 +13,7 @@
 #include "base/failure.h"
 #include "base/reader_messages.h"
 #include "bench/first_paint_report.h"
+#include "bench/start_phases.h"
 #include "document/pdf_view.h"
 #include "document/print_document.h"
 #include "document/region_device.h"
@@ -213,6 +214,7 @@ void PdfControl::Load(const DocumentSource& source) {
     std::fill(password.begin(), password.end(), QChar(u'\0'));
     password.clear();
     password_.Wipe();
+    MarkStartPhase("document-opened");
     if (region) {
       // A device whose bytes are all there loads at once.
       document_->load(region.get());
@@ -220,6 +222,7 @@ void PdfControl::Load(const DocumentSource& source) {
     } else {
       error = document_->load(QFile::decodeName(QByteArray::fromStdString(file->path)));
     }
+    MarkStartPhase("document-loaded");
     // The password was for this one load: neither the control nor the document keeps it.
     document_->setPassword(QString());
     // A chunk that differs from its digest failed the engine's read: the file is damaged,

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <cstdio>
 
+#include "bench/start_phases.h"
 #include "posix/abnormal_end.h"
 #include "posix/runtime_folders.h"
 #include "posix/working_folders.h"
@@ -19,6 +20,8 @@ QtProcess::~QtProcess() {
 }
 
 bool QtProcess::PreviousInstance(std::string_view identity) {
+  // The signature, the splash page's digest and the identity are behind the start by now.
+  MarkStartPhase("identity");
   if (instanceLock_) return false;
   // One lock per file identity, held until the process ends, however it ends: the system lets
   // go of it with the process. The locks have a folder of their own, apart from the copies:
@@ -31,6 +34,7 @@ bool QtProcess::PreviousInstance(std::string_view identity) {
   // A run that was killed may have left the name of a window that is gone, or someone else's
   // by now.
   ForgetInstanceWindow(instanceLockPath_);
+  MarkStartPhase("instance-check");
   return false;
 }
 

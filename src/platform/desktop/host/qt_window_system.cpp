@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "bench/start_phases.h"
 #include "engine/slow_document.h"
 #include "host/qt_process.h"
 #include "host/qt_window.h"
@@ -62,6 +63,8 @@ void QtWindowSystem::Show(Form& form) {
         *this, form,
         WindowServices{*web_, firstPaint_, watchdog_, probeInterval_, frames_, regions_}));
     window = windows_.back().get();
+    MarkStartPhase(windows_.size() == 1 && leaving_.empty() ? "first-window-made"
+                                                            : "viewer-window-made");
     form.Attach(window);
     form.Load();
     // Unloaded within its own Load: never shown.
@@ -69,7 +72,9 @@ void QtWindowSystem::Show(Form& form) {
   }
   // Its captions are measured as it is shown.
   if (fonts_ != nullptr) fonts_->Wait();
+  MarkStartPhase("fonts-ready");
   window->ShowWindow();
+  MarkStartPhase("window-shown");
   // A second start raises the window shown last: the viewer once it replaces the splash.
   if (Find(form) == window) process_.WindowShown(*window->Widget());
 }

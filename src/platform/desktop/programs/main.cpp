@@ -17,6 +17,7 @@
 #include "base/failure.h"
 #include "base/host.h"
 #include "bench/first_paint_setting.h"
+#include "bench/start_phases.h"
 #include "container/extraction.h"
 #include "engine/message_process.h"
 #include "host/dialogs.h"
@@ -85,6 +86,10 @@ int ChooseAndOpen(int argc, char** argv) {
 // The module's entry, called by the launcher that carries it (src/platform/launcher) as its
 // main() would be.
 extern "C" __attribute__((visibility("default"))) int ZarqentaViewerMain(int argc, char** argv) {
+  // The benchmark's variant marks the phases of its start (bench/start_phases.h); this one: the
+  // launcher has loaded the module.
+  zarqenta::desktop::EnableStartPhases(zarqenta::desktop::FirstPaintSetting());
+  zarqenta::desktop::MarkStartPhase("module-loaded");
   // Before anything is read: no core file ever holds the document's text, nor a page of it.
   zarqenta::posix::LimitCoresToNone();
   // The web process a viewer started of itself (web_process.h): no argument, a mark in the
@@ -119,6 +124,7 @@ extern "C" __attribute__((visibility("default"))) int ZarqentaViewerMain(int arg
     zarqenta::posix::PosixFiles files;
     return zarqenta::ReadStartSettings(files, ownFile);
   }();
+  zarqenta::desktop::MarkStartPhase("settings-read");
   // Read while everything up to the first window is done.
   zarqenta::desktop::FontWarmUp fonts;
   // On X11 a web page is shown by a web process of its own, which takes the web engine away with
@@ -148,6 +154,7 @@ extern "C" __attribute__((visibility("default"))) int ZarqentaViewerMain(int arg
   // The web engine's shared context is made when a page is first shown (web_module.h).
   QApplication app(qtArgc, qtArgv);
   app.setQuitOnLastWindowClosed(false);
+  zarqenta::desktop::MarkStartPhase("qapplication");
 
   // Told to end by any signal that can be caught, or the display gone: the working copy goes
   // all the same.

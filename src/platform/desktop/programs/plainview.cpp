@@ -18,14 +18,18 @@
 #include "base/document_control.h"
 #include "bench/first_paint_setting.h"
 #include "bench/plain_pdf_view.h"
+#include "bench/start_phases.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fputs("usage: zarqenta-plainview FILE.pdf\n", stderr);
     return 2;
   }
+  zarqenta::desktop::EnableStartPhases(zarqenta::desktop::FirstPaintSetting());
+  zarqenta::desktop::MarkStartPhase("module-loaded");  // the program's own main(): nothing to load
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
+  zarqenta::desktop::MarkStartPhase("qapplication");
   zarqenta::desktop::FirstPaintReport report(zarqenta::desktop::FirstPaintSetting());
 
   // The size of the viewer's PDF control (12015 x 8295 twips).
@@ -37,10 +41,13 @@ int main(int argc, char** argv) {
   view.setZoomFactor(1.0);
   view.setDocument(&document);
   report.Watch(view);
+  zarqenta::desktop::MarkStartPhase("viewer-window-made");
+  zarqenta::desktop::MarkStartPhase("document-opened");
   if (document.load(QFile::decodeName(argv[1])) != QPdfDocument::Error::None) {
     std::fprintf(stderr, "zarqenta-plainview: %s: cannot load it\n", argv[1]);
     return 1;
   }
+  zarqenta::desktop::MarkStartPhase("document-loaded");
   // The viewer's page and zoom keys, on the view and on its viewport (whichever has the focus).
   class ViewerKeys : public QObject {
    public:
@@ -96,5 +103,6 @@ int main(int argc, char** argv) {
 
   view.setWindowTitle(QStringLiteral("zarqenta-plainview"));
   view.show();
+  zarqenta::desktop::MarkStartPhase("window-shown");
   return app.exec();
 }
