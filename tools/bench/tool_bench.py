@@ -1,9 +1,9 @@
 """zarqenta-brand against copying: build and inspect of a large document, beside cp and b2sum.
 
     python3 tools/bench/tool_bench.py --build build/release [--rounds 5] [--size-mib 2048]
-        [--cache DIR] [--no-drop-caches]
+        [--cache DIR] [--tool zarqenta-brand] [--viewer zarqenta] [--no-drop-caches]
 
-The document is bench.py's generated 2 GiB PDF (BUILD/bench-cache/document-2048M.pdf, written
+The document is a PDF bench.py generates, of 2000 MiB (BUILD/bench-cache/document-2000M.pdf, written
 once and reused). Every round runs, in an order that turns round by round:
 
 - cp: the document copied to a file beside the outputs (same file system), then flushed to the
@@ -62,15 +62,19 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build/release", help="the build folder")
     parser.add_argument("--rounds", type=int, default=5)
-    parser.add_argument("--size-mib", type=int, default=2048)
+    parser.add_argument("--size-mib", type=int, default=2000,
+                        help="the document's size; 2000 MiB leaves room for the viewer under "
+                        "the 2 GiB a branded file's 32-bit positions reach")
     parser.add_argument("--cache", help="the generated documents; default: BUILD/bench-cache")
+    parser.add_argument("--tool", help="the zarqenta-brand to time; default: BUILD's")
+    parser.add_argument("--viewer", help="the viewer it brands; default: BUILD's zarqenta")
     parser.add_argument("--no-drop-caches", action="store_true",
                         help="keep the page cache between commands even as root")
     args = parser.parse_args()
 
     build = os.path.abspath(args.build)
-    tool = os.path.join(build, "tools", "brand", "zarqenta-brand")
-    viewer = os.path.join(build, "src", "platform", "zarqenta")
+    tool = os.path.abspath(args.tool or os.path.join(build, "tools", "brand", "zarqenta-brand"))
+    viewer = os.path.abspath(args.viewer or os.path.join(build, "src", "platform", "zarqenta"))
     for path in (tool, viewer):
         if not os.path.exists(path):
             raise SystemExit(f"{path} is missing: build the {os.path.basename(build)} preset first")

@@ -12,10 +12,16 @@ namespace {
 constexpr std::int64_t kPieceTarget = std::int64_t{8} << 20;
 constexpr std::size_t kPieces = 4;
 
+// A chunk's digest costs what the whole digest's share of it does, so two threads keep the
+// chunks ahead of the whole digest, and a third covers one that the system runs less. More only
+// take cores from the whole digest's thread, the one every build and inspect waits for, on a
+// machine that runs other work (measured: tools/bench/tool_bench.py).
+constexpr unsigned kMostChunkThreads = 3;
+
 unsigned ChunkThreads(unsigned asked) {
   if (asked > 0) return asked;
   const unsigned cores = std::thread::hardware_concurrency();
-  return cores > 1 ? cores - 1 : 1;
+  return std::clamp(cores > 2 ? cores - 2 : 1, 1u, kMostChunkThreads);
 }
 
 }  // namespace
@@ -40,7 +46,7 @@ ParallelDocumentHash::ParallelDocumentHash(Cryptography& crypto, std::int64_t ch
       const std::lock_guard lock(mutex_);
       stopping_ = true;
     }
-    changed_.notify_all();
+    work_.notify_all();
     for (std::thread& t : threads_) t.join();
     throw;
   }
@@ -51,7 +57,7 @@ ParallelDocumentHash::~ParallelDocumentHash() {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  work_.notify_all();
   for (std::thread& t : threads_) {
     if (t.joinable()) t.join();
   }
@@ -65,7 +71,7 @@ std::span<std::uint8_t> ParallelDocumentHash::NextBuffer() {
   std::unique_lock lock(mutex_);
   if (lent_) throw std::logic_error("a buffer is lent and not submitted");
   Piece& piece = pieces_[next_ % pieces_.size()];
-  changed_.wait(lock, [&] { return piece.pending == 0 || error_; });
+  freed_.wait(lock, [&] { return piece.pending == 0 || error_; });
   RethrowLocked();
   lent_ = true;
   return piece.bytes;
@@ -94,32 +100,37 @@ void ParallelDocumentHash::Submit(std::size_t size) {
           {slot, piece.firstChunk + static_cast<std::int64_t>(i), at, std::min(chunk, size - at)});
     }
   }
-  changed_.notify_all();
+  work_.notify_all();
 }
 
 ParallelDocumentHash::Digests ParallelDocumentHash::Finish() {
   {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] {
+    freed_.wait(lock, [&] {
       return error_ || std::all_of(pieces_.begin(), pieces_.end(),
                                    [](const Piece& p) { return p.pending == 0; });
     });
     RethrowLocked();
     stopping_ = true;
   }
-  changed_.notify_all();
+  work_.notify_all();
   for (std::thread& t : threads_) t.join();
   threads_.clear();
   return {whole_->Final(), std::move(chunks_)};
 }
 
 void ParallelDocumentHash::Done(std::size_t piece, std::exception_ptr error) {
+  bool freed = false;
   {
     const std::lock_guard lock(mutex_);
-    --pieces_[piece].pending;
-    if (error && !error_) error_ = error;
+    freed = --pieces_[piece].pending == 0;
+    if (error && !error_) {
+      error_ = error;
+      freed = true;
+    }
   }
-  changed_.notify_all();
+  // Only the caller waits for a piece to be done.
+  if (freed) freed_.notify_one();
 }
 
 // The pieces in the order they were submitted, one stream.
@@ -128,7 +139,7 @@ void ParallelDocumentHash::HashWhole() {
     std::size_t slot = 0;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopping_ || !wholeQueue_.empty(); });
+      work_.wait(lock, [&] { return stopping_ || !wholeQueue_.empty(); });
       if (stopping_) return;
       slot = wholeQueue_.front();
       wholeQueue_.pop_front();
@@ -149,7 +160,7 @@ void ParallelDocumentHash::HashChunks() {
     ChunkTask task{};
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopping_ || !chunkQueue_.empty(); });
+      work_.wait(lock, [&] { return stopping_ || !chunkQueue_.empty(); });
       if (stopping_) return;
       task = chunkQueue_.front();
       chunkQueue_.pop_front();

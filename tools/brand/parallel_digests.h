@@ -34,8 +34,8 @@ class ParallelDocumentHash {
     std::vector<Cryptography::ContentDigest> chunks;  // none for an empty region
   };
 
-  // Chunks of `chunkSize` bytes; `threads` hash them (0: one fewer than the machine's cores, at
-  // least one), one more hashes the whole. `crypto`'s StartContentHash is called from them.
+  // Chunks of `chunkSize` bytes; `threads` hash them (0: as many as keep ahead of the whole
+  // digest, a few), one more hashes the whole. `crypto`'s StartContentHash is called from them.
   explicit ParallelDocumentHash(Cryptography& crypto, std::int64_t chunkSize = kDocumentChunkBytes,
                                 unsigned threads = 0);
   ParallelDocumentHash(const ParallelDocumentHash&) = delete;
@@ -79,7 +79,8 @@ class ParallelDocumentHash {
   std::unique_ptr<Cryptography::ContentHash> whole_;
 
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable work_;   // the hashing threads wait for pieces, and to stop
+  std::condition_variable freed_;  // the caller waits for a piece to be hashed
   std::vector<Piece> pieces_;
   std::size_t next_ = 0;  // the pieces lent so far; the next one is next_ % pieces_.size()
   bool lent_ = false;     // a buffer is lent and not submitted
