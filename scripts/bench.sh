@@ -6,6 +6,9 @@
 # preset first. Extra arguments go to tools/bench/bench.py, for a shorter run, e.g.
 #   scripts/bench.sh --sizes 3K,20M --folders tmpfs --runs 3 --no-memory
 # (--runs N, --memory-runs N, --sizes, --folders, --no-memory, --timeout S; see its --help).
+# Then zarqenta-brand's build and inspect of the 2 GiB document against cp, b2sum and one read
+# (tools/bench/tool_bench.py; ZQ_TOOL_BENCH_ARGS goes to it, e.g. "--rounds 3"; set
+# ZQ_TOOL_BENCH=0 to leave it out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -14,3 +17,7 @@ zq_install build e2e
 cmake --preset release
 cmake --build --preset release
 python3 tools/bench/bench.py --build build/release --xvfb "$@"
+if [ "${ZQ_TOOL_BENCH:-1}" != 0 ]; then
+  # shellcheck disable=SC2086 # the arguments are split as given
+  python3 tools/bench/tool_bench.py --build build/release ${ZQ_TOOL_BENCH_ARGS:-}
+fi

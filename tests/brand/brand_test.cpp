@@ -1619,3 +1619,53 @@ TEST_F(BrandTool, AnEmbeddedPageTravelsInsideTheFileAfterTheDocument) {
 
 }  // namespace
 }  // namespace zarqenta::brand
+
+namespace zarqenta::brand {
+namespace {
+
+// inspect --quick reads the settings and none of the parts they guard: a document whose bytes
+// changed in place lists as not checked, where the full inspect finds the change.
+TEST_F(BrandTool, InspectQuickListsWithoutReadingTheParts) {
+  ASSERT_EQ(Tool(BuildArgs({})).status, 0);
+  Bytes file = ReadFile(Path("Branded"));
+  file[static_cast<std::size_t>(DocumentStart()) + 40] ^= 0xff;
+  file[100] ^= 0xff;  // inside the viewer image
+  WriteFile(Path("Branded"), file);
+
+  const ToolRun full = Tool({"inspect", Path("Branded")});
+  EXPECT_EQ(full.status, 0) << full.err;
+  EXPECT_NE(full.out.find("\ndigests\tviewer=bad\tdocument=bad\tchunks=bad (changed: 1 of 1)\n"),
+            std::string::npos)
+      << full.out;
+
+  const ToolRun quick = Tool({"inspect", Path("Branded"), "--quick"});
+  EXPECT_EQ(quick.status, 0) << quick.err;
+  EXPECT_EQ(quick.err, "");
+  const std::string notChecked = "not checked (--quick)";
+  EXPECT_NE(
+      quick.out.find("\ndigests\tviewer=" + notChecked + "\tdocument=" + notChecked +
+                     "\tchunks=" + notChecked + " (1 of 1048576 bytes)\nsignature\tmissing\n"),
+      std::string::npos)
+      << quick.out;
+  // All but the digests is the full listing's.
+  const auto upToDigests = [](const std::string& listing) {
+    return listing.substr(0, listing.find("\ndigests\t"));
+  };
+  EXPECT_EQ(upToDigests(quick.out), upToDigests(full.out));
+
+  const ToolRun asJson = Tool({"inspect", Path("Branded"), "--quick", "--json"});
+  ASSERT_EQ(asJson.status, 0) << asJson.err;
+  const json listing = json::parse(asJson.out);
+  EXPECT_EQ(listing["digests"]["viewer"], notChecked);
+  EXPECT_EQ(listing["digests"]["document"], notChecked);
+  EXPECT_EQ(listing["digests"]["chunks"]["state"], notChecked);
+  EXPECT_EQ(listing["signature"]["state"], "missing");
+
+  // A verdict needs the digests checked.
+  const ToolRun verify = Tool({"inspect", Path("Branded"), "--quick", "--verify", Path("key.pub")});
+  EXPECT_EQ(verify.status, 2);
+  EXPECT_NE(verify.err.find("--verify excludes --quick"), std::string::npos) << verify.err;
+}
+
+}  // namespace
+}  // namespace zarqenta::brand

@@ -23,6 +23,7 @@
 #include "brand/output_room.h"
 #include "brand/page_files.h"
 #include "brand/page_references.h"
+#include "brand/parallel_digests.h"
 #include "brand/pdf_structure.h"
 #include "brand/printable.h"
 #include "brand/settings_review.h"
@@ -553,6 +554,38 @@ class DocumentHash : public Cryptography::ContentHash {
   ChunkHasher chunks_;
 };
 
+// The plain document read once, a piece at a time, into the buffers of a hasher that works on
+// every core; each piece is written from the buffer it was hashed in, so the digests are those
+// of the bytes written even if the document changes meanwhile. Gives the whole digest, and each
+// chunk's in `chunks`.
+Cryptography::ContentDigest WriteHashedDocument(OutputFile& out, const InputFile& document,
+                                                const std::string& path, std::int64_t size,
+                                                Cryptography& crypto,
+                                                std::vector<Cryptography::ContentDigest>& chunks,
+                                                Progress& progress) {
+  ParallelDocumentHash hash(crypto, kDocumentChunkBytes);
+  for (std::int64_t done = 0; done < size;) {
+    const std::span<std::uint8_t> buffer = hash.NextBuffer();
+    const auto n =
+        static_cast<std::size_t>(std::min(static_cast<std::int64_t>(buffer.size()), size - done));
+    try {
+      document.ReadAt(done, buffer.first(n));
+    } catch (const Failure& f) {
+      if (f.Number() == err::kInputPastEnd) {
+        throw ToolError(path + ": the file got shorter while it was being read");
+      }
+      throw ToolError(path + ": read failed: " + f.Description());
+    }
+    hash.Submit(n);
+    out.Write(buffer.first(n));
+    progress.Advance(static_cast<std::int64_t>(n));
+    done += static_cast<std::int64_t>(n);
+  }
+  ParallelDocumentHash::Digests digests = hash.Finish();
+  chunks = std::move(digests.chunks);
+  return digests.whole;
+}
+
 // Writes the viewer image, its padding, the document (sealed when it encrypts) and the embedded
 // page, each hashed in the pass that writes it and counted as written.
 PartDigests WriteParts(OutputFile& out, const BuildOptions& o, const BuildPlan& plan,
@@ -560,11 +593,7 @@ PartDigests WriteParts(OutputFile& out, const BuildOptions& o, const BuildPlan& 
                        Progress& progress) {
   PartDigests digests;
   std::unique_ptr<Cryptography::ContentHash> viewerHash;
-  std::unique_ptr<Cryptography::ContentHash> documentHash;
-  if constexpr (native::kHasLibsodium) {
-    viewerHash = crypto.StartContentHash();
-    documentHash = std::make_unique<DocumentHash>(crypto, digests.documentChunks);
-  }
+  if constexpr (native::kHasLibsodium) viewerHash = crypto.StartContentHash();
   // Each chunk is hashed, where this build can hash, and counted as it is written.
   const auto hashInto = [&progress](const std::unique_ptr<Cryptography::ContentHash>& hash) {
     return [&hash, &progress](std::span<const std::uint8_t> bytes) {
@@ -578,16 +607,20 @@ PartDigests WriteParts(OutputFile& out, const BuildOptions& o, const BuildPlan& 
   hashInto(viewerHash)(padding);
   out.Write(padding);
   if (plan.encrypts) {
-    WriteEncrypted(out, plan.document, o.document, plan.plainSize, *planned.stream, *documentHash,
+    // Encryption is refused where this build can't hash, so the sealed stream is always hashed.
+    DocumentHash documentHash(crypto, digests.documentChunks);
+    WriteEncrypted(out, plan.document, o.document, plan.plainSize, *planned.stream, documentHash,
                    progress);
     planned.stream.reset();
+    digests.document = documentHash.Final();
+  } else if (viewerHash) {
+    digests.document = WriteHashedDocument(out, plan.document, o.document, plan.plainSize, crypto,
+                                           digests.documentChunks, progress);
   } else {
-    out.CopyFrom(plan.document, o.document, plan.plainSize, hashInto(documentHash));
+    const std::unique_ptr<Cryptography::ContentHash> unhashed;
+    out.CopyFrom(plan.document, o.document, plan.plainSize, hashInto(unhashed));
   }
-  if (viewerHash) {
-    digests.viewer = viewerHash->Final();
-    digests.document = documentHash->Final();
-  }
+  if (viewerHash) digests.viewer = viewerHash->Final();
   if (plan.page && native::kHasLibsodium) {
     const std::unique_ptr<Cryptography::ContentHash> pageHash = crypto.StartContentHash();
     pageHash->Update(plan.pageRegion);

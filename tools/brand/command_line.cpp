@@ -130,11 +130,17 @@ CommandLine::CommandLine()
       ->type_name("FILE")
       ->required();
   inspect->add_flag("--json", json, "Print one JSON object");
+  auto* verify =
+      inspect
+          ->add_option("--verify", verifyKey,
+                       Sodium("Exit with status 1 unless the file is signed by the publisher of "
+                              "this public key file, and its signature holds"))
+          ->type_name("KEY.pub");
   inspect
-      ->add_option("--verify", verifyKey,
-                   Sodium("Exit with status 1 unless the file is signed by the publisher of this "
-                          "public key file, and its signature holds"))
-      ->type_name("KEY.pub");
+      ->add_flag("--quick", quick,
+                 "List the settings without reading the viewer image or the document: no digest "
+                 "or signature is checked, and the listing says so")
+      ->excludes(verify);
 
   keygen = app.add_subcommand(
       "keygen",

@@ -34,6 +34,7 @@ class CommandLine {
   BuildOptions buildOptions;
   std::string inspectPath;
   bool json = false;
+  bool quick = false;
   std::string verifyKey;
   std::string keyOutput;
   bool keyForce = false;

@@ -6,8 +6,10 @@
 #include "base/failure.h"
 #include "base/names.h"
 #include "brand/build.h"
+#include "brand/input_file.h"
 #include "brand/keys.h"
 #include "brand/options.h"
+#include "brand/parallel_digests.h"
 #include "brand/settings_review.h"
 #include "brand/tool_error.h"
 #include "container/content_digests.h"
@@ -63,7 +65,10 @@ Json ValueJson(const Value& v) {
   return nullptr;
 }
 
-DocumentRegion FindDocument(Files& files, const std::string& path, const SettingsStore& store) {
+// The region as the settings name it and whether it starts as a PDF; with `quick` a head that
+// can't be read is told as no PDF rather than failing the listing.
+DocumentRegion FindDocument(Files& files, const std::string& path, const SettingsStore& store,
+                            bool quick) {
   DocumentRegion r;
   auto asInt32 = [&store](std::string_view name) -> std::optional<std::int32_t> {
     try {
@@ -80,9 +85,14 @@ DocumentRegion FindDocument(Files& files, const std::string& path, const Setting
   const std::int64_t length = files.Length(kOwnFile);
   r.inside = static_cast<std::int64_t>(*r.position) - 1 + *r.size <= length;
   if (r.inside && *r.size >= static_cast<std::int32_t>(kPdfMagic.size())) {
-    files.Seek(kOwnFile, *r.position);
-    const std::vector<std::uint8_t> head = files.ReadBytes(kOwnFile, kPdfMagic.size());
-    r.pdf = std::string_view(reinterpret_cast<const char*>(head.data()), head.size()) == kPdfMagic;
+    try {
+      files.Seek(kOwnFile, *r.position);
+      const std::vector<std::uint8_t> head = files.ReadBytes(kOwnFile, kPdfMagic.size());
+      r.pdf =
+          std::string_view(reinterpret_cast<const char*>(head.data()), head.size()) == kPdfMagic;
+    } catch (const Failure&) {
+      if (!quick) throw;
+    }
   }
   return r;
 }
@@ -108,10 +118,12 @@ std::optional<PageListing> FindPage(Files& files, const std::string& path,
 }
 
 std::string DigestState(Files& files, Cryptography& crypto, const SettingsStore& store,
-                        std::string_view name, std::int64_t position, std::int64_t size) {
+                        std::string_view name, std::int64_t position, std::int64_t size,
+                        bool quick) {
   try {
     const std::optional<Cryptography::ContentDigest> stored = StoredDigest(store, name);
     if (!stored) return "missing";
+    if (quick) return std::string(kNotCheckedQuick);
     if constexpr (!native::kHasLibsodium) return std::string(kNotChecked);
     return *stored == DigestOfRange(files, kOwnFile, crypto, position, size) ? "ok" : "bad";
   } catch (const Failure&) {
@@ -119,26 +131,77 @@ std::string DigestState(Files& files, Cryptography& crypto, const SettingsStore&
   }
 }
 
-std::optional<ChunkListing> ChunkState(Files& files, Cryptography& crypto,
-                                       const SettingsStore& store,
-                                       const zarqenta::DocumentRegion& region) {
-  ChunkListing listing;
+// The document's whole digest and its chunk digests as inspect reports them.
+struct DocumentCheck {
+  std::string whole = "missing";
+  std::optional<ChunkListing> chunks;  // none for a file without chunk digests
+};
+
+// The document region read once from the file at `path`, its whole digest and every chunk's
+// computed on all cores (parallel_digests.h) and held to the stored ones; with `quick` nothing
+// of the region is read and what is stored is told as not checked.
+DocumentCheck CheckDocument(const std::string& path, Cryptography& crypto,
+                            const SettingsStore& store, const zarqenta::DocumentRegion& region,
+                            bool quick) {
+  DocumentCheck check;
+  std::optional<Cryptography::ContentDigest> whole;
   try {
-    const std::optional<ChunkDigests> chunks = StoredChunkDigests(store, region.size);
-    if (!chunks) return std::nullopt;
-    listing.count = static_cast<std::int64_t>(chunks->digests.size());
-    listing.chunkSize = chunks->chunkSize;
-    if constexpr (!native::kHasLibsodium) {
-      listing.state = std::string(kNotChecked);
-      return listing;
-    }
-    listing.changed = ChangedChunks(files, kOwnFile, crypto, *chunks, region.position);
-    if (!listing.changed.empty()) listing.state = "bad";
-  } catch (const Failure& f) {
-    listing.state = "bad";
-    listing.problem = f.Description();
+    whole = StoredDigest(store, setting::kDocumentDigest);
+    if (whole) check.whole = "ok";
+  } catch (const Failure&) {
+    check.whole = "bad";
   }
-  return listing;
+  std::optional<ChunkDigests> chunks;
+  try {
+    chunks = StoredChunkDigests(store, region.size);
+    if (chunks) {
+      check.chunks.emplace();
+      check.chunks->count = static_cast<std::int64_t>(chunks->digests.size());
+      check.chunks->chunkSize = chunks->chunkSize;
+    }
+  } catch (const Failure& f) {
+    check.chunks = ChunkListing{"bad", 0, 0, {}, f.Description()};
+  }
+  const std::string_view notChecked = quick ? kNotCheckedQuick : kNotChecked;
+  if (quick || !native::kHasLibsodium) {
+    if (whole) check.whole = std::string(notChecked);
+    if (chunks) check.chunks->state = std::string(notChecked);
+    return check;
+  }
+  if (!whole && !chunks) return check;
+  ParallelDocumentHash::Digests digests;
+  try {
+    const InputFile file = InputFile::Open(path, "the file");
+    ParallelDocumentHash hash(crypto, chunks ? chunks->chunkSize : kDocumentChunkBytes);
+    for (std::int64_t done = 0; done < region.size;) {
+      const std::span<std::uint8_t> buffer = hash.NextBuffer();
+      const auto n = static_cast<std::size_t>(
+          std::min(static_cast<std::int64_t>(buffer.size()), region.size - done));
+      file.ReadAt(region.position - 1 + done, buffer.first(n));
+      hash.Submit(n);
+      done += static_cast<std::int64_t>(n);
+    }
+    digests = hash.Finish();
+  } catch (const std::exception& e) {
+    // The region can't be read: neither digest holds.
+    const Failure* failure = dynamic_cast<const Failure*>(&e);
+    if (whole) check.whole = "bad";
+    if (chunks) {
+      check.chunks->state = "bad";
+      check.chunks->problem = failure ? failure->Description() : std::string(e.what());
+    }
+    return check;
+  }
+  if (whole && *whole != digests.whole) check.whole = "bad";
+  if (chunks) {
+    for (std::size_t i = 0; i < chunks->digests.size(); ++i) {
+      if (i >= digests.chunks.size() || digests.chunks[i] != chunks->digests[i]) {
+        check.chunks->changed.push_back(static_cast<std::int64_t>(i));
+      }
+    }
+    if (!check.chunks->changed.empty()) check.chunks->state = "bad";
+  }
+  return check;
 }
 
 // How the chunk digests read on the digests line.
@@ -171,7 +234,7 @@ std::optional<std::int32_t> Int32Of(const SettingsStore& store, std::string_view
 }  // namespace
 
 ProtectionListing FindProtection(const std::string& path, const SettingsStore& store,
-                                 std::span<const std::uint8_t> block) {
+                                 std::span<const std::uint8_t> block, bool quick) {
   ProtectionListing p;
   native::PlatformFiles files;
   native::PlatformCryptography crypto;
@@ -200,10 +263,10 @@ ProtectionListing FindProtection(const std::string& path, const SettingsStore& s
   }
   if (region) {
     p.viewerDigest =
-        DigestState(files, crypto, store, setting::kViewerDigest, 1, region->position - 1);
-    p.documentDigest =
-        DigestState(files, crypto, store, setting::kDocumentDigest, region->position, region->size);
-    p.chunks = ChunkState(files, crypto, store, *region);
+        DigestState(files, crypto, store, setting::kViewerDigest, 1, region->position - 1, quick);
+    DocumentCheck document = CheckDocument(path, crypto, store, *region, quick);
+    p.documentDigest = std::move(document.whole);
+    p.chunks = std::move(document.chunks);
   } else {
     p.viewerDigest = p.documentDigest = "bad";
   }
@@ -211,10 +274,26 @@ ProtectionListing FindProtection(const std::string& path, const SettingsStore& s
     if (const std::optional<zarqenta::DocumentRegion> pageRegion =
             EmbeddedPageRegionOf(store, length)) {
       p.pageDigest = DigestState(files, crypto, store, setting::kEmbeddedPageDigest,
-                                 pageRegion->position, pageRegion->size);
+                                 pageRegion->position, pageRegion->size, quick);
     }
   } catch (const Failure&) {
     p.pageDigest = "bad";
+  }
+  if (quick) {
+    // The signature covers the digests, which were not checked: it is not checked either, but
+    // the key it names is told.
+    try {
+      if (const std::optional<StoredSignature> signature = SignatureOf(store)) {
+        p.signature = std::string(kNotCheckedQuick);
+        p.publicKey = signature->publicKey;
+        if constexpr (native::kHasLibsodium) {
+          p.fingerprint = KeyFingerprint(crypto, signature->publicKey);
+        }
+      }
+    } catch (const Failure&) {
+      p.signature = "bad";
+    }
+    return p;
   }
   if constexpr (!native::kHasLibsodium) {
     // Neither the signature nor the fingerprint (a BLAKE2b digest of the key) can be had here.
@@ -426,27 +505,28 @@ std::optional<std::string> NotVerifiedBecause(
   return std::nullopt;
 }
 
-Inspection InspectFile(const std::string& path) {
+Inspection InspectFile(const std::string& path, bool quick) {
   native::PlatformFiles files;
   SettingsStore store;
   Inspection inspection;
   const std::vector<std::uint8_t> block = ReadSettingsBlock(files, path);
   store.Replace(block);
   if (store.Entries().empty()) (void)DecodeSettingsBlock(block);  // a damaged block fails here
-  inspection.region = FindDocument(files, path, store);
+  inspection.region = FindDocument(files, path, store, quick);
   inspection.page = FindPage(files, path, store);
-  inspection.protection = FindProtection(path, store, block);
+  inspection.protection = FindProtection(path, store, block, quick);
   inspection.entries = store.Entries();
   return inspection;
 }
 
-int RunInspect(const std::string& path, bool json, const std::optional<std::string>& verifyKey) {
+int RunInspect(const std::string& path, bool json, const std::optional<std::string>& verifyKey,
+               bool quick) {
   // A key file that can't be read is the publisher's mistake, told before anything else.
   std::optional<std::array<std::uint8_t, Cryptography::kPublicKeyBytes>> wanted;
   if (verifyKey) wanted = ReadPublicKey(*verifyKey);
   Inspection inspection;
   try {
-    inspection = InspectFile(path);
+    inspection = InspectFile(path, quick);
   } catch (const Failure& f) {
     std::cerr << "zarqenta-brand: " << path << ": " << f.Description() << " (error " << f.Number()
               << ")\n";

@@ -42,6 +42,9 @@ struct PageListing {
 // What a digest or a signature that is there comes to in a build without libsodium (the Windows
 // build): neither good nor bad. Its fingerprint is left out too.
 inline constexpr std::string_view kNotChecked = "not checked (no libsodium in this build)";
+// What a digest or a signature that is there comes to under inspect --quick, which reads none of
+// the parts: neither good nor bad.
+inline constexpr std::string_view kNotCheckedQuick = "not checked (--quick)";
 
 // The document's chunk digests, as inspect reports them: "ok" when every chunk matches, "bad"
 // when some do not (`changed`, 0-based, in order) or the list is damaged (`problem`), kNotChecked
@@ -101,9 +104,12 @@ std::string JsonListing(const std::vector<SettingsEntry>& entries, const Documen
                         const std::optional<PageListing>& page = std::nullopt,
                         const std::optional<ProtectionListing>& protection = std::nullopt);
 
-// The protection of the file at `path` whose settings are `store` and `block`.
+// The protection of the file at `path` whose settings are `store` and `block`. The document's
+// digests are checked in one read of its region, on every core. With `quick` no part is read:
+// each digest and the signature that is there is kNotCheckedQuick (the signature's fingerprint is
+// still told).
 ProtectionListing FindProtection(const std::string& path, const SettingsStore& store,
-                                 std::span<const std::uint8_t> block);
+                                 std::span<const std::uint8_t> block, bool quick = false);
 
 // Everything inspect reads of a branded file.
 struct Inspection {
@@ -113,8 +119,10 @@ struct Inspection {
   ProtectionListing protection;
 };
 // Reads the file at `path` as the viewer would; fails with Failure for a file the viewer
-// refuses, with the viewer's reason and number.
-Inspection InspectFile(const std::string& path);
+// refuses, with the viewer's reason and number. With `quick` (inspect --quick) the settings, the
+// region's place and the splash page's index are read, the document's first bytes (a file whose
+// region can't be read lists it as no PDF), and no digest is checked.
+Inspection InspectFile(const std::string& path, bool quick = false);
 
 // Why the file's signature does not verify against the public key `wanted` ("the file is not
 // signed", "its signature does not hold: ...", "it is signed by another key ..."); none when it
@@ -129,7 +137,9 @@ std::optional<std::string> NotVerifiedBecause(
 // "signature<TAB>not verified: why"; in JSON "verified" and "not_verified_because" beside the
 // state), and the status is 1 unless the file's signature holds, its digests are sound and it
 // names that key. Returns the exit status.
+// With `quick` the listing is InspectFile's quick one (the command line refuses it with
+// `verifyKey`).
 int RunInspect(const std::string& path, bool json,
-               const std::optional<std::string>& verifyKey = std::nullopt);
+               const std::optional<std::string>& verifyKey = std::nullopt, bool quick = false);
 
 }  // namespace zarqenta::brand

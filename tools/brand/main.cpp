@@ -47,7 +47,8 @@ int Main(int argc, char** argv) {
     if (*line.build) return zb::RunBuild(line.buildOptions);
     if (*line.keygen) return zb::RunKeygen(line.keyOutput, line.keyForce, line.keyQuiet);
     return zb::RunInspect(line.inspectPath, line.json,
-                          line.verifyKey.empty() ? std::nullopt : std::optional(line.verifyKey));
+                          line.verifyKey.empty() ? std::nullopt : std::optional(line.verifyKey),
+                          line.quick);
   } catch (const zb::UsageError& e) {
     std::cerr << "zarqenta-brand: " << e.what() << " (try 'zarqenta-brand --help')\n";
     return zb::kExitUsage;
