@@ -109,8 +109,12 @@ TEST_F(BuildDigests, WrittenDigestsAreTheSequentialOnes) {
   }
 }
 
+// Sizes in MiB, well above the pieces the build reads at a time (and the progress it reports),
+// whatever the chunk size.
+constexpr std::int64_t kMiB = std::int64_t{1} << 20;
+
 TEST_F(BuildDigests, AFailureMidwayThroughTheDocumentLeavesNothing) {
-  const std::int64_t size = 40 * kDocumentChunkBytes + 7;
+  const std::int64_t size = 40 * kMiB + 7;
   struct Case {
     const char* name;
     bool cancel;  // else the document is cut short
@@ -122,10 +126,10 @@ TEST_F(BuildDigests, AFailureMidwayThroughTheDocumentLeavesNothing) {
     bool acted = false;
     hooks.progress = [&](std::int64_t written, std::int64_t) {
       // Once the first pieces of the document are written, well before its end.
-      if (written < 12 * kDocumentChunkBytes || acted) return true;
+      if (written < 12 * kMiB || acted) return true;
       acted = true;
       if (c.cancel) return false;
-      std::filesystem::resize_file(dir_ / "document", 20 * kDocumentChunkBytes);
+      std::filesystem::resize_file(dir_ / "document", 20 * kMiB);
       return true;
     };
     if (c.cancel) {
@@ -147,7 +151,7 @@ TEST_F(BuildDigests, AFailureMidwayThroughTheDocumentLeavesNothing) {
 // A full disk, as a file size limit the build meets inside the document: run in a child process,
 // which alone takes the limit, and tells what it failed with through a pipe.
 TEST_F(BuildDigests, AFullDiskMidwayThroughTheDocumentLeavesNothing) {
-  WriteFile(dir_ / "document", Noise(static_cast<std::size_t>(30 * kDocumentChunkBytes)));
+  WriteFile(dir_ / "document", Noise(static_cast<std::size_t>(30 * kMiB)));
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
   const pid_t pid = ::fork();
