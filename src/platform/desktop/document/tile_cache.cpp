@@ -41,6 +41,10 @@ void TileCache::ForEachOtherScale(int page, std::int64_t scale,
   }
 }
 
+void TileCache::ForEach(const std::function<void(const TileKey&, const Entry&)>& each) const {
+  for (const auto& [key, held] : index_) each(key, held.entry);
+}
+
 std::size_t TileCache::DropOtherScales(std::int64_t scale) {
   const std::size_t before = bytes_;
   for (auto it = index_.begin(); it != index_.end();) {
