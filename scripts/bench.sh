@@ -6,6 +6,7 @@
 # preset first. Extra arguments go to tools/bench/bench.py, for a shorter run, e.g.
 #   scripts/bench.sh --sizes 3K,20M --folders tmpfs --runs 3 --no-memory
 # (--runs N, --memory-runs N, --sizes, --folders, --no-memory, --timeout S; see its --help).
+# Then the page-turn benchmark (tools/bench/pages_bench.py) on a generated 2000-page document.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -14,3 +15,6 @@ zq_install build e2e
 cmake --preset release
 cmake --build --preset release
 python3 tools/bench/bench.py --build build/release --xvfb "$@"
+# Page turns: key to ink at 100, 400 and 800 % and the memory of a long read, against the plain
+# QtPdf window and evince where it is installed.
+python3 tools/bench/pages_bench.py --build build/release --xvfb
