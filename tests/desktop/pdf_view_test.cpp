@@ -335,6 +335,33 @@ TEST_F(PdfViewTest, RenderingAheadStaysWithinTheCachesBoundAndNeverLetsGoOfWhatI
   }
 }
 
+// A long read: once the reader stays on a page, the cache holds what is in view and ahead alone,
+// however many pages were turned before.
+TEST_F(PdfViewTest, AReaderWhoStaysLeavesOnlyWhatIsInViewAndAheadInTheCache) {
+  Show({40, 612, 792, 36, 1});
+  std::size_t most = 0;
+  for (int page = 1; page < 30; ++page) {
+    view_->GoToPage(page);
+    ASSERT_TRUE(AwaitRendered());
+    most = std::max(most, view_->Cache().Count());
+  }
+  ASSERT_GT(most, 4u);  // while turning, pages gone by are still held
+  ASSERT_TRUE(AwaitIdle());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        bool others = false;
+        view_->Cache().ForEach([&](const TileKey& key, const TileCache::Entry&) {
+          others = others || key.page < 28 || key.page > 30;
+        });
+        return !others;
+      },
+      PdfView::kSettledMs * 5));
+  // In view and ahead are kept: the page turned to next shows in its first paint.
+  view_->GoToPage(30);
+  view_->viewport()->repaint();
+  EXPECT_TRUE(view_->ShowsRenderedPage());
+}
+
 // Pages of two sizes: the first `portrait` pages letter upright, the rest letter on its side.
 std::string TwoSizesPdf(int portrait, int landscape) {
   std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};

@@ -26,6 +26,12 @@ PdfView::PdfView(QWidget* parent)
       renderer_(this, [this](const TileJob& job, const QImage& image) { Rendered(job, image); }) {
   verticalScrollBar()->setSingleStep(20);
   horizontalScrollBar()->setSingleStep(20);
+  settled_ = new QTimer(this);
+  settled_->setSingleShot(true);
+  settled_->setInterval(kSettledMs);
+  connect(settled_, &QTimer::timeout, this, [this] {
+    if (cache_.KeepOnly(wanted_) > 0) malloc_trim(0);
+  });
   Relayout();
 }
 
@@ -430,6 +436,14 @@ void PdfView::Schedule() {
       malloc_trim(0);
     });
   }
+  wanted_ = std::move(inView);
+  wanted_.insert(wanted_.end(), ahead.begin(), ahead.end());
+  // Everything wanted is there: once the reader stays, the rest goes.
+  if (jobs.empty()) {
+    settled_->start();
+  } else {
+    settled_->stop();
+  }
   if (keys != asked_) {
     asked_ = std::move(keys);
     renderer_.Want(std::move(jobs));
@@ -448,8 +462,13 @@ void PdfView::Rendered(const TileJob& job, const QImage& image) {
   // A tile asked for ahead at a zoom left meanwhile is of no use: not kept.
   if (!inView && job.tile.key.scale != ScaleKey()) return;
   cache_.Insert(job.tile.key, TileCache::Entry{image, job.tile.area, job.pageSize});
-  // A tile rendered ahead of a page out of view is not painted until the reader goes there.
-  if (inView) viewport()->update();
+  // A tile rendered ahead of a page out of view is not painted until the reader goes there;
+  // the last one starts the wait for the reader to stay.
+  if (inView) {
+    viewport()->update();
+  } else {
+    Schedule();
+  }
 }
 
 void PdfView::resizeEvent(QResizeEvent* event) {

@@ -16,6 +16,10 @@
 // new zoom asks for its own, and the old zoom's go with the rest of that zoom once its tiles in
 // view are there.
 //
+// A reader who stays on a place leaves the cache with what is in view and ahead alone: a second
+// (kSettledMs) after the last tile asked for arrived, the other tiles go and their memory is
+// handed back, so that a long read holds no more than a few pages' tiles between its turns.
+//
 // Calls into the engine on the user-interface thread (the pages' sizes when a document is
 // ready, and waiting for the worker when the document goes) run under the engine watchdog
 // (engine_watchdog.h), and so does every render on the worker.
@@ -40,6 +44,7 @@
 #include "document/tile_renderer.h"
 
 class QPdfDocument;
+class QTimer;
 
 namespace zarqenta::desktop {
 
@@ -59,6 +64,8 @@ class PdfView : public QAbstractScrollArea {
   // What the cache may hold at least, and how many times what one screen shows, if more.
   static constexpr std::size_t kCacheBytes = 64u << 20;
   static constexpr std::size_t kCacheScreens = 3;
+  // How long the view stays put with every tile it wants before it lets go of the others.
+  static constexpr int kSettledMs = 1000;
   // Pages measured as a document is ready (a screen's worth at the smaller zooms: measuring is
   // on the way to the first page, about 70 us a page), and in each batch after that. The batches
   // begin once the first tile is on the screen, so that they do not hold the engine from it.
@@ -190,6 +197,8 @@ class PdfView : public QAbstractScrollArea {
   std::vector<TileKey> asked_;  // what the worker was last asked for
   bool shownComplete_ = false;
   bool prefetch_ = true;
+  std::vector<TileKey> wanted_;  // in view and ahead, at the last schedule
+  QTimer* settled_;
   std::size_t leastCacheBytes_ = kCacheBytes;
   bool trimPending_ = false;
   TileRenderer renderer_;  // last: its worker hands tiles to the members above

@@ -1,5 +1,6 @@
 #include "document/tile_cache.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -50,6 +51,16 @@ std::size_t TileCache::DropOtherScales(std::int64_t scale) {
   for (auto it = index_.begin(); it != index_.end();) {
     auto next = std::next(it);
     if (it->first.scale != scale) Remove(it);
+    it = next;
+  }
+  return before - bytes_;
+}
+
+std::size_t TileCache::KeepOnly(const std::vector<TileKey>& keys) {
+  const std::size_t before = bytes_;
+  for (auto it = index_.begin(); it != index_.end();) {
+    auto next = std::next(it);
+    if (std::find(keys.begin(), keys.end(), it->first) == keys.end()) Remove(it);
     it = next;
   }
   return before - bytes_;
