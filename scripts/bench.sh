@@ -9,6 +9,7 @@
 # Then zarqenta-brand's build and inspect of the 2 GiB document against cp, b2sum and one read
 # (tools/bench/tool_bench.py; ZQ_TOOL_BENCH_ARGS goes to it, e.g. "--rounds 3"; set
 # ZQ_TOOL_BENCH=0 to leave it out).
+# Then the page-turn benchmark (tools/bench/pages_bench.py) on a generated 2000-page document.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -17,6 +18,9 @@ zq_install build e2e
 cmake --preset release
 cmake --build --preset release
 python3 tools/bench/bench.py --build build/release --xvfb "$@"
+# Page turns: key to ink at 100, 400 and 800 % and the memory of a long read, against the plain
+# QtPdf window and evince where it is installed.
+python3 tools/bench/pages_bench.py --build build/release --xvfb
 if [ "${ZQ_TOOL_BENCH:-1}" != 0 ]; then
   # shellcheck disable=SC2086 # the arguments are split as given
   python3 tools/bench/tool_bench.py --build build/release ${ZQ_TOOL_BENCH_ARGS:-}

@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -51,6 +52,26 @@ class PdfViewTest : public ::testing::Test {
     view_->show();
   }
 
+  // Waits until the worker has nothing left to render and its last tile is in the cache.
+  bool AwaitIdle() {
+    const bool idle = QTest::qWaitFor([this] { return view_->RenderingDone(); }, 20000);
+    QCoreApplication::processEvents();
+    return idle;
+  }
+
+  // The tiles the cache holds, by page, at the view's scale (as the tile of (0, 0) at the top
+  // left of page 0 tells it) or at any other.
+  std::map<int, std::vector<TileKey>> HeldTiles(bool atViewScale) const {
+    std::map<int, std::vector<TileKey>> held;
+    view_->Cache().ForEach([&](const TileKey& key, const TileCache::Entry&) {
+      if ((key.scale == ViewScale()) == atViewScale) held[key.page].push_back(key);
+    });
+    return held;
+  }
+  std::int64_t ViewScale() const {
+    return std::llround(view_->Scale() * view_->viewport()->devicePixelRatioF() * 1e6);
+  }
+
   // Paints until a paint has shown every tile in view rendered.
   bool AwaitRendered() {
     return QTest::qWaitFor(
@@ -83,7 +104,7 @@ class PdfViewTest : public ::testing::Test {
       const double margin = edge / pixelsPerCell;
       if (x - std::floor(x) < margin || std::ceil(x) - x < margin) return std::nullopt;
       if (y - std::floor(y) < margin || std::ceil(y) - y < margin) return std::nullopt;
-      return CellColour(static_cast<int>(x), static_cast<int>(y));
+      return CellColour(static_cast<int>(x) + page * pages_.pageShift, static_cast<int>(y));
     }
     // Between the pages and around them: near a page's edge, either.
     for (int page = std::max(first - 1, 0); page <= std::min(last + 1, layout.PageCount() - 1);
@@ -136,6 +157,8 @@ TEST_F(PdfViewTest, EveryPointShowsItsColourAtAnyZoomAndScrollWithinTheCachesBou
   };
   for (const Case& c : cases) {
     Show(c.pages);
+    // What is in view alone: the tiles rendered ahead are tested below.
+    view_->SetPrefetch(false);
     view_->SetZoom(c.zoom);
     ScrollTo(c.scroll);
     ASSERT_TRUE(AwaitRendered()) << c.what;
@@ -375,6 +398,112 @@ TEST_F(PdfViewTest, TheFirstPaintReportGoesOutOnceAPaintHasShownThePageRendered)
   const std::string written = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(written.find("first-paint "), 0u) << written;
   EXPECT_EQ(written.find("first-paint ", 1), std::string::npos) << written;
+}
+
+// Prefetch: after the reader goes to a page, the worker renders what Page Down and Page Up would
+// show there, so the page turned to is in its first paint, as the document draws it.
+TEST_F(PdfViewTest, ThePagesBeforeAndAfterAreRenderedAheadAndShowInTheTurnsFirstPaint) {
+  for (double zoom : {1.0, 4.0, 8.0}) {
+    SCOPED_TRACE(zoom);
+    Show({6, 612, 792, 9, 3});
+    view_->SetZoom(zoom);
+    view_->GoToPage(2);
+    ASSERT_TRUE(AwaitRendered());
+    ASSERT_TRUE(AwaitIdle());
+    const std::map<int, std::vector<TileKey>> held = HeldTiles(true);
+    ASSERT_TRUE(held.contains(1));
+    ASSERT_TRUE(held.contains(3));
+    EXPECT_TRUE(HeldTiles(false).empty());
+    EXPECT_LE(view_->Cache().Bytes(), view_->Cache().Bound());
+    // Each tile rendered ahead is its page's, at its place, as a render of its own gives it.
+    int compared = 0;
+    view_->Cache().ForEach([&](const TileKey& key, const TileCache::Entry& entry) {
+      if (key.page != 1 && key.page != 3) return;
+      const QImage direct = RenderTile(document_, TileJob{Tile{key, entry.area}, entry.pageSize});
+      ASSERT_EQ(direct.size(), entry.image.size());
+      EXPECT_EQ(direct, entry.image)
+          << "page " << key.page << " tile " << key.column << "," << key.row;
+      ++compared;
+    });
+    EXPECT_GT(compared, 0);
+    // Page Down, Page Up and Page Up again: each page turned to shows whole in the first paint
+    // after the turn, with no event loop in between to bring a tile, and as the page is.
+    for (int page : {3, 2, 1}) {
+      if (page == 1) {
+        ASSERT_TRUE(AwaitIdle());  // from page 2 again, its neighbours asked for
+      }
+      view_->GoToPage(page);
+      view_->viewport()->repaint();
+      EXPECT_TRUE(view_->ShowsRenderedPage()) << "page " << page + 1;
+      EXPECT_EQ(Mismatches(1.5, 8), "") << "page " << page + 1;
+      ASSERT_TRUE(AwaitIdle());
+    }
+  }
+}
+
+TEST_F(PdfViewTest, ANewZoomDropsWhatWasRenderedAheadAtTheOldOne) {
+  Show({6, 612, 792, 9, 3});
+  view_->SetZoom(4.0);
+  view_->GoToPage(2);
+  ASSERT_TRUE(AwaitRendered());
+  // The tiles ahead are still being asked for as the zoom changes.
+  view_->SetZoom(2.0);
+  ASSERT_TRUE(AwaitRendered());
+  ASSERT_TRUE(AwaitIdle());
+  EXPECT_TRUE(HeldTiles(false).empty());
+  const std::map<int, std::vector<TileKey>> held = HeldTiles(true);
+  EXPECT_TRUE(held.contains(1));
+  EXPECT_TRUE(held.contains(3));
+}
+
+TEST_F(PdfViewTest, RenderingAheadStaysWithinTheCachesBoundAndNeverLetsGoOfWhatIsInView) {
+  // A cache with room for what is in view three times over, at 800 %: the next page's top fits
+  // beside what is in view, not everything ahead.
+  Show({6, 612, 792, 9, 3});
+  view_->SetLeastCacheBytes(1 << 20);
+  view_->SetZoom(8.0);
+  std::size_t most = 0;
+  view_->onPainted = [&] { most = std::max(most, view_->Cache().Bytes()); };
+  for (int page : {1, 2, 3, 2, 4}) {
+    SCOPED_TRACE(page);
+    view_->GoToPage(page);
+    ASSERT_TRUE(AwaitRendered());
+    ASSERT_TRUE(AwaitIdle());
+    most = std::max(most, view_->Cache().Bytes());
+    EXPECT_LE(most, view_->Cache().Bound());
+    EXPECT_LT(view_->Cache().Bound(), std::size_t{64} << 20);
+    // Still all in view, with no event loop to bring any back.
+    view_->viewport()->repaint();
+    EXPECT_TRUE(view_->ShowsRenderedPage());
+    EXPECT_TRUE(HeldTiles(true).contains(page + 1));
+  }
+}
+
+// A long read: once the reader stays on a page, the cache holds what is in view and ahead alone,
+// however many pages were turned before.
+TEST_F(PdfViewTest, AReaderWhoStaysLeavesOnlyWhatIsInViewAndAheadInTheCache) {
+  Show({40, 612, 792, 36, 1});
+  std::size_t most = 0;
+  for (int page = 1; page < 30; ++page) {
+    view_->GoToPage(page);
+    ASSERT_TRUE(AwaitRendered());
+    most = std::max(most, view_->Cache().Count());
+  }
+  ASSERT_GT(most, 4u);  // while turning, pages gone by are still held
+  ASSERT_TRUE(AwaitIdle());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        bool others = false;
+        view_->Cache().ForEach([&](const TileKey& key, const TileCache::Entry&) {
+          others = others || key.page < 28 || key.page > 30;
+        });
+        return !others;
+      },
+      PdfView::kSettledMs * 5));
+  // In view and ahead are kept: the page turned to next shows in its first paint.
+  view_->GoToPage(30);
+  view_->viewport()->repaint();
+  EXPECT_TRUE(view_->ShowsRenderedPage());
 }
 
 // Pages of two sizes: the first `portrait` pages letter upright, the rest letter on its side.

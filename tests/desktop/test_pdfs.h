@@ -40,12 +40,14 @@ inline std::string Stream(const std::string& dictionary, const std::string& data
 
 // Pages `width` x `height` points, each covered by square cells of `cell` points, cut off at
 // the right and bottom edges; the cell in column c and row r (from the top left) is painted
-// CellColour(c, r), each of its neighbours in another.
+// CellColour(c, r), each of its neighbours in another; with a `pageShift`, page p's cells are
+// those of CellColour(c + p * pageShift, r), so that no two pages look alike.
 struct CellPages {
   int pages = 1;
   double width = 0;
   double height = 0;
   double cell = 0;
+  int pageShift = 0;
 };
 
 inline QColor CellColour(int column, int row) {
@@ -54,25 +56,30 @@ inline QColor CellColour(int column, int row) {
 }
 
 inline std::string CellPdf(const CellPages& pages) {
-  std::string content;
+  const int contents = pages.pageShift != 0 ? pages.pages : 1;
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
   char command[160];
-  for (int row = 0; row * pages.cell < pages.height; ++row) {
-    for (int column = 0; column * pages.cell < pages.width; ++column) {
-      const QColor c = CellColour(column, row);
-      std::snprintf(command, sizeof command, "%.4f %.4f %.4f rg %.3f %.3f %.3f %.3f re f\n",
-                    c.redF(), c.greenF(), c.blueF(), column * pages.cell,
-                    pages.height - (row + 1) * pages.cell, pages.cell, pages.cell);
-      content += command;
+  for (int page = 0; page < contents; ++page) {
+    std::string content;
+    for (int row = 0; row * pages.cell < pages.height; ++row) {
+      for (int column = 0; column * pages.cell < pages.width; ++column) {
+        const QColor c = CellColour(column + page * pages.pageShift, row);
+        std::snprintf(command, sizeof command, "%.4f %.4f %.4f rg %.3f %.3f %.3f %.3f re f\n",
+                      c.redF(), c.greenF(), c.blueF(), column * pages.cell,
+                      pages.height - (row + 1) * pages.cell, pages.cell, pages.cell);
+        content += command;
+      }
     }
+    objects.push_back(Stream("", content));
   }
-  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "", Stream("", content)};
   std::string kids;
   char box[96];
   std::snprintf(box, sizeof box, "[0 0 %.3f %.3f]", pages.width, pages.height);
+  const int first = 3 + contents;
   for (int i = 0; i < pages.pages; ++i) {
-    kids += std::to_string(4 + i) + " 0 R ";
-    objects.push_back(std::string("<< /Type /Page /Parent 2 0 R /MediaBox ") + box +
-                      " /Contents 3 0 R >>");
+    kids += std::to_string(first + i) + " 0 R ";
+    objects.push_back(std::string("<< /Type /Page /Parent 2 0 R /MediaBox ") + box + " /Contents " +
+                      std::to_string(3 + (contents > 1 ? i : 0)) + " 0 R >>");
   }
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.pages) + " >>";
   return PdfOf(objects);

@@ -27,6 +27,12 @@ PdfView::PdfView(QWidget* parent)
       renderer_(this, [this](const TileJob& job, const QImage& image) { Rendered(job, image); }) {
   verticalScrollBar()->setSingleStep(20);
   horizontalScrollBar()->setSingleStep(20);
+  settled_ = new QTimer(this);
+  settled_->setSingleShot(true);
+  settled_->setInterval(kSettledMs);
+  connect(settled_, &QTimer::timeout, this, [this] {
+    if (cache_.KeepOnly(wanted_) > 0) malloc_trim(0);
+  });
   Relayout();
   WatchContainers();
 }
@@ -454,31 +460,106 @@ void PdfView::paintEvent(QPaintEvent* event) {
   if (onPainted) onPainted();
 }
 
+void PdfView::SetLeastCacheBytes(std::size_t bytes) {
+  leastCacheBytes_ = bytes;
+  Schedule();
+}
+
+void PdfView::SetPrefetch(bool on) {
+  prefetch_ = on;
+  Schedule();
+}
+
+std::vector<QRect> PdfView::AheadViews(const QRect& view) const {
+  const int bottom = verticalScrollBar()->maximum();
+  const auto at = [&](int top) {
+    return QRect(view.left(), std::clamp(top, 0, bottom), view.width(), view.height());
+  };
+  std::vector<QRect> views;
+  const int count = layout_.PageCount();
+  if (currentPage_ + 1 < count) views.push_back(at(layout_.PageRect(currentPage_ + 1).top()));
+  views.push_back(at(view.top() + view.height()));
+  if (currentPage_ > 0 && currentPage_ - 1 < count) {
+    views.push_back(at(layout_.PageRect(currentPage_ - 1).top()));
+  }
+  views.push_back(at(view.top() - view.height()));
+  return views;
+}
+
 void PdfView::Schedule() {
   const QRect view = ViewRect();
   std::vector<TileJob> jobs;
   std::vector<TileKey> keys;
+  std::vector<TileKey> inView;  // held or not
   std::size_t shownBytes = 0;
+  const auto bytesOf = [](const Tile& tile) {
+    return static_cast<std::size_t>(tile.area.width()) * tile.area.height() * 4;
+  };
   const auto [first, last] = layout_.PagesIn(view);
   for (int page = first; page <= last; ++page) {
     if (!layout_.PageRect(page).intersects(view)) continue;
     QSize pageSize;
     for (const Tile& tile : TilesInView(page, view, &pageSize)) {
-      shownBytes += static_cast<std::size_t>(tile.area.width()) * tile.area.height() * 4;
+      shownBytes += bytesOf(tile);
+      inView.push_back(tile.key);
       if (cache_.Holds(tile.key)) continue;
       jobs.push_back(TileJob{tile, pageSize, generation_});
       keys.push_back(tile.key);
     }
   }
+  const bool lacking = !jobs.empty();
   // Room for what the view shows, a few times over, so that what is in view is never let go.
-  cache_.SetBound(std::max(kCacheBytes, kCacheScreens * shownBytes));
-  if (jobs.empty() && cache_.DropOtherScales(ScaleKey()) > 0 && !trimPending_) {
+  const std::size_t bound = std::max(leastCacheBytes_, kCacheScreens * shownBytes);
+  cache_.SetBound(bound);
+  // What the next moves would show, as far as it fits beside what is in view. Pages not
+  // measured yet are left for later: their tiles would be cut to a size taken for them.
+  std::vector<TileKey> ahead;
+  if (prefetch_ && layout_.PageCount() > 0) {
+    std::size_t room = bound - std::min(bound, shownBytes);
+    bool full = false;
+    for (const QRect& next : AheadViews(view)) {
+      const auto [from, to] = layout_.PagesIn(next);
+      for (int page = from; page <= to && !full; ++page) {
+        if (page >= measured_ || !layout_.PageRect(page).intersects(next)) continue;
+        QSize pageSize;
+        for (const Tile& tile : TilesInView(page, next, &pageSize)) {
+          if (std::find(inView.begin(), inView.end(), tile.key) != inView.end() ||
+              std::find(ahead.begin(), ahead.end(), tile.key) != ahead.end()) {
+            continue;
+          }
+          if (bytesOf(tile) > room) {
+            full = true;
+            break;
+          }
+          room -= bytesOf(tile);
+          ahead.push_back(tile.key);
+          if (cache_.Holds(tile.key)) continue;
+          jobs.push_back(TileJob{tile, pageSize, generation_});
+          keys.push_back(tile.key);
+        }
+      }
+      if (full) break;
+    }
+  }
+  // Used last in the order they are wanted, so that what the cache lets go of first is neither
+  // in view nor ahead: the tiles ahead fit in its bound beside those in view.
+  for (auto it = ahead.rbegin(); it != ahead.rend(); ++it) cache_.Find(*it);
+  for (auto it = inView.rbegin(); it != inView.rend(); ++it) cache_.Find(*it);
+  if (!lacking && cache_.DropOtherScales(ScaleKey()) > 0 && !trimPending_) {
     // The memory of the tiles let go goes back to the system once this paint is over.
     trimPending_ = true;
     QTimer::singleShot(0, this, [this] {
       trimPending_ = false;
       malloc_trim(0);
     });
+  }
+  wanted_ = std::move(inView);
+  wanted_.insert(wanted_.end(), ahead.begin(), ahead.end());
+  // Everything wanted is there: once the reader stays, the rest goes.
+  if (jobs.empty()) {
+    settled_->start();
+  } else {
+    settled_->stop();
   }
   if (keys != asked_) {
     asked_ = std::move(keys);
@@ -493,9 +574,19 @@ void PdfView::Rendered(const TileJob& job, const QImage& image) {
     StartMeasuring();
     return;
   }
+  const int page = job.tile.key.page;
+  const bool inView = page < layout_.PageCount() && layout_.PageRect(page).intersects(ViewRect());
+  // A tile asked for ahead at a zoom left meanwhile is of no use: not kept.
+  if (!inView && job.tile.key.scale != ScaleKey()) return;
   MarkStartPhase("page-rendered");  // the first-paint report's phases (bench/start_phases.h)
   cache_.Insert(job.tile.key, TileCache::Entry{image, job.tile.area, job.pageSize});
-  viewport()->update();
+  // A tile rendered ahead of a page out of view is not painted until the reader goes there;
+  // the last one starts the wait for the reader to stay.
+  if (inView) {
+    viewport()->update();
+  } else {
+    Schedule();
+  }
 }
 
 void PdfView::resizeEvent(QResizeEvent* event) {

@@ -7,6 +7,19 @@
 // memory than a few screens' worth. A tile not rendered yet shows the page's white, or what
 // the cache holds of that page at another zoom, scaled.
 //
+// Once the tiles in view are asked for, the worker is asked for what the reader's next move
+// would show, after them and in this order: the view as Page Down would leave it (the next
+// page's top), a screen down (Space), the previous page's top (Page Up) and a screen up, at the
+// zoom shown and as far as the cache's bound has room beside what is in view. A page turn then
+// finds its page rendered and shows it in its first paint. Those tiles are counted as used just
+// before the ones in view, so the cache lets other tiles go first and never those in view; a
+// new zoom asks for its own, and the old zoom's go with the rest of that zoom once its tiles in
+// view are there.
+//
+// A reader who stays on a place leaves the cache with what is in view and ahead alone: a second
+// (kSettledMs) after the last tile asked for arrived, the other tiles go and their memory is
+// handed back, so that a long read holds no more than a few pages' tiles between its turns.
+//
 // Calls into the engine on the user-interface thread (the pages' sizes when a document is
 // ready, and waiting for the worker when the document goes) run under the engine watchdog
 // (engine_watchdog.h), and so does every render on the worker.
@@ -32,6 +45,7 @@
 #include "document/tile_renderer.h"
 
 class QPdfDocument;
+class QTimer;
 
 namespace zarqenta::desktop {
 
@@ -51,6 +65,8 @@ class PdfView : public QAbstractScrollArea {
   // What the cache may hold at least, and how many times what one screen shows, if more.
   static constexpr std::size_t kCacheBytes = 64u << 20;
   static constexpr std::size_t kCacheScreens = 3;
+  // How long the view stays put with every tile it wants before it lets go of the others.
+  static constexpr int kSettledMs = 1000;
   // Pages measured as a document is ready (a screen's worth at the smaller zooms: measuring is
   // on the way to the first page, about 70 us a page), and in each batch after that. The batches
   // begin once the first tile is on the screen, so that they do not hold the engine from it.
@@ -117,6 +133,14 @@ class PdfView : public QAbstractScrollArea {
   // scroll range reaches every part of them there.
   QRect ShownArea() const;
 
+  // The least the cache may hold (kCacheBytes unless set), for tests of a cache under pressure.
+  void SetLeastCacheBytes(std::size_t bytes);
+  // Whether the worker has no tile to render, asked for or under way.
+  bool RenderingDone() { return renderer_.Idle(); }
+  // Whether the view renders ahead what the reader's next move would show; on by default.
+  void SetPrefetch(bool on);
+  bool Prefetches() const { return prefetch_; }
+
   const PageLayout& Layout() const { return layout_; }
   const TileCache& Cache() const { return cache_; }
   // Whether the last paint showed every tile of the pages in view rendered, and some.
@@ -179,8 +203,12 @@ class PdfView : public QAbstractScrollArea {
   std::vector<Tile> TilesInView(int page, const QRect& view, QSize* pageSize) const;
   // Where a tile of `pageSize` device pixels goes on the page's rectangle, in the document.
   QRectF Target(const QRect& pageRect, const QRect& area, QSize pageSize) const;
-  // Asks the worker for the tiles in view that the cache lacks; lets go of the other zooms'
-  // once none is lacking.
+  // The views the reader's next moves would leave, the likeliest first: the next page's top,
+  // a screen down, the previous page's top, a screen up (as far as the document scrolls).
+  std::vector<QRect> AheadViews(const QRect& view) const;
+  // Asks the worker for the tiles in view that the cache lacks, then for those of the views
+  // ahead that fit in the cache beside them; lets go of the other zooms' once none in view is
+  // lacking.
   void Schedule();
   void Rendered(const TileJob& job, const QImage& image);
 
@@ -206,6 +234,10 @@ class PdfView : public QAbstractScrollArea {
   TileCache cache_{kCacheBytes};
   std::vector<TileKey> asked_;  // what the worker was last asked for
   bool shownComplete_ = false;
+  bool prefetch_ = true;
+  std::vector<TileKey> wanted_;  // in view and ahead, at the last schedule
+  QTimer* settled_;
+  std::size_t leastCacheBytes_ = kCacheBytes;
   bool trimPending_ = false;
   TileRenderer renderer_;  // last: its worker hands tiles to the members above
 };

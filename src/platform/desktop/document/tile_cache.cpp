@@ -1,5 +1,6 @@
 #include "document/tile_cache.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -41,11 +42,25 @@ void TileCache::ForEachOtherScale(int page, std::int64_t scale,
   }
 }
 
+void TileCache::ForEach(const std::function<void(const TileKey&, const Entry&)>& each) const {
+  for (const auto& [key, held] : index_) each(key, held.entry);
+}
+
 std::size_t TileCache::DropOtherScales(std::int64_t scale) {
   const std::size_t before = bytes_;
   for (auto it = index_.begin(); it != index_.end();) {
     auto next = std::next(it);
     if (it->first.scale != scale) Remove(it);
+    it = next;
+  }
+  return before - bytes_;
+}
+
+std::size_t TileCache::KeepOnly(const std::vector<TileKey>& keys) {
+  const std::size_t before = bytes_;
+  for (auto it = index_.begin(); it != index_.end();) {
+    auto next = std::next(it);
+    if (std::find(keys.begin(), keys.end(), it->first) == keys.end()) Remove(it);
     it = next;
   }
   return before - bytes_;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <vector>
 
 #include "document/page_tiles.h"
 
@@ -42,6 +43,10 @@ class TileCache {
   // as used.
   void ForEachOtherScale(int page, std::int64_t scale,
                          const std::function<void(const Entry&)>& each) const;
+  // Calls `each` with every tile held, in the order of their keys, without counting them as used.
+  void ForEach(const std::function<void(const TileKey&, const Entry&)>& each) const;
+  // Lets go of every tile but those of `keys`; gives the bytes that freed.
+  std::size_t KeepOnly(const std::vector<TileKey>& keys);
   // Lets go of every tile at another scale than `scale`; gives the bytes that freed.
   std::size_t DropOtherScales(std::int64_t scale);
   void Clear();

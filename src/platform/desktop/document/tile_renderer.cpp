@@ -82,6 +82,11 @@ void TileRenderer::Drop() {
   WaitIdle(lock);
 }
 
+bool TileRenderer::Idle() {
+  std::lock_guard lock(mutex_);
+  return queue_.empty() && !rendering_;
+}
+
 void TileRenderer::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {

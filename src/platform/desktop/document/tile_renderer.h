@@ -58,6 +58,9 @@ class TileRenderer {
   void Want(std::vector<TileJob> jobs);
   // Forgets every tile asked for and waits for the one being rendered.
   void Drop();
+  // Whether no tile is asked for or being rendered. A tile rendered has been handed to the
+  // receiver's thread by then (its call is queued there).
+  bool Idle();
 
  private:
   void Run();
