@@ -122,6 +122,9 @@ class PdfView : public QAbstractScrollArea {
   std::function<bool(QMouseEvent*)> onMouse;
   // Called after the view's size changed, and after its zoom did.
   std::function<void()> onGeometryChanged;
+  // Called with a request for the view's context menu (the right button, the Menu key); gives
+  // true when it showed one.
+  std::function<bool(QContextMenuEvent*)> onContextMenu;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -132,6 +135,7 @@ class PdfView : public QAbstractScrollArea {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void DocumentStatusChanged();

@@ -1,12 +1,16 @@
 #include "reader/reader_tools.h"
 
+#include <QContextMenuEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QShortcut>
 
 #include "base/reader_messages.h"
 #include "document/pdf_view.h"
+#include "reader/page_accessibility.h"
+#include "reader/page_menu.h"
 
 namespace zarqenta::desktop {
 
@@ -20,7 +24,17 @@ constexpr int kSpaceOverlap = 40;
 ReaderTools::ReaderTools(PdfView& view)
     : view_(view), viewAlive_(&view), selection_(view), links_(view) {
   view_.viewport()->setMouseTracking(true);
-  view_.onPageChanged = [this](int page) { Overlay().ShowPage(page); };
+  InstallPageAccessibility();
+  view_.onPageChanged = [this](int page) {
+    Overlay().ShowPage(page);
+    PageAccessibility::PageChanged(view_);
+  };
+  view_.onContextMenu = [this](QContextMenuEvent* event) {
+    if (view_.Document() == nullptr) return false;
+    const std::unique_ptr<QMenu> menu = MakePageMenu(*this, &view_);
+    menu->exec(event->globalPos());
+    return true;
+  };
   view_.onGeometryChanged = [this] { PlaceAll(); };
   view_.onDecoratePage = [this](QPainter& painter, int page, const QRect& rect) {
     if (find_ != nullptr) find_->Decorate(painter, page, rect);
@@ -40,6 +54,7 @@ ReaderTools::~ReaderTools() {
   view_.onGeometryChanged = nullptr;
   view_.onDecoratePage = nullptr;
   view_.onMouse = nullptr;
+  view_.onContextMenu = nullptr;
 }
 
 void ReaderTools::DocumentChanged() {
@@ -47,7 +62,8 @@ void ReaderTools::DocumentChanged() {
   selection_.Clear();
   if (find_ != nullptr) find_->Reset();
   if (outline_ != nullptr) outline_->Reset();
-  if (overlay_ != nullptr) overlay_->Dismiss();
+  if (overlay_ != nullptr) overlay_->DocumentChanged();
+  PageAccessibility::DocumentChanged(view_);
 }
 
 PageOverlay& ReaderTools::Overlay() {
@@ -122,6 +138,9 @@ void ReaderTools::Carry(ReaderAction action, const QString& key) {
       break;
     case ReaderAction::CopyText:
       selection_.Copy();
+      break;
+    case ReaderAction::SelectAll:
+      selection_.SelectAll(view_.CurrentPage());
       break;
     case ReaderAction::Outline:
       Outline().Toggle();

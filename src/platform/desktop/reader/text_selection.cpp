@@ -137,6 +137,26 @@ void TextSelection::SelectWord(const PagePoint& at) {
   view_.viewport()->update();
 }
 
+void TextSelection::SelectAll(int page) {
+  QPdfDocument* document = view_.Document();
+  if (!allowed_ || document == nullptr || page < 0) return;
+  dragging_ = false;
+  selection_.reset();
+  page_ = -1;
+  {
+    EngineLock engine(view_.Watchdog());
+    if (page < document->pageCount()) {
+      QPdfSelection all = document->getAllText(page);
+      if (all.isValid() && !all.text().isEmpty()) {
+        selection_ = std::move(all);
+        page_ = page;
+      }
+    }
+  }
+  view_.viewport()->update();
+  Publish();
+}
+
 void TextSelection::Publish() const {
   if (!selection_ || selection_->text().isEmpty()) return;
   QClipboard* clipboard = QGuiApplication::clipboard();
