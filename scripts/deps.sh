@@ -6,7 +6,8 @@ zq_packages_build="cmake g++ ninja-build ccache pkg-config googletest libgtest-d
   qt6-base-dev qt6-qpa-plugins qt6-pdf-dev qt6-webengine-dev libcli11-dev nlohmann-json3-dev
   libsodium-dev libx11-dev libfontconfig-dev libpwquality-dev cracklib-runtime"
 zq_packages_e2e="xvfb xauth xdotool x11-utils imagemagick tesseract-ocr openbox wmctrl python3 qpdf xclip
-  util-linux fonts-dejavu-core dpkg-dev lintian man-db shared-mime-info libglib2.0-bin"
+  util-linux fonts-dejavu-core dpkg-dev lintian man-db shared-mime-info libglib2.0-bin
+  dbus-daemon dbus-bin at-spi2-core python3-pyatspi"
 zq_packages_fuzz="clang libclang-rt-14-dev"
 zq_packages_package="dpkg-dev file lintian"
 # The Windows cross build (windows preset) and Wine to run its tests; googletest's sources,

@@ -34,8 +34,9 @@ enum class ReaderAction {
   Find,
   FindNext,
   FindPrevious,
-  CopyText,  // the selection to the clipboard
-  Outline,   // the outline shown or hidden
+  CopyText,   // the selection to the clipboard
+  SelectAll,  // the text of the page the reader is on selected
+  Outline,    // the outline shown or hidden
   ScreenDown,
   ScreenUp,
   StepDown,

@@ -163,6 +163,10 @@ std::string RefusedActionMessage(PublisherSwitch forbiddenBy) {
   return {};
 }
 
+std::string NoSuchPageNote(const std::string& typed) {
+  return "No page " + typed;
+}
+
 std::string WelcomePageUnavailableNote() {
   return "This file's welcome page can't be shown on this computer; here is its document.";
 }

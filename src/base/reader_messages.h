@@ -55,6 +55,10 @@ bool IsChangedDocument(const Failure& failure);
 // over the document (a refused key asks nothing of the reader); empty for PublisherSwitch::None.
 std::string RefusedActionMessage(PublisherSwitch forbiddenBy);
 
+// The note in the page overlay's place when what was typed in the field to go to a page is
+// neither a label of the document's pages nor the number of one: "No page xyz".
+std::string NoSuchPageNote(const std::string& typed);
+
 // The one line over the document when the file's welcome page can't be shown because this
 // computer can't run the web engine: the document is shown all the same.
 std::string WelcomePageUnavailableNote();

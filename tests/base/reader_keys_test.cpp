@@ -51,6 +51,7 @@ TEST(ReaderKeys, EachGatedActionNamesItsSwitchAndEachSwitchGatesAnAction) {
   const Case gated[] = {
       {ReaderAction::Print, PublisherSwitch::NoPrint},
       {ReaderAction::CopyText, PublisherSwitch::NoCopy},
+      {ReaderAction::SelectAll, PublisherSwitch::NoCopy},  // a selection goes to the clipboard
   };
   for (int i = 0; i < kReaderActionCount; ++i) {
     const auto action = static_cast<ReaderAction>(i);

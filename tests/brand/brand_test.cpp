@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/chunk_digests.h"
 #include "base/failure.h"
 #include "brand/tool_fixture.h"
 #include "brand/writer.h"
@@ -1642,10 +1643,11 @@ TEST_F(BrandTool, InspectQuickListsWithoutReadingTheParts) {
   EXPECT_EQ(quick.status, 0) << quick.err;
   EXPECT_EQ(quick.err, "");
   const std::string notChecked = "not checked (--quick)";
-  EXPECT_NE(
-      quick.out.find("\ndigests\tviewer=" + notChecked + "\tdocument=" + notChecked +
-                     "\tchunks=" + notChecked + " (1 of 1048576 bytes)\nsignature\tmissing\n"),
-      std::string::npos)
+  EXPECT_NE(quick.out.find("\ndigests\tviewer=" + notChecked + "\tdocument=" + notChecked +
+                           "\tchunks=" + notChecked + " (1 of " +
+                           std::to_string(zarqenta::kDocumentChunkBytes) +
+                           " bytes)\nsignature\tmissing\n"),
+            std::string::npos)
       << quick.out;
   // All but the digests is the full listing's.
   const auto upToDigests = [](const std::string& listing) {

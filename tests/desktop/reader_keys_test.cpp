@@ -146,6 +146,7 @@ struct Seen {
   int x = 0, y = 0;
   double zoom = 0;
   QString note;
+  QString selected;
   bool operator==(const Seen&) const = default;
 };
 
@@ -163,6 +164,7 @@ TEST_F(ReaderKeysTest, EveryKeyOfTheViewReachesItsTool) {
     s.y = view.verticalScrollBar()->value();
     s.zoom = view.Zoom();
     s.note = Tools().Overlay().Note();
+    s.selected = Tools().Selection().Text();
     return s;
   };
   // Every tool closed, the document scrolled to the middle both ways.
@@ -181,15 +183,9 @@ TEST_F(ReaderKeysTest, EveryKeyOfTheViewReachesItsTool) {
       shows = {
           {ReaderAction::GoToPage,
            [&](const Seen&, const Seen& now, const ReaderKey& key) {
-             // A digit is typed into the field, where a field of the document's page numbers
-             // takes it.
+             // A digit is typed into the field: it begins a page's label or its number.
              QString typed;
-             if (key.key.size() == 1 && std::isdigit(key.key[0])) {
-               QLineEdit field;
-               field.setValidator(new QIntValidator(1, view.Document()->pageCount(), &field));
-               field.insert(QString(QChar(key.key[0])));
-               typed = field.text();
-             }
+             if (key.key.size() == 1 && std::isdigit(key.key[0])) typed = QChar(key.key[0]);
              return now.goTo && now.typed == typed;
            }},
           {ReaderAction::Find, [](const Seen&, const Seen& now, auto&) { return now.find; }},
@@ -225,6 +221,8 @@ TEST_F(ReaderKeysTest, EveryKeyOfTheViewReachesItsTool) {
            [&](const Seen& rest, const Seen& now, auto&) {
              return now.zoom < rest.zoom && view.CurrentFit() == PdfView::Fit::Page;
            }},
+          {ReaderAction::SelectAll,
+           [](const Seen&, const Seen& now, auto&) { return !now.selected.isEmpty(); }},
           // Nothing selected: nothing to copy, and nothing refused.
           {ReaderAction::CopyText,
            [](const Seen& rest, const Seen& now, auto&) { return now == rest; }},

@@ -7,20 +7,30 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPdfDocument>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "document/pdf_view.h"
 #include "document/tile_renderer.h"
+#include "reader/page_accessibility.h"
+#include "reader/page_labels.h"
+#include "reader/page_menu.h"
 #include "support/temp_folder.h"
 #include "support/test_helpers.h"
 #include "test_pdfs.h"
@@ -167,40 +177,90 @@ TEST_F(ReaderToolsTest, ThePageTextGivesTheDocumentsOwnLabelWhereItHasOne) {
   EXPECT_EQ(PageOverlay::PageText(document_, 11), "10 (12 / 12)");
 }
 
-TEST_F(ReaderToolsTest, GoToPageTakesOnlyTheDocumentsPageNumbers) {
-  Show();
+TEST_F(ReaderToolsTest, GoToPageTakesALabelOfTheDocumentsThenANumber) {
+  // As a manual has them: i to xii, then 1 to 5, then an appendix.
+  ReaderPages pages;
+  pages.pages = 20;
+  pages.pageLabels = "<< /Nums [0 << /S /r >> 12 << /S /D >> 17 << /S /D /P (A-) >>] >>";
+  Show(pages);
   PageOverlay& overlay = tools_->Overlay();
   auto* field = overlay.findChild<QLineEdit*>("goToPage");
   ASSERT_NE(field, nullptr);
   struct Case {
     const char* typed;
-    int page;  // 0-based, where Enter leaves the view
+    int page;  // 0-based, where Enter leaves the view; -1: no such page, the view stays
   };
-  const Case cases[] = {{"5", 4}, {"8", 7}, {"9", 7}, {"0", 7}, {"12", 0}, {"1", 0}};
+  const Case cases[] = {
+      {"xii", 11}, {"XII", 11}, {"iv", 3},   {"3", 14},   // the label 3, not the third page
+      {" 5 ", 16}, {"A-3", 19}, {"a-1", 17}, {"18", 17},  // no label 18: the 18th page
+      {"20", 19},  {"21", -1},  {"0", -1},   {"xyz", -1}, {"A-4", -1},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
+    view_->GoToPage(6);
+    overlay.Dismiss();
     overlay.OpenGoTo(QString());
     ASSERT_TRUE(overlay.GoToOpen());
     QTest::keyClicks(field, c.typed);
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(view_->CurrentPage(), c.page);
-    if (overlay.GoToOpen()) QTest::keyClick(field, Qt::Key_Escape);
-    EXPECT_FALSE(overlay.GoToOpen()) << "Escape closes the field";
+    EXPECT_FALSE(overlay.GoToOpen()) << "Enter closes the field";
+    if (c.page >= 0) {
+      EXPECT_EQ(view_->CurrentPage(), c.page);
+      EXPECT_EQ(overlay.Note(), QString());
+    } else {
+      EXPECT_EQ(view_->CurrentPage(), 6);
+      EXPECT_EQ(overlay.Note(), QStringLiteral("No page %1").arg(QString(c.typed).trimmed()));
+      EXPECT_TRUE(view_->ShownArea().contains(overlay.geometry())) << "in the overlay's place";
+    }
   }
+  // Escape closes the field and goes nowhere; an empty field's Enter does nothing.
+  overlay.OpenGoTo(QStringLiteral("3"));
+  QTest::keyClick(field, Qt::Key_Escape);
+  EXPECT_FALSE(overlay.GoToOpen());
+  EXPECT_EQ(view_->CurrentPage(), 6);
+  overlay.OpenGoTo(QString());
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_TRUE(overlay.GoToOpen());
+}
+
+TEST(PageLabelsMatch, ALabelInItsOwnCaseGoesFirstThenAnyCaseThenANumber) {
+  const QStringList labels = {"1", "i", "I", "", "A-2", "A-2"};
+  struct Case {
+    const char* typed;
+    std::optional<int> page;
+  };
+  const Case cases[] = {
+      {"I", 2},
+      {"i", 1},
+      {"a-2", 4},  // the first page of a label met twice
+      {"1", 0},
+      {"4", 3},  // the page numbers, a page with no label among them
+      {"6", 5},
+      {"7", std::nullopt},
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+      {"-1", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PageLabels::Match(labels, 6, c.typed), c.page) << c.typed;
+  }
+  // Labels past the pages counted are not pages.
+  EXPECT_EQ(PageLabels::Match({"x", "y"}, 1, "y"), std::nullopt);
 }
 
 TEST_F(ReaderToolsTest, ADigitTypedOnThePagesIsThePageNumbersFirst) {
   ReaderPages pages;
   pages.pages = 50;
+  pages.pageLabels = "<< /Nums [0 << /S /D >>] >>";  // each page's label is its number
   Show(pages);
   view_->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
   view_->setFocus();
   struct Case {
     const char* typed;
-    int page;  // 0-based
+    int page;  // 0-based; -1: no such page, the view stays
   };
-  const Case cases[] = {{"42", 41}, {"7", 6}, {"50", 49}, {"123", 11}};
+  const Case cases[] = {{"42", 41}, {"7", 6}, {"50", 49}, {"123", -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     // The first digit reaches the view, and opens the field; the others reach the field.
@@ -209,8 +269,15 @@ TEST_F(ReaderToolsTest, ADigitTypedOnThePagesIsThePageNumbersFirst) {
     for (const char* digit = c.typed + 1; *digit != '\0'; ++digit) {
       QTest::keyClick(QApplication::focusWidget(), *digit);
     }
+    const int before = view_->CurrentPage();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(view_->CurrentPage(), c.page);
+    if (c.page >= 0) {
+      EXPECT_EQ(view_->CurrentPage(), c.page);
+    } else {
+      EXPECT_EQ(view_->CurrentPage(), before);
+      EXPECT_TRUE(tools_->Overlay().Note().contains(QString::fromUtf8(c.typed)))
+          << tools_->Overlay().Note().toStdString();
+    }
     EXPECT_FALSE(tools_->Overlay().GoToOpen());
   }
 }
@@ -460,6 +527,138 @@ TEST_F(ReaderToolsTest, AnnotationsAreDrawnOnThePage) {
     }
     EXPECT_GE(red, 8) << "red pixels across the square";
   }
+}
+
+// The menu of the page: the key table's actions with their keys, greyed as the switches and the
+// selection say, each doing what its key does; and a right click on the page shows it.
+TEST_F(ReaderToolsTest, ThePagesMenuOffersTheKeyTablesActionsAsTheirKeysDo) {
+  Show();
+  auto actionsOf = [](QMenu& menu) {
+    std::map<ReaderAction, QAction*> actions;
+    for (QAction* action : menu.actions()) {
+      if (!action->isSeparator())
+        actions[static_cast<ReaderAction>(action->data().toInt())] = action;
+    }
+    return actions;
+  };
+  {
+    const std::unique_ptr<QMenu> menu = MakePageMenu(*tools_, view_.get());
+    ASSERT_EQ(menu->actions().size(), static_cast<qsizetype>(PageMenuItems().size()));
+    int n = 0;
+    for (const PageMenuItem& item : PageMenuItems()) {
+      QAction* action = menu->actions()[n++];
+      SCOPED_TRACE(action->text().toStdString());
+      EXPECT_EQ(static_cast<ReaderAction>(action->data().toInt()), item.action);
+      EXPECT_EQ(ActionInfo(item.action).place, ActionPlace::View) << "carried out by the view";
+      // Its key, shown beside it, is a key of the table for that action.
+      const QString key = PageMenuKey(item.action);
+      const ReaderKey* found = FindReaderKey(key.toStdString());
+      ASSERT_NE(found, nullptr);
+      EXPECT_EQ(found->action, item.action);
+      EXPECT_TRUE(action->text().endsWith(
+          u'\t' +
+          QKeySequence(key, QKeySequence::PortableText).toString(QKeySequence::NativeText)));
+      EXPECT_TRUE(action->shortcut().isEmpty()) << "the window's shortcut stays the only one";
+    }
+  }
+  struct Case {
+    ForbiddenByPublisher forbidden;
+    bool selected;
+    bool copy, selectAll;  // enabled; Find and Go to page always are
+  };
+  const Case cases[] = {
+      {{}, false, false, true},  // nothing selected: nothing to copy
+      {{}, true, true, true},
+      {{.print = true}, true, true, true},
+      {{.copy = true}, false, false, false},
+      {{.print = true, .copy = true}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "print " << c.forbidden.print << ", copy "
+                                    << c.forbidden.copy << ", selected " << c.selected);
+    tools_->SetForbidden(c.forbidden);
+    tools_->DocumentChanged();
+    if (c.selected) tools_->Carry(ReaderAction::SelectAll, "Ctrl+A");
+    ASSERT_EQ(!tools_->Selection().Text().isEmpty(), c.selected);
+    const std::unique_ptr<QMenu> menu = MakePageMenu(*tools_, view_.get());
+    auto actions = actionsOf(*menu);
+    EXPECT_EQ(actions.at(ReaderAction::CopyText)->isEnabled(), c.copy);
+    EXPECT_EQ(actions.at(ReaderAction::SelectAll)->isEnabled(), c.selectAll);
+    EXPECT_TRUE(actions.at(ReaderAction::Find)->isEnabled());
+    EXPECT_TRUE(actions.at(ReaderAction::GoToPage)->isEnabled());
+  }
+  tools_->SetForbidden({});
+  tools_->DocumentChanged();
+
+  // Each item does what its key does.
+  view_->GoToPage(2);
+  auto choose = [&](ReaderAction which) {
+    const std::unique_ptr<QMenu> menu = MakePageMenu(*tools_, view_.get());
+    actionsOf(*menu).at(which)->trigger();
+  };
+  choose(ReaderAction::SelectAll);
+  EXPECT_TRUE(tools_->Selection().Text().contains("This is page 3")) << "the page's whole text";
+  EXPECT_EQ(tools_->Selection().Page(), 2);
+  QGuiApplication::clipboard()->setText("before");
+  choose(ReaderAction::CopyText);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), tools_->Selection().Text());
+  choose(ReaderAction::Find);
+  EXPECT_TRUE(tools_->Find().IsOpen());
+  choose(ReaderAction::GoToPage);
+  EXPECT_TRUE(tools_->Overlay().GoToOpen());
+  EXPECT_EQ(tools_->Overlay().findChild<QLineEdit*>("goToPage")->text(), QString())
+      << "as Ctrl+G opens it, with nothing typed";
+
+  // A right click on the page shows it there.
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup != nullptr) {
+      shown = popup->objectName();
+      popup->close();
+    }
+  });
+  const QPoint at(200, 200);
+  QContextMenuEvent click(QContextMenuEvent::Mouse, at, view_->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(view_->viewport(), &click);
+  EXPECT_TRUE(click.isAccepted());
+  EXPECT_EQ(shown, "pageMenu");
+}
+
+// The page's text as assistive technology reads it: the page the reader is on, there where the
+// publisher forbids copying too. (Qt's offscreen platform has no assistive technology to tell
+// of a change: the end-to-end case reader_accessible_text hears the events.)
+TEST_F(ReaderToolsTest, AssistiveTechnologyReadsThePageTheReaderIsOn) {
+  ReaderPages pages;
+  pages.lines = {{}, {"Second page words"}};
+  Show(pages);
+  QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(view_.get());
+  ASSERT_NE(a11y, nullptr);
+  ASSERT_NE(dynamic_cast<PageAccessibility*>(a11y), nullptr) << "the view's own interface";
+  EXPECT_EQ(a11y->role(), QAccessible::Document);
+  EXPECT_TRUE(a11y->state().readOnly);
+  QAccessibleTextInterface* text = a11y->textInterface();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(a11y->text(QAccessible::Name), "Page i (1 / 8)");
+  const QString first = text->text(0, -1);
+  EXPECT_TRUE(first.contains("This is page 1")) << first.toStdString();
+  EXPECT_EQ(text->characterCount(), first.size());
+  EXPECT_EQ(text->text(2, 5), first.mid(2, 3));
+  // Where its first character is on the screen: inside the view.
+  const QRect character = text->characterRect(0);
+  EXPECT_FALSE(character.isEmpty());
+  EXPECT_TRUE(QRect(view_->viewport()->mapToGlobal(QPoint(0, 0)), view_->viewport()->size())
+                  .contains(character));
+
+  view_->GoToPage(1);
+  const QString second = text->text(0, -1);
+  EXPECT_TRUE(second.contains("This is page 2")) << second.toStdString();
+  EXPECT_TRUE(second.contains("Second page words")) << second.toStdString();
+  EXPECT_FALSE(second.contains("This is page 1"));
+  EXPECT_EQ(a11y->text(QAccessible::Name), "Page ii (2 / 8)");
+  // A publisher who forbids copying does not take the page from a screen reader.
+  tools_->SetForbidden({.copy = true});
+  EXPECT_EQ(text->text(0, -1), second);
 }
 
 }  // namespace

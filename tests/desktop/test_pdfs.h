@@ -87,7 +87,8 @@ inline std::string CellPdf(const CellPages& pages) {
 
 // A reader's document: `pages` letter pages of 28-point Helvetica, page i's first line "This is
 // page i" (1-based) at 72 points from the left and 92 from the top, each further line of
-// `lines[i]` 40 points lower; labels i and ii on the first two pages, then 1, 2, ...; bookmarks
+// `lines[i]` 40 points lower; labels i and ii on the first two pages, then 1, 2, ... (or
+// `pageLabels`); bookmarks
 // "Chapter Three" and "Chapter Seven" (to pages 3 and 7, when there); on page 1 a link to page
 // `linkTarget` over its first line, a web link to `webAddress` over its second and a file: link
 // over its third, and a red square annotation at 430 to 570 points across and 80 to 180 up,
@@ -97,6 +98,8 @@ struct ReaderPages {
   std::vector<std::vector<std::string>> lines;  // more lines, by page (0-based)
   int linkTarget = 6;
   std::string webAddress = "https://example.org/reader";
+  // The catalog's /PageLabels.
+  std::string pageLabels = "<< /Nums [0 << /S /r >> 2 << /S /D >>] >>";
 };
 
 // The rectangle in PDF points (left, bottom, right, top) of line `line` (0 the first).
@@ -111,9 +114,7 @@ inline std::string ReaderPdf(const ReaderPages& r) {
   const int firstPage = 10;
   auto pageRef = [&](int page) { return std::to_string(firstPage + 2 * (page - 1)) + " 0 R"; };
   std::vector<std::string> objects(static_cast<std::size_t>(9 + 2 * r.pages));
-  objects[0] =
-      "<< /Type /Catalog /Pages 2 0 R /Outlines 4 0 R /PageLabels << /Nums [0 << /S /r >> 2 << "
-      "/S /D >>] >> >>";
+  objects[0] = "<< /Type /Catalog /Pages 2 0 R /Outlines 4 0 R /PageLabels " + r.pageLabels + " >>";
   std::string kids;
   for (int p = 1; p <= r.pages; ++p) kids += pageRef(p) + " ";
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(r.pages) + " >>";

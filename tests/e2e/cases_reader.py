@@ -4,7 +4,10 @@ publisher's switches, full screen and a screen too small for the design. They re
 of their own (documents.reader_pdf): labelled pages, links, bookmarks and an annotation."""
 
 import os
+import json
 import re
+import select
+import subprocess
 import sys
 import time
 
@@ -17,6 +20,7 @@ import xserver  # noqa: E402
 import xlib  # noqa: E402
 import xwindows  # noqa: E402
 from harness import case, check, log  # noqa: E402
+from processes import end_process  # noqa: E402
 from windows import BUTTONS, Program, running_viewer, shows_page  # noqa: E402
 
 
@@ -103,7 +107,7 @@ def expect_shown(viewer, label, number, action=None):
 @case(timeout=180)
 def case_reader_page_overlay(session):
     """The overlay says where the reader is after Next Page and End; Home, go to page (Ctrl+G
-    and a digit, a number out of range refused), Space and Shift+Space, Ctrl+0."""
+    and a digit, by label or number, a number out of range refused), Space and Shift+Space, Ctrl+0."""
     document = reader_document(session)
     with running_viewer(session, "Where", "E2E where", "where.pdf", document=document) as program:
         viewer = program.viewer
@@ -126,9 +130,10 @@ def case_reader_page_overlay(session):
 
         def go_to(keys):
             viewer.key(*keys)
-        expect_shown(viewer, "ctrl-g-5", 5, lambda: go_to(["ctrl+g", "5", "Return"]))
-        # A digit opens the field too; 9 is no page of eight and is refused as typed.
-        expect_shown(viewer, "digit-3", 3, lambda: go_to(["3", "Return"]))
+        # The field takes the document's labels first: 5 is the page labelled 5, the seventh.
+        expect_shown(viewer, "ctrl-g-5", 7, lambda: go_to(["ctrl+g", "5", "Return"]))
+        # A digit opens the field too; 9 is neither a label nor a page of eight and goes nowhere.
+        expect_shown(viewer, "digit-3", 5, lambda: go_to(["3", "Return"]))
         before = viewer.pdf_area(images.Image.of_window(viewer.window))
         viewer.key("9", "Return", "Escape")
         time.sleep(0.8)
@@ -611,3 +616,136 @@ def case_reader_resume_last_page(session):
         rc = app.wait_exit()
         check(rc == 0, f"start {start + 1}: the viewer ended with status {rc}")
     check(kept_page() == last, f"after 50 starts the place is page {kept_page()}, not {last}")
+
+
+# What the accessibility probe runs, with pyatspi, on the case's own session bus: the viewer's
+# application (by its process), the document in it and its text, then what it hears once the
+# page changes.
+ACCESSIBILITY_PROBE = r"""
+import json, sys, time
+import pyatspi
+from gi.repository import GLib
+
+pid, limit = int(sys.argv[1]), float(sys.argv[2])
+
+def say(**what):
+    print(json.dumps(what), flush=True)
+
+def document():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None or app.get_process_id() != pid:
+            continue
+        found = pyatspi.findDescendant(
+            app, lambda a: a is not None and a.getRole() == pyatspi.ROLE_DOCUMENT_FRAME)
+        if found is not None:
+            return app, found
+        return app, None
+    return None, None
+
+end = time.monotonic() + limit
+app = node = None
+while time.monotonic() < end and node is None:
+    app, node = document()
+    if node is None:
+        time.sleep(0.3)
+if node is None:
+    say(found=False, application=app is not None)
+    sys.exit(0)
+
+def read():
+    text = node.queryText()
+    return {"name": node.name, "text": text.getText(0, -1)}
+
+say(found=True, **read())
+heard = []
+
+def hear(event):
+    if event.source == node:
+        heard.append(event.type)
+        if str(event.type).startswith("object:text-changed:insert"):
+            say(event=str(event.type), heard=[str(h) for h in heard], **read())
+            pyatspi.Registry.stop()
+
+pyatspi.Registry.registerEventListener(
+    hear, "object:text-changed", "object:property-change:accessible-name")
+GLib.timeout_add(int(limit * 1000), lambda: pyatspi.Registry.stop())
+say(listening=True)
+pyatspi.Registry.start()
+say(ended=True, heard=[str(h) for h in heard])
+"""
+
+
+def start_session_bus(session):
+    """A D-Bus session bus of the case's own, in its environment (the AT-SPI bus is started
+    from it on demand); the address, or a skip when it can't start."""
+    h.need_tool("dbus-daemon", "dbus-send")
+    proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                            env=session.env, start_new_session=True)
+    session.others.append(proc)
+    ready, _, _ = select.select([proc.stdout], [], [], 10)
+    address = proc.stdout.readline().decode().strip() if ready else ""
+    if not address:
+        raise h.CaseSkipped("no D-Bus session bus starts here")
+    session.env["DBUS_SESSION_BUS_ADDRESS"] = address
+    bus = h.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                 "/org/a11y/bus", "org.a11y.Bus.GetAddress"], check_rc=False, env=session.env)
+    if bus.returncode != 0:
+        raise h.CaseSkipped(f"AT-SPI's bus ({h.PACKAGES['at-spi-bus-launcher']}) does not "
+                            "start here: "
+                            + bus.stderr.decode(errors="replace").strip())
+    return address
+
+
+def probe_lines(proc, timeout):
+    """The probe's next JSON line, or a failure after timeout seconds."""
+    ready, _, _ = select.select([proc.stdout], [], [], timeout)
+    line = proc.stdout.readline() if ready else b""
+    if not line:
+        raise h.CaseFailure(f"the accessibility probe said nothing in {timeout} s; it ended "
+                            f"with {proc.poll()}: {proc.stderr.read1().decode(errors='replace')}")
+    return json.loads(line)
+
+
+@case(timeout=150)
+def case_reader_accessible_text(session):
+    """A screen reader's view of the page, through AT-SPI: the viewer's document has the text of
+    the page shown and is named by it, and after Page Down it says its text changed and reads
+    the next page. Skipped where no session bus or AT-SPI bus starts."""
+    check(h.run([sys.executable, "-c", "import pyatspi"], check_rc=False).returncode == 0,
+          f"pyatspi is not installed (Debian package {h.PACKAGES['pyatspi']})")
+    start_session_bus(session)
+    session.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    session.env["QT_ACCESSIBILITY"] = "1"
+    document = reader_document(session)
+    with running_viewer(session, "Spoken", "E2E spoken", "spoken.pdf",
+                        document=document) as program:
+        viewer = program.viewer
+        probe = subprocess.Popen([sys.executable, "-c", ACCESSIBILITY_PROBE,
+                                  str(program.app.pid), "20"],
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                 env=session.env, start_new_session=True)
+        session.others.append(probe)
+        try:
+            first = probe_lines(probe, 40)
+            check(first.get("found"), "AT-SPI lists no document of the viewer's: "
+                  + ("its application has none" if first.get("application")
+                     else "no application of its process"))
+            log(f"accessible: {first['name']!r}, {first['text'][:60]!r}")
+            check(d.READER_FIRST_PAGE[0] in first["text"],
+                  f"the document's text is not page 1's: {first['text']!r}")
+            check(overlay_text(1) in first["name"], f"the document is named {first['name']!r}")
+            check(probe_lines(probe, 10).get("listening"), "the probe does not listen")
+            viewer.key("Next")
+            changed = probe_lines(probe, 25)
+            check("event" in changed,
+                  f"no text change was told after Page Down; heard {changed.get('heard')}")
+            log(f"after Page Down: {changed['name']!r}, {changed['text'][:60]!r}")
+            check(page_text(2) in changed["text"] and d.READER_FIRST_PAGE[0] not in
+                  changed["text"], f"after Page Down the text is {changed['text']!r}")
+            check(overlay_text(2) in changed["name"],
+                  f"after Page Down the document is named {changed['name']!r}")
+            check(any("accessible-name" in e for e in changed["heard"]),
+                  f"its new name was not told; heard {changed['heard']}")
+        finally:
+            end_process(probe)

@@ -63,7 +63,9 @@ PACKAGES = {"Xvfb": "xvfb", "xauth": "xauth", "xdotool": "xdotool", "xwininfo": 
             "mount": "mount", "umount": "mount", "unshare": "util-linux", "cpack": "cmake",
             "dpkg-deb": "dpkg", "dpkg-shlibdeps": "dpkg-dev", "identify": "imagemagick",
             "readelf": "binutils", "lintian": "lintian", "gio": "libglib2.0-bin",
-            "update-mime-database": "shared-mime-info", "man": "man-db"}
+            "update-mime-database": "shared-mime-info", "man": "man-db",
+            "dbus-daemon": "dbus-daemon", "dbus-send": "dbus-bin", "pyatspi": "python3-pyatspi",
+            "at-spi-bus-launcher": "at-spi2-core"}
 
 
 def need_tool(*names):

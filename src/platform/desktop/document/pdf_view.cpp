@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -616,6 +617,14 @@ void PdfView::mouseReleaseEvent(QMouseEvent* event) {
 }
 void PdfView::mouseDoubleClickEvent(QMouseEvent* event) {
   Mouse(event);
+}
+
+void PdfView::contextMenuEvent(QContextMenuEvent* event) {
+  if (onContextMenu && onContextMenu(event)) {
+    event->accept();
+    return;
+  }
+  QAbstractScrollArea::contextMenuEvent(event);
 }
 
 void PdfView::scrollContentsBy(int, int) {

@@ -163,6 +163,9 @@ class PdfView : public QAbstractScrollArea {
   std::function<void()> onGeometryChanged;
   // Called after the zoom changed, with the new one.
   std::function<void(double)> onZoomChanged;
+  // Called with a request for the view's context menu (the right button, the Menu key); gives
+  // true when it showed one.
+  std::function<bool(QContextMenuEvent*)> onContextMenu;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -175,6 +178,7 @@ class PdfView : public QAbstractScrollArea {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void DocumentStatusChanged();

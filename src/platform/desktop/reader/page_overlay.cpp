@@ -2,7 +2,6 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +9,7 @@
 #include <QPropertyAnimation>
 #include <QTimer>
 
+#include "base/reader_messages.h"
 #include "document/pdf_view.h"
 #include "engine/engine_lock.h"
 
@@ -57,12 +57,19 @@ PageOverlay::PageOverlay(PdfView& view)
   });
   hold_->setSingleShot(true);
   connect(hold_, &QTimer::timeout, this, [this] { Fade(); });
+  field_->setMaxLength(kMostTyped);
   connect(field_, &QLineEdit::returnPressed, this, [this] {
-    if (!field_->hasAcceptableInput()) return;
-    const int page = field_->text().toInt() - 1;
+    const QString typed = field_->text().trimmed();
+    QPdfDocument* document = view_.Document();
+    if (typed.isEmpty() || document == nullptr) return;
+    const std::optional<int> page = labels_.PageOf(*document, typed, view_.Watchdog());
     CloseGoTo();
+    if (!page) {
+      ShowNote(QString::fromStdString(NoSuchPageNote(typed.toStdString())));
+      return;
+    }
     if (onJump) onJump();
-    view_.GoToPage(page);
+    view_.GoToPage(*page);
     ShowPage(view_.CurrentPage());
   });
   hide();
@@ -132,13 +139,15 @@ void PageOverlay::Dismiss() {
   hide();
 }
 
+void PageOverlay::DocumentChanged() {
+  Dismiss();
+  labels_.Forget();
+}
+
 void PageOverlay::OpenGoTo(const QString& typed) {
   QPdfDocument* document = view_.Document();
   if (document == nullptr || document->pageCount() <= 0) return;
-  delete field_->validator();
-  field_->setValidator(new QIntValidator(1, document->pageCount(), field_));
-  field_->setText(QString());
-  field_->insert(typed);  // a digit that makes no page number is refused, as typed ones are
+  field_->setText(typed);
   field_->show();
   hold_->stop();
   ShowPage(view_.CurrentPage());

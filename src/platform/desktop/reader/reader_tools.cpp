@@ -1,6 +1,8 @@
 #include "reader/reader_tools.h"
 
+#include <QContextMenuEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QShortcut>
@@ -8,6 +10,8 @@
 #include "base/document_control.h"
 #include "base/reader_messages.h"
 #include "document/pdf_view.h"
+#include "reader/page_accessibility.h"
+#include "reader/page_menu.h"
 
 namespace zarqenta::desktop {
 
@@ -22,7 +26,17 @@ ReaderTools::ReaderTools(PdfView& view)
     : view_(view), viewAlive_(&view), selection_(view), links_(view) {
   view_.viewport()->setMouseTracking(true);
   view_.SetFitBounds(kLeastZoomPercent / 100, kMostZoomPercent / 100);
-  view_.onPageChanged = [this](int page) { Overlay().ShowPage(page); };
+  InstallPageAccessibility();
+  view_.onPageChanged = [this](int page) {
+    Overlay().ShowPage(page);
+    PageAccessibility::PageChanged(view_);
+  };
+  view_.onContextMenu = [this](QContextMenuEvent* event) {
+    if (view_.Document() == nullptr) return false;
+    const std::unique_ptr<QMenu> menu = MakePageMenu(*this, &view_);
+    menu->exec(event->globalPos());
+    return true;
+  };
   view_.onGeometryChanged = [this] { PlaceAll(); };
   // The zoom shown while it changes; not the zoom a document opens at.
   view_.onZoomChanged = [this](double zoom) {
@@ -57,6 +71,7 @@ ReaderTools::~ReaderTools() {
   view_.onZoomChanged = nullptr;
   view_.onDecoratePage = nullptr;
   view_.onMouse = nullptr;
+  view_.onContextMenu = nullptr;
 }
 
 PagePoint ReaderTools::Here() const {
@@ -88,7 +103,8 @@ void ReaderTools::DocumentChanged() {
   if (find_ != nullptr) find_->Reset();
   if (outline_ != nullptr) outline_->Reset();
   if (help_ != nullptr) help_->Close();
-  if (overlay_ != nullptr) overlay_->Dismiss();
+  if (overlay_ != nullptr) overlay_->DocumentChanged();
+  PageAccessibility::DocumentChanged(view_);
 }
 
 PageOverlay& ReaderTools::Overlay() {
@@ -196,6 +212,9 @@ void ReaderTools::Carry(ReaderAction action, const QString& key) {
       break;
     case ReaderAction::CopyText:
       selection_.Copy();
+      break;
+    case ReaderAction::SelectAll:
+      selection_.SelectAll(view_.CurrentPage());
       break;
     case ReaderAction::Outline:
       Outline().Toggle();

@@ -4,7 +4,9 @@
 // where the reader is and the field to go to a page (page_overlay.h), find (find_bar.h),
 // selecting and copying text (text_selection.h), links (link_handling.h), the outline
 // (outline_panel.h), and the keys that reach them: the view's keys of the reader-key table
-// (base/reader_keys.h), such as Ctrl+G or a digit, Ctrl+F, F3, Ctrl+C, F9, Space and the arrows.
+// (base/reader_keys.h), such as Ctrl+G or a digit, Ctrl+F, F3, Ctrl+C, Ctrl+A, F9, Space and the
+// arrows; the page's menu of some of those actions (page_menu.h); and the page's text for
+// assistive technology (page_accessibility.h).
 // Every action asks the table whether the publisher's switches forbid it (the switches come from
 // the viewer through the PDF control); one that is forbidden is not carried out, and the page
 // overlay's note says why.

@@ -186,6 +186,25 @@ void TextSelection::SelectWord(const PagePoint& at) {
   view_.viewport()->update();
 }
 
+void TextSelection::SelectAll(int page) {
+  QPdfDocument* document = view_.Document();
+  if (!allowed_ || document == nullptr || page < 0) return;
+  dragging_ = false;
+  anchor_.reset();
+  parts_.clear();
+  std::optional<QPdfSelection> all;
+  {
+    EngineLock engine(view_.Watchdog());
+    if (page < document->pageCount()) {
+      QPdfSelection text = document->getAllText(page);
+      if (text.isValid() && !text.text().isEmpty()) all = std::move(text);
+    }
+  }
+  if (all) AddPart(page, std::move(*all));
+  view_.viewport()->update();
+  Publish();
+}
+
 void TextSelection::AddPart(int page, QPdfSelection selection) {
   // The characters as the engine has them (getSelection leaves out a word's hyphen at a line's
   // end, and its line end with it), in the reader's form.

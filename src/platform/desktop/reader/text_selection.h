@@ -7,7 +7,8 @@
 // the nearest character on the way to the other end; a double-click selects the word under the
 // pointer. The selection is drawn over the pages, goes to the selection clipboard each time it
 // changes (where the system has one), and to the clipboard with Ctrl+C, as plain text
-// (ReaderText). A publisher may switch it all off (DocumentControl::AllowCopy).
+// (ReaderText). Ctrl+A selects the page's whole text. A publisher may switch it all off
+// (DocumentControl::AllowCopy).
 
 #include <QPdfSelection>
 #include <QPointF>
@@ -30,6 +31,9 @@ class TextSelection {
   void Decorate(QPainter& painter, int page, const QRect& pageRect) const;
   // To the clipboard; nothing without a selection.
   void Copy() const;
+  // The whole text of the page selected (Ctrl+A), to the selection clipboard as a drag's is;
+  // nothing where copying is forbidden.
+  void SelectAll(int page);
   // Lets go of the selection (a new document).
   void Clear();
   void SetAllowed(bool allowed);
