@@ -26,7 +26,7 @@ mkdir -p "$files" "$blocks"
 
 # A small stand-in for the viewer image keeps the seeds short; the reader never looks at it, the
 # tool only at its format note (src/base/format_version.h), which a small program is given here.
-printf '\011\000\000\000\004\000\000\000\001\000\000\000Zarqenta\000\000\000\000\004\000\000\000' \
+printf '\011\000\000\000\004\000\000\000\001\000\000\000Zarqenta\000\000\000\000\007\000\000\000' \
   >"$work/note"
 objcopy --add-section .note.zarqenta="$work/note" --set-section-flags .note.zarqenta=alloc,readonly \
   "$(type -P true)" "$work/viewer"

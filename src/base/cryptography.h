@@ -69,6 +69,29 @@ class Cryptography {
       const Secret& password, std::span<const std::uint8_t> salt, KeyLimits limits,
       std::span<const std::uint8_t> header) = 0;
 
+  // XChaCha20-Poly1305 (IETF) of each chunk of a document on its own, so that any chunk opens
+  // without those before it: the nonce is the file's random nonce base with the chunk's index
+  // (64-bit little-endian) XORed into its last 8 bytes, and the associated data names the chunk's
+  // index, the document's chunk count and whether the chunk is the last, so that a chunk moved,
+  // dropped, repeated or cut off does not open.
+  static constexpr std::size_t kNonceBaseBytes = 24;
+  static constexpr std::size_t kChunkTagBytes = 16;
+  class ChunkKey {
+   public:
+    virtual ~ChunkKey() = default;
+    // Opens chunk `index` of `count` into `plain`, which holds kChunkTagBytes fewer bytes than
+    // `sealed`; false, with `plain` overwritten with zeros, when it does not authenticate. Safe
+    // to call from several threads at once.
+    virtual bool Open(std::uint64_t index, std::uint64_t count,
+                      std::span<const std::uint8_t> sealed,
+                      std::span<std::uint8_t> plain) const = 0;
+  };
+  // Derives the key as StartDecryption does into memory the platform wipes with the ChunkKey.
+  // None for a nonce base of another length. Fails with 7 when the derivation finds no memory.
+  virtual std::unique_ptr<ChunkKey> StartChunkDecryption(
+      const Secret& password, std::span<const std::uint8_t> salt, KeyLimits limits,
+      std::span<const std::uint8_t> nonceBase) = 0;
+
   // Ed25519.
   static constexpr std::size_t kPublicKeyBytes = 32;
   static constexpr std::size_t kSignatureBytes = 64;

@@ -16,6 +16,8 @@
 #include "base/chunk_digests.h"
 #include "base/cryptography.h"
 #include "base/design.h"
+#include "base/document_control.h"
+#include "base/encrypted_chunks.h"
 #include "base/failure.h"
 #include "base/files.h"
 #include "base/secret.h"
@@ -46,6 +48,13 @@ struct DigestCheck {
 // chunk at a time, feeding each to the check's hash (and its chunk check); fails with 321 when
 // a chunk or the whole digest differs.
 void CopyHashed(Files& files, std::int64_t position, std::int64_t size, DigestCheck& check);
+
+// Writes the plain document of `chunks`, sealed from 1-based `position` of kOwnFile,
+// to the start of kWorkingCopy a chunk at a time: each sealed chunk is fed to the check (its hash
+// and its chunk digests, of the region as stored) and opened; fails with 321 when a chunk does
+// not authenticate or a digest differs. The plain bytes pass through memory that is wiped.
+void CopyDecrypted(Files& files, std::int64_t position, const EncryptedChunks& chunks,
+                   DigestCheck& check);
 
 // Files: the program's own file, the working-copy folder, files by number.
 class FileSystem {
@@ -97,6 +106,20 @@ class FileSystem {
     // A longer working copy left from an earlier run loses its tail: the file is the document.
     files.SetLength(kWorkingCopy, size);
     files.ShareLock(kWorkingCopy);
+  }
+  // The same for a document encrypted a chunk at a time (base/encrypted_chunks.h), sealed from
+  // 1-based `position` of the own file: the working copy at `path`, in a folder held in memory,
+  // gets the plain document; where the viewer reads it from is returned. A platform may finish
+  // the writing in the background and show the document from the own file's region meanwhile,
+  // each chunk opened (and so authenticated) as it is read; a chunk that fails then ends the run
+  // as a failed fill does. This default writes it all at once and shows the copy.
+  virtual DocumentSource FillDecryptedCopy(const std::string& path, std::int64_t position,
+                                           EncryptedChunks chunks, DigestCheck check) {
+    Files& files = FileTable();
+    CopyDecrypted(files, position, chunks, check);
+    files.SetLength(kWorkingCopy, chunks.plainSize);
+    files.ShareLock(kWorkingCopy);
+    return DocumentFile{path};
   }
   // Stops a fill left to the background, and waits for it, before the working copy goes.
   virtual void StopFillingWorkingCopy() {}

@@ -206,6 +206,8 @@ inline constexpr SettingRow kKeyMemory{"KeyMemory", SettingType::kInt32, 4, When
 inline constexpr SettingRow kChunkSize{"ChunkSize", SettingType::kInt32, 4, WhenOlder::kRefuses};
 inline constexpr SettingRow kStreamHeader{"StreamHeader", SettingType::kText, 4,
                                           WhenOlder::kRefuses};
+// The chunk scheme's random nonce base (base64), in place of StreamHeader.
+inline constexpr SettingRow kNonceBase{"NonceBase", SettingType::kText, 7, WhenOlder::kRefuses};
 // The publisher's Ed25519 public key and signature, base64 text; the block's last entry
 // (container/signature.h).
 inline constexpr SettingRow kSignature{.name = "Signature",
@@ -237,7 +239,7 @@ inline constexpr SettingRow kResume{.name = "Resume",
 }  // namespace setting
 
 // Every row, in the order the tool declares plain options and the form shows their fields.
-inline constexpr std::array<const SettingRow*, 40> kSettingRows = {
+inline constexpr std::array<const SettingRow*, 41> kSettingRows = {
     &setting::kProtected,
     &setting::kPassword,
     &setting::kCaption,
@@ -274,6 +276,7 @@ inline constexpr std::array<const SettingRow*, 40> kSettingRows = {
     &setting::kKeyMemory,
     &setting::kChunkSize,
     &setting::kStreamHeader,
+    &setting::kNonceBase,
     &setting::kSignature,
     &setting::kAllowPrint,
     &setting::kAllowCopy,

@@ -6,6 +6,7 @@
 #include "base/base64.h"
 #include "base/failure.h"
 #include "base/names.h"
+#include "base/secret.h"
 #include "container/content_digests.h"
 
 namespace zarqenta {
@@ -64,8 +65,12 @@ std::int64_t StreamSizeOf(std::int64_t plainSize) {
 }
 
 EncryptionParameters EncryptionOf(const SettingsStore& settings, std::int64_t regionSize) {
+  static_assert(EncryptedChunks::kPlainChunkBytes == kEncryptedChunkBytes);
   const Value scheme = settings.Read(setting::kEncryption);
-  if (scheme.Type() != ValueType::Text || scheme.AsText() != kEncryptionScheme) {
+  EncryptionParameters p;
+  if (scheme.Type() == ValueType::Text && scheme.AsText() == kChunkScheme) {
+    p.chunked = true;
+  } else if (scheme.Type() != ValueType::Text || scheme.AsText() != kEncryptionScheme) {
     Damaged("unknown encryption scheme");
   }
   if (NumberOf(settings, setting::kEncryptionVersion) != kEncryptionSchemeVersion) {
@@ -74,7 +79,6 @@ EncryptionParameters EncryptionOf(const SettingsStore& settings, std::int64_t re
   if (NumberOf(settings, setting::kChunkSize) != kEncryptedChunkBytes) {
     Damaged("the encrypted chunks are not of 64 KiB");
   }
-  EncryptionParameters p;
   const std::int64_t operations = NumberOf(settings, setting::kKeyOperations);
   const std::int64_t memory = NumberOf(settings, setting::kKeyMemory);
   if (operations < 0 || memory < 0) Damaged("the key derivation's limits are negative");
@@ -86,6 +90,13 @@ EncryptionParameters EncryptionOf(const SettingsStore& settings, std::int64_t re
     Damaged("the key derivation's limits are out of bounds");
   }
   p.salt = BytesOf(settings, setting::kKeySalt, Cryptography::kSaltBytes);
+  if (p.chunked) {
+    p.nonceBase = BytesOf(settings, setting::kNonceBase, Cryptography::kNonceBaseBytes);
+    const std::optional<EncryptedChunks> chunks = EncryptedChunks::OfSealedSize(regionSize);
+    if (!chunks) Damaged("the encrypted document's size fits no chunks");
+    p.plainSize = chunks->plainSize;
+    return p;
+  }
   p.header = BytesOf(settings, setting::kStreamHeader, Cryptography::kStreamHeaderBytes);
   const std::optional<std::int64_t> plain = PlainSizeOfStream(regionSize);
   if (!plain) Damaged("the encrypted document's size fits no stream");
@@ -98,6 +109,28 @@ std::unique_ptr<UnlockedDocument> UnlockDocument(
     const DocumentRegion& region, const Secret& password,
     const std::optional<Cryptography::ContentDigest>& expected) {
   auto unlocked = std::make_unique<UnlockedDocument>();
+  // The region is no longer read than its digest needs to tell damage from a wrong key.
+  const auto wrongKeyOrDamage = [&]() -> std::unique_ptr<UnlockedDocument> {
+    if (expected &&
+        DigestOfRange(files, number, crypto, region.position, region.size) != *expected) {
+      Damaged("the document does not match its digest");
+    }
+    return nullptr;
+  };
+  if (parameters.chunked) {
+    unlocked->chunkKey = crypto.StartChunkDecryption(password, parameters.salt, parameters.limits,
+                                                     parameters.nonceBase);
+    if (!unlocked->chunkKey) Damaged("the nonce base is refused");
+    EncryptedChunks chunks = ChunksOf(*unlocked, parameters);
+    files.Seek(number, region.position);
+    const std::vector<std::uint8_t> first =
+        files.ReadBytes(number, static_cast<std::size_t>(chunks.SealedLength(0)));
+    std::vector<std::uint8_t> plain(static_cast<std::size_t>(chunks.PlainLength(0)));
+    const bool opened = chunks.Open(0, first, plain);
+    WipeMemory(plain.data(), plain.size());
+    if (!opened) return wrongKeyOrDamage();
+    return unlocked;
+  }
   unlocked->stream =
       crypto.StartDecryption(password, parameters.salt, parameters.limits, parameters.header);
   if (!unlocked->stream) Damaged("the stream's header is refused");
@@ -106,15 +139,17 @@ std::unique_ptr<UnlockedDocument> UnlockDocument(
       files.ReadBytes(number, static_cast<std::size_t>(SealedChunkAt(0, region.size)));
   if (!unlocked->stream->Open(first, unlocked->firstPlain, unlocked->firstWasLast)) {
     // A region whose bytes are its digest's was not damaged: the key was wrong.
-    if (expected &&
-        DigestOfRange(files, number, crypto, region.position, region.size) != *expected) {
-      Damaged("the document does not match its digest");
-    }
-    return nullptr;
+    return wrongKeyOrDamage();
   }
   unlocked->hash = crypto.StartContentHash();
   unlocked->hash->Update(first);
   return unlocked;
+}
+
+EncryptedChunks ChunksOf(const UnlockedDocument& unlocked, const EncryptionParameters& parameters) {
+  EncryptedChunks chunks = EncryptedChunks::OfPlainSize(parameters.plainSize);
+  chunks.key = unlocked.chunkKey;
+  return chunks;
 }
 
 void DecryptDocument(Files& files, UnlockedDocument& unlocked,

@@ -85,24 +85,37 @@ void ExtractDocument(FileSystem& fs, Cryptography& crypto, DocumentState& state)
   files.Open(kWorkingCopy, path, FileMode::Write);
   // Open and locked: from here on the copy is ours, and goes however the process ends.
   fs.DeleteAtAbnormalEnd(path);
+  // What the region as stored is checked against, whoever copies it.
+  const auto digestCheck = [&] {
+    DigestCheck check;
+    if (expected) {
+      check.hash = crypto.StartContentHash();
+      check.expected = *expected;
+    }
+    if (chunks) {
+      check.chunks = std::make_shared<const ChunkDigests>(std::move(*chunks));
+      check.crypto = &crypto;
+    }
+    return check;
+  };
+  DocumentSource shownFrom = region;
   try {
-    if (encrypted) {
+    if (encrypted && parameters->chunked) {
+      // Each chunk opens on its own: the platform may show the document before it is all
+      // decrypted, reading it from the region.
+      const std::shared_ptr<UnlockedDocument> unlocked = std::move(state.unlocked);
+      shownFrom = fs.FillDecryptedCopy(path, region.position, ChunksOf(*unlocked, *parameters),
+                                       digestCheck());
+    } else if (encrypted) {
       const std::shared_ptr<UnlockedDocument> unlocked = std::move(state.unlocked);
       DecryptDocument(files, *unlocked, *parameters, region, expected);
       files.SetLength(kWorkingCopy, parameters->plainSize);
       files.ShareLock(kWorkingCopy);
+      // A decrypted copy of the stream scheme is the only place of its plain text.
+      shownFrom = DocumentFile{path};
     } else {
-      DigestCheck check;
-      if (expected) {
-        check.hash = crypto.StartContentHash();
-        check.expected = *expected;
-      }
-      if (chunks) {
-        check.chunks = std::make_shared<const ChunkDigests>(std::move(*chunks));
-        check.crypto = &crypto;
-      }
       // Copied in bounded memory, whatever the document's size; perhaps in the background.
-      fs.FillWorkingCopy(path, region.position, region.size, std::move(check));
+      fs.FillWorkingCopy(path, region.position, region.size, digestCheck());
     }
   } catch (const Failure&) {
     // Nothing half-written stays behind.
@@ -115,12 +128,8 @@ void ExtractDocument(FileSystem& fs, Cryptography& crypto, DocumentState& state)
   }
   state.workingCopyPath = path;
   // A plain copy holds the region's bytes, and the platform may still be writing it: the
-  // document is read from the region. A decrypted copy is the only place of its plain text.
-  if (encrypted) {
-    state.shownFrom = DocumentFile{path};
-  } else {
-    state.shownFrom = region;
-  }
+  // document is read from the region, as it is for a chunked one the platform reads so.
+  state.shownFrom = shownFrom;
   state.workingCopyHeld = true;
 }
 

@@ -34,9 +34,11 @@ void IdentifyFile(FileSystem& files, Cryptography& crypto, DocumentState& state)
 // is deleted again. A document with a DocumentDigest is checked against it as it is copied (321
 // when it differs), and with chunk digests a chunk at a time too; the chunk digests are read
 // (321 when damaged) before the copy is touched and handed to the fill (DigestCheck), for the
-// reader of the region. An encrypted document must have been unlocked (state.unlocked): it is
-// decrypted whole, into a folder held in memory only, before this returns; a chunk that fails then
-// is 321, and the partial copy goes.
+// reader of the region. An encrypted document must have been unlocked (state.unlocked) and its
+// copy goes into a folder held in memory only: one of the chunk scheme is handed to the platform
+// (FileSystem::FillDecryptedCopy, which says where it is shown from), one of the stream scheme
+// is decrypted whole before this returns; a chunk that fails then is 321, and the partial copy
+// goes.
 void ExtractDocument(FileSystem& files, Cryptography& crypto, DocumentState& state);
 
 // Deletes the working copy and lets go of it. A copy already gone is what was wanted; any other

@@ -1006,17 +1006,19 @@ TEST_F(BrandTool, EachMistakeIsRefusedAndNothingIsTouched) {
        "--legacy-password stores a password; give --password-file or --password-stdin with it" +
            kUsage,
        2},
-      {"an encrypted document with a viewer of format 3",
-       file("viewer3", elf([](viewer_elf::ViewerElfOptions& o) { o.version = 3; })),
+      // A viewer of format 6 opens only the stream scheme of encrypted documents, not the chunks
+      // the tool writes.
+      {"an encrypted document with a viewer of format 6",
+       file("viewer6", elf([](viewer_elf::ViewerElfOptions& o) { o.version = 6; })),
        {"--password-file", "{dir}/password"},
-       "{dir}/viewer3 reads format 3, but --password-file needs a viewer of format 4 or later; "
+       "{dir}/viewer6 reads format 6, but --password-file needs a viewer of format 7 or later; "
        "give a newer --viewer",
        1,
-       "{dir}/viewer3"},
+       "{dir}/viewer6"},
       {"a password from standard input with a viewer of format 3",
        file("viewer3", elf([](viewer_elf::ViewerElfOptions& o) { o.version = 3; })),
        {"--password-stdin"},
-       "{dir}/viewer3 reads format 3, but --password-stdin needs a viewer of format 4 or later; "
+       "{dir}/viewer3 reads format 3, but --password-stdin needs a viewer of format 7 or later; "
        "give a newer --viewer",
        1,
        "{dir}/viewer3",

@@ -42,7 +42,7 @@
 namespace zarqenta::brand {
 namespace {
 
-constexpr std::string_view kScheme = "argon2id-xchacha20poly1305-secretstream";
+constexpr std::string_view kScheme = "argon2id-xchacha20poly1305-chunks";
 
 // Where `text` shows in `bytes` the way `strings` and `strings -el` would find it: as its own
 // bytes or as UTF-16LE (the settings block's texts).
@@ -158,8 +158,20 @@ class BrandProtection : public BrandTool {
         UnlockDocument(files, kOwnFile, crypto, parameters, region, Secret(password),
                        StoredDigest(store, setting::kDocumentDigest));
     if (!unlocked) return false;
-    EXPECT_TRUE(unlocked->firstWasLast);
-    EXPECT_EQ(unlocked->firstPlain, SampleDocument());
+    // The tool writes the chunk scheme: the whole document opens chunk by chunk.
+    const EncryptedChunks chunks = ChunksOf(*unlocked, parameters);
+    EXPECT_EQ(chunks.plainSize, static_cast<std::int64_t>(SampleDocument().size()));
+    Bytes plain(static_cast<std::size_t>(chunks.plainSize));
+    for (std::int64_t index = 0; index < chunks.count; ++index) {
+      files.Seek(kOwnFile, region.position + chunks.SealedStart(index));
+      const Bytes sealed =
+          files.ReadBytes(kOwnFile, static_cast<std::size_t>(chunks.SealedLength(index)));
+      EXPECT_TRUE(chunks.Open(
+          index, sealed,
+          std::span(plain).subspan(static_cast<std::size_t>(chunks.PlainStart(index)),
+                                   static_cast<std::size_t>(chunks.PlainLength(index)))));
+    }
+    EXPECT_EQ(plain, SampleDocument());
     return true;
   }
 };
@@ -657,7 +669,9 @@ TEST_F(BrandProtection, KdfChoosesTheLimitsTheKeyIsMadeWith) {
     EXPECT_EQ(store.Read("KeyOperations"), Value::Int32(static_cast<std::int32_t>(c.operations)));
     EXPECT_EQ(store.Read("KeyMemory"), Value::Int32(static_cast<std::int32_t>(c.memory)));
     EXPECT_EQ(store.Read("ChunkSize"), Value::Int32(64 * 1024));
-    EXPECT_EQ(store.Read("MinimumViewer"), Value::Int32(4));
+    EXPECT_EQ(store.Read("NonceBase").Type(), ValueType::Text);
+    EXPECT_TRUE(store.Read("StreamHeader").IsEmpty());
+    EXPECT_EQ(store.Read("MinimumViewer"), Value::Int32(7));
     const json got = json::parse(Tool({"inspect", "--json", Path("Branded")}).out);
     EXPECT_EQ(got["protection"]["operations"], c.operations);
     EXPECT_EQ(got["protection"]["memory"], c.memory);
@@ -781,7 +795,8 @@ TEST_F(BrandProtection, LegacyPasswordWarnsAndWritesTheFormEveryViewerReads) {
     EXPECT_EQ(store.Read("Protected"), Value::Int16(1));
     EXPECT_EQ(store.Read("Password"), Value::Text("Zq-secret-1"));
     // Nothing a first viewer would not read as it always has: no encryption, no newer format.
-    for (const char* name : {"Encryption", "KeySalt", "StreamHeader", "MinimumViewer"}) {
+    for (const char* name :
+         {"Encryption", "KeySalt", "StreamHeader", "NonceBase", "MinimumViewer"}) {
       EXPECT_TRUE(store.Read(name).IsEmpty()) << name;
     }
     const auto [start, size] = Region();

@@ -132,6 +132,132 @@ TEST_F(Protection, AnEncryptedDocumentComesBackWholeAtEverySize) {
   }
 }
 
+// ---- the chunk scheme, which the tool writes ----
+
+TEST_F(Protection, AChunkedDocumentComesBackWholeAtEverySize) {
+  const std::size_t kChunk = EncryptedChunks::kPlainChunkBytes;
+  for (std::size_t size :
+       {std::size_t{0}, std::size_t{1}, kChunk - 1, kChunk, kChunk + 1, 5 * kChunk + 7}) {
+    SCOPED_TRACE(size);
+    const Bytes plain = sim::DocumentOfSize(size);
+    std::vector<brand::Setting> settings = sim::Settings();
+    const Bytes sealed = sim::Joined(sim::SealChunks(plain, kPassword, settings));
+    EXPECT_EQ(sealed.size(),
+              size + 16 * static_cast<std::size_t>(
+                              EncryptedChunks::OfPlainSize(static_cast<std::int64_t>(size)).count));
+    Load(sim::ProtectedBytes(settings, sealed));
+    EXPECT_FALSE(Unlock("Zq-wrong-1")) << "another password opens the first chunk";
+    ASSERT_TRUE(Unlock(kPassword));
+    ExtractDocument(host_, crypto_, state_);
+    EXPECT_EQ(ReadFile(Copy()), plain);
+    EXPECT_EQ(host_.memoryFolderCalls, 1);
+    EXPECT_EQ(host_.diskFolderCalls, 0);
+    // A host that writes the copy at once shows the copy (the desktop shows the region).
+    EXPECT_EQ(state_.shownFrom, DocumentSource(DocumentFile{Copy()}));
+    LetGo();
+    std::filesystem::remove(Copy());
+    host_.memoryFolderCalls = 0;
+  }
+}
+
+// Each chunk's own: a chunk moved, dropped, repeated, cut or changed does not open where it
+// stands, and leaves nothing of itself in the bytes it was to fill.
+TEST_F(Protection, AChunkOutOfItsPlaceOrChangedDoesNotOpen) {
+  const std::size_t kChunk = EncryptedChunks::kPlainChunkBytes;
+  const Bytes plain = sim::DocumentOfSize(4 * kChunk + 100);
+  std::vector<brand::Setting> settings = sim::Settings();
+  const std::vector<Bytes> good = sim::SealChunks(plain, kPassword, settings);
+  ASSERT_EQ(good.size(), 5U);
+  struct Case {
+    const char* label;
+    std::function<void(std::vector<Bytes>&)> change;
+    std::vector<std::int64_t> refused;  // the chunks that do not open, in the changed region
+  };
+  const Case cases[] = {
+      {"as sealed", [](std::vector<Bytes>&) {}, {}},
+      {"two swapped", [](std::vector<Bytes>& c) { std::swap(c[1], c[2]); }, {1, 2}},
+      {"one repeated in the next's place", [](std::vector<Bytes>& c) { c[2] = c[1]; }, {2}},
+      // One chunk fewer: every chunk was sealed for a document of five.
+      {"one dropped", [](std::vector<Bytes>& c) { c.erase(c.begin() + 2); }, {0, 1, 2, 3}},
+      {"the last dropped", [](std::vector<Bytes>& c) { c.pop_back(); }, {0, 1, 2, 3}},
+      {"the last cut short",
+       [](std::vector<Bytes>& c) { c.back().resize(c.back().size() - 1); },
+       {4}},
+      {"a bit flipped", [](std::vector<Bytes>& c) { c[3][500] ^= 0x10; }, {3}},
+      {"a tag's bit flipped", [](std::vector<Bytes>& c) { c[0].back() ^= 0x01; }, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<Bytes> changed = good;
+    c.change(changed);
+    Load(sim::ProtectedBytes(settings, sim::Joined(changed), false));
+    Files& files = host_.FileTable();
+    files.Open(kOwnFile, host_.OwnFilePath(), FileMode::Read);
+    FileGuard own(files, kOwnFile);
+    const DocumentRegion region = DocumentRegionOf(state_.settings, files.Length(kOwnFile));
+    const EncryptionParameters p = EncryptionOf(state_.settings, region.size);
+    ASSERT_TRUE(p.chunked);
+    UnlockedDocument unlocked;
+    unlocked.chunkKey =
+        crypto_.StartChunkDecryption(Secret(kPassword), p.salt, p.limits, p.nonceBase);
+    const EncryptedChunks chunks = ChunksOf(unlocked, p);
+    std::vector<std::int64_t> refused;
+    for (std::int64_t index = 0; index < chunks.count; ++index) {
+      files.Seek(kOwnFile, region.position + chunks.SealedStart(index));
+      const Bytes sealed =
+          files.ReadBytes(kOwnFile, static_cast<std::size_t>(chunks.SealedLength(index)));
+      Bytes out(static_cast<std::size_t>(chunks.PlainLength(index)), 0xA5);
+      if (chunks.Open(index, sealed, out)) {
+        EXPECT_TRUE(
+            std::equal(out.begin(), out.end(),
+                       plain.begin() + static_cast<std::ptrdiff_t>(chunks.PlainStart(index))));
+      } else {
+        refused.push_back(index);
+        EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](std::uint8_t b) { return b == 0; }))
+            << "chunk " << index << " left bytes behind";
+      }
+    }
+    EXPECT_EQ(refused, c.refused);
+  }
+}
+
+TEST_F(Protection, AChunkThatDoesNotOpenIsDamageAndTheCopyGoes) {
+  const Bytes plain = sim::DocumentOfSize(3 * EncryptedChunks::kPlainChunkBytes);
+  for (bool digests : {false, true}) {
+    SCOPED_TRACE(digests ? "with digests" : "without digests");
+    std::vector<brand::Setting> settings = sim::Settings();
+    std::vector<Bytes> chunks = sim::SealChunks(plain, kPassword, settings);
+    chunks[2][7] ^= 0x01;
+    Load(sim::ProtectedBytes(settings, sim::Joined(chunks), digests));
+    ASSERT_TRUE(Unlock(kPassword)) << "the first chunk opens";
+    EXPECT_EQ(FailureOf([&] { ExtractDocument(host_, crypto_, state_); }), err::kInvalidFormat);
+    EXPECT_FALSE(CopyExists());
+  }
+}
+
+TEST_F(Protection, ChunkParametersOfAnotherShapeAreDamageBeforeAnyKeyIsMade) {
+  std::vector<brand::Setting> settings = sim::Settings();
+  const Bytes sealed = sim::Joined(sim::SealChunks(sim::DocumentOfSize(10), kPassword, settings));
+  const auto store = [&](const char* name, Value value) {
+    std::vector<brand::Setting> changed = settings;
+    brand::SetSetting(changed, name, std::move(value));
+    Load(sim::ProtectedBytes(changed, sealed));
+    return state_.settings;
+  };
+  EXPECT_NO_THROW((void)EncryptionOf(store("Encryption", Value::Text(std::string(kChunkScheme))),
+                                     static_cast<std::int64_t>(sealed.size())));
+  EXPECT_EQ(FailureOf([&] {
+              (void)EncryptionOf(store("NonceBase", Value::Text("AAAA")),
+                                 static_cast<std::int64_t>(sealed.size()));
+            }),
+            err::kInvalidFormat);
+  // Sizes no chunks fill: shorter than a tag, an empty chunk after a full one.
+  for (std::int64_t size : {std::int64_t{15}, EncryptedChunks::kSealedChunkBytes + 16}) {
+    EXPECT_EQ(FailureOf([&] { (void)EncryptionOf(state_.settings, size); }), err::kInvalidFormat)
+        << size;
+  }
+}
+
 TEST_F(Protection, AWrongPasswordOpensNothingAndNothingIsWritten) {
   Load(Encrypted(sim::DocumentOfSize(100000)));
   for (std::string_view wrong : {"", "Zq-right-2", "zq-right-1", "Zq-right-1 "}) {

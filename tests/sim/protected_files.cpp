@@ -58,6 +58,45 @@ Bytes SealDocument(const Bytes& plain, std::string_view password,
   return sealed;
 }
 
+std::vector<Bytes> SealChunks(const Bytes& plain, std::string_view password,
+                              std::vector<brand::Setting>& settings,
+                              Cryptography::KeyLimits limits) {
+  posix::SodiumCryptography crypto;
+  Bytes salt(Cryptography::kSaltBytes);
+  crypto.RandomBytes(salt);
+  const auto sealer = crypto.StartChunkEncryption(Secret(password), salt, limits);
+  const EncryptedChunks chunks =
+      EncryptedChunks::OfPlainSize(static_cast<std::int64_t>(plain.size()));
+  std::vector<Bytes> sealed;
+  for (std::int64_t index = 0; index < chunks.count; ++index) {
+    sealed.push_back(sealer->Seal(
+        static_cast<std::uint64_t>(index), static_cast<std::uint64_t>(chunks.count),
+        std::span(plain).subspan(static_cast<std::size_t>(chunks.PlainStart(index)),
+                                 static_cast<std::size_t>(chunks.PlainLength(index)))));
+  }
+  using posix::SodiumCryptography;
+  brand::SetSetting(settings, setting::kProtected, Value::Int16(1));
+  brand::SetSetting(settings, setting::kEncryption, Value::Text(std::string(kChunkScheme)));
+  brand::SetSetting(settings, setting::kEncryptionVersion, Value::Int32(kEncryptionSchemeVersion));
+  brand::SetSetting(settings, setting::kKeySalt, Value::Text(SodiumCryptography::Base64(salt)));
+  brand::SetSetting(settings, setting::kKeyOperations,
+                    Value::Int32(static_cast<std::int32_t>(limits.operations)));
+  brand::SetSetting(settings, setting::kKeyMemory,
+                    Value::Int32(static_cast<std::int32_t>(limits.memoryBytes)));
+  brand::SetSetting(settings, setting::kChunkSize,
+                    Value::Int32(static_cast<std::int32_t>(EncryptedChunks::kPlainChunkBytes)));
+  brand::SetSetting(settings, setting::kNonceBase,
+                    Value::Text(SodiumCryptography::Base64(sealer->NonceBase())));
+  brand::SetSetting(settings, setting::kMinimumViewer, Value::Int32(7));
+  return sealed;
+}
+
+Bytes Joined(const std::vector<Bytes>& chunks) {
+  Bytes joined;
+  for (const Bytes& chunk : chunks) joined.insert(joined.end(), chunk.begin(), chunk.end());
+  return joined;
+}
+
 void SetChunkDigests(std::vector<brand::Setting>& settings, const Bytes& document,
                      std::int64_t chunkSize) {
   posix::SodiumCryptography crypto;

@@ -22,11 +22,21 @@ using Bytes = std::vector<std::uint8_t>;
 inline constexpr Cryptography::KeyLimits kLeastLimits{Cryptography::kLeastKeyOperations,
                                                       Cryptography::kLeastKeyMemory};
 
-// The document sealed as the tool seals it: a secret stream of 64 KiB chunks, the last one
-// marked, from a key made from the password; the settings the viewer needs are added.
+// The document sealed as the tool sealed it before the chunk scheme (and as files made then
+// keep it): a secret stream of 64 KiB chunks, the last one marked, from a key made from the
+// password; the settings the viewer needs are added.
 Bytes SealDocument(const Bytes& plain, std::string_view password,
                    std::vector<brand::Setting>& settings,
                    Cryptography::KeyLimits limits = kLeastLimits);
+
+// The document sealed as the tool seals it now, in the chunk scheme: each 64 KiB chunk on its
+// own (base/encrypted_chunks.h), one entry a chunk so that a test may move them about, from a
+// key made from the password; the settings the viewer needs are added.
+std::vector<Bytes> SealChunks(const Bytes& plain, std::string_view password,
+                              std::vector<brand::Setting>& settings,
+                              Cryptography::KeyLimits limits = kLeastLimits);
+// The chunks one after the other, as the region holds them.
+Bytes Joined(const std::vector<Bytes>& chunks);
 
 // A branded file of the settings whose document is `document` behind SmallImage(), the
 // region set, with ViewerDigest and DocumentDigest when `digests` (and the document's chunk

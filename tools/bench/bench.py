@@ -9,7 +9,12 @@ variant has (the shipped viewer reads no variable of ours for it). It carries no
 password and no exit address.
 
     python3 tools/bench/bench.py --build build/release --xvfb [--runs 10] [--memory-runs 3]
-        [--sizes 3K,manual,20M,200M,2G] [--folders tmpfs,disk] [--no-memory]
+        [--sizes 3K,manual,20M,200M,2G] [--folders tmpfs,disk] [--no-memory] [--encrypted]
+
+With --encrypted, each round also starts the same document branded with a password (encrypted,
+--kdf interactive): its password prompt is answered as soon as it shows, and its first paint is
+given both from the spawn and from the answer (the Return that sends the password), the figure
+that compares with the others' first paint from their spawn.
 
 Runs under the current X display, or with --xvfb on an X server of its own. The documents are
 the bundled sample (3K), a manual of 400 pages of text ("manual") and generated ones (20M, 200M,
@@ -83,6 +88,8 @@ PHASES = (
 )
 FOLDERS = ("tmpfs", "disk")
 KINDS = ("branded", "plain")
+ENCRYPTED = "encrypted"
+BENCH_PASSWORD = "bench-password-1"
 ZOOM_STEPS = 70  # 100 % to 800 % in 10 % steps
 PAGE_TURNS = 12
 TICKS = os.sysconf("SC_CLK_TCK")
@@ -325,8 +332,10 @@ def wait_idle(pid, quiet=0.5, timeout=120.0):
 class Program:
     """One start of a program in a private environment, its standard error in a file."""
 
-    def __init__(self, command, work, runtime_base, timeout):
+    def __init__(self, command, work, runtime_base, timeout, password=None):
         self.command = command
+        self.password = password
+        self.answered = None  # when the password prompt was answered (monotonic seconds)
         self.timeout = timeout
         self.runtime = tempfile.mkdtemp(prefix="run-", dir=runtime_base)  # mode 0700
         self.home = tempfile.mkdtemp(prefix="home-", dir=work)
@@ -363,6 +372,8 @@ class Program:
         """(wall ms to the first-paint line, the program's own ms)."""
         deadline = self.started + self.timeout
         while time.monotonic() < deadline:
+            if self.password is not None and self.answered is None:
+                self.answer_prompt()
             with open(self.stderr_path, "rb") as f:
                 match = FIRST_PAINT.search(f.read())
             if match:
@@ -371,6 +382,20 @@ class Program:
                 self.fail("it ended before its first paint")
             time.sleep(0.002)
         self.fail(f"no first-paint line within {self.timeout:.0f} s")
+
+    def answer_prompt(self):
+        """Types the password into the prompt and sends it, once the prompt shows."""
+        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid),
+                            "--name", "Password Required"], capture_output=True)
+        windows = r.stdout.split()
+        if not windows:
+            return
+        prompt = int(windows[0])
+        xwindows.focus(prompt)
+        subprocess.run(["xdotool", "type", "--delay", "0", self.password], check=True,
+                       capture_output=True, timeout=60)
+        self.answered = time.monotonic()
+        subprocess.run(["xdotool", "key", "Return"], check=True, capture_output=True, timeout=60)
 
     def find_window(self):
         deadline = time.monotonic() + 10
@@ -455,23 +480,27 @@ def start_phases(program):
     return phases
 
 
-def start_round(command, work, runtime_base, timeout):
-    """dict: wall, own (ms), peak (KiB), close (ms), phases ({name: ms})."""
-    program = Program(command, work, runtime_base, timeout)
+def start_round(command, work, runtime_base, timeout, password=None):
+    """dict: wall, own (ms), peak (KiB), close (ms), phases ({name: ms}); with a password,
+    answered (ms from the prompt's answer to the first paint)."""
+    program = Program(command, work, runtime_base, timeout, password)
     try:
         wall, own = program.first_paint()
+        answered = None
+        if program.answered is not None:
+            answered = wall - (program.answered - program.started) * 1000
         program.find_window()
         peak = program.status()["VmHWM"]
         phases = start_phases(program)
         return {"wall": wall, "own": own, "peak": peak, "close": program.close(),
-                "phases": phases}
+                "phases": phases, "answered": answered}
     finally:
         program.cleanup()
 
 
-def memory_round(command, work, runtime_base, timeout):
+def memory_round(command, work, runtime_base, timeout, password=None):
     """dict: rss, hwm (KiB after the zoom and the page turns), close (ms)."""
-    program = Program(command, work, runtime_base, timeout)
+    program = Program(command, work, runtime_base, timeout, password)
     try:
         program.first_paint()
         program.find_window()
@@ -490,36 +519,39 @@ def memory_round(command, work, runtime_base, timeout):
 # ---------------------------------------------------------------------------------------------
 # Rows.
 
-def brand(tool, viewer, document, output):
+def brand(tool, viewer, document, output, password_file=None):
+    more = ["--password-file", password_file, "--kdf", "interactive"] if password_file else []
     subprocess.run([tool, "build", "--force", "--quiet", "--viewer", viewer, "--document",
                     document, "--output", output, "--caption", "Benchmark",
-                    "--working-name", "bench.pdf"], check=True, timeout=600)
+                    "--working-name", "bench.pdf", *more], check=True, timeout=600)
 
 
 def measure_row(commands, reads, work, runtime_base, args, timeout):
     """{kind: {"start": [dicts], "memory": [dicts]}}, and the failures (texts)."""
-    results = {k: {"start": [], "memory": []} for k in KINDS}
+    kinds = tuple(k for k in (*KINDS, ENCRYPTED) if k in commands)
+    results = {k: {"start": [], "memory": []} for k in kinds}
     failures = []
 
     def attempt(kind, how, into):
         read_through(reads[kind])
+        password = BENCH_PASSWORD if kind == ENCRYPTED else None
         try:
-            into.append(how(commands[kind], work, runtime_base, timeout))
+            into.append(how(commands[kind], work, runtime_base, timeout, password))
         except Failed as e:
             failures.append(f"{kind}: {e}")
 
     # One untimed start each; a program that cannot start at all ends the row at once.
-    for kind in KINDS:
+    for kind in kinds:
         before = len(failures)
         attempt(kind, start_round, [])
         if len(failures) > before:
             return results, failures
     for n in range(args.runs):
-        for kind in KINDS if n % 2 == 0 else KINDS[::-1]:
+        for kind in kinds if n % 2 == 0 else kinds[::-1]:
             attempt(kind, start_round, results[kind]["start"])
     if not args.no_memory:
         for n in range(args.memory_runs):
-            for kind in KINDS if n % 2 == 0 else KINDS[::-1]:
+            for kind in kinds if n % 2 == 0 else kinds[::-1]:
                 attempt(kind, memory_round, results[kind]["memory"])
     return results, failures
 
@@ -580,7 +612,7 @@ def print_tables(rows, args):
     for row in rows:
         if row["results"] is None:
             continue
-        for kind in KINDS:
+        for kind in row["results"]:
             x = row["results"][kind]
             walls = [s["wall"] for s in x["start"]]
             spread = f"{min(walls):.1f}–{max(walls):.1f}" if walls else "–"
@@ -591,6 +623,25 @@ def print_tables(rows, args):
                  f"| {cell(median(x['memory'], 'hwm'), 1, 1024)} "
                  f"| {cell(median(x['memory'], 'close'), 1)} |")
     print_phases(rows)
+    encrypted = [row for row in rows if row["results"] and ENCRYPTED in row["results"]]
+    if encrypted:
+        note("")
+        note("Encrypted: the same document branded with a password, first paint from the spawn "
+             "and from the prompt's answer, against the plain branded file and the plain QtPdf "
+             "window from their spawn (median).")
+        note("")
+        note("| document | working folder | encrypted from answer ms | from spawn ms "
+             "| branded ms | plain ms | answer / plain | answer / branded | peak RSS encrypted MiB |")
+        note("|---|---|--:|--:|--:|--:|--:|--:|--:|")
+        for row in encrypted:
+            r = row["results"]
+            e = r[ENCRYPTED]["start"]
+            answer = median([s for s in e if s["answered"] is not None], "answered")
+            b, p = median(r["branded"]["start"], "wall"), median(r["plain"]["start"], "wall")
+            note(f"| {row['label']} | {row['folder']} | {cell(answer, 1)} "
+                 f"| {cell(median(e, 'wall'), 1)} | {cell(b, 1)} | {cell(p, 1)} "
+                 f"| {ratio(answer, p)} | {ratio(answer, b)} "
+                 f"| {cell(median(e, 'peak'), 1, 1024)} |")
     failures = [(row, f) for row in rows for f in row.get("failures", [])]
     if failures:
         note("")
@@ -663,6 +714,8 @@ def main():
     parser.add_argument("--timeout", type=float, default=120,
                         help="seconds a program may take to its first paint (120)")
     parser.add_argument("--xvfb", action="store_true", help="on an X server of its own (Xvfb)")
+    parser.add_argument("--encrypted", action="store_true",
+                        help="also the document branded with a password (encrypted)")
     args = parser.parse_args()
     sizes = parse_list(args.sizes, SIZES, ALIASES)
     folders = parse_list(args.folders, FOLDERS)
@@ -749,6 +802,15 @@ def main():
             commands = {"branded": [os.path.abspath(exe)], "plain": [plain, doc]}
             reads = {"branded": exe, "plain": doc}
             timeout = args.timeout + (mib if isinstance(mib, int) else 0) / 1024 * 60
+            encrypted_exe = None
+            if args.encrypted:
+                password_file = os.path.join(work, "password.txt")
+                with open(password_file, "w") as f:
+                    f.write(BENCH_PASSWORD + "\n")
+                encrypted_exe = os.path.join(work, f"Bench-{label}-encrypted")
+                brand(tool, viewer, doc, encrypted_exe, password_file)
+                commands[ENCRYPTED] = [os.path.abspath(encrypted_exe)]
+                reads[ENCRYPTED] = encrypted_exe
             for name in folders:
                 if name not in bases:
                     rows.append({"label": label, "folder": name, "results": None,
@@ -765,6 +827,8 @@ def main():
                              "bytes": os.path.getsize(doc),
                              "results": results, "failures": failures})
             os.remove(exe)
+            if encrypted_exe:
+                os.remove(encrypted_exe)
         print_tables(rows, args)
     finally:
         shutil.rmtree(work, ignore_errors=True)

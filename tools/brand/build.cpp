@@ -149,9 +149,9 @@ struct AskedFormat {
 AskedFormat NewestFormatAskedFor(const BuildOptions& o) {
   // The newest format any option asks for.
   if (Encrypts(o)) {
-    return {kProtectionFormat, o.passwordFile    ? "--password-file"
-                               : o.passwordStdin ? "--password-stdin"
-                                                 : "a password"};
+    return {kChunkEncryptionFormat, o.passwordFile    ? "--password-file"
+                                    : o.passwordStdin ? "--password-stdin"
+                                                      : "a password"};
   }
   if (o.sign) return {kProtectionFormat, "--sign"};
   if (o.noPrint) return {kProtectionFormat, "--no-print"};
@@ -212,32 +212,32 @@ class Progress {
   std::int64_t written_ = 0;
 };
 
-// Writes the document as a secret stream of kEncryptedChunkBytes chunks read from `document`,
-// each sealed as it is read and fed to `hash` as written.
+// Writes the document in chunks of EncryptedChunks::kPlainChunkBytes read from `document`, each
+// sealed on its own as it is read and fed to `hash` as written.
 void WriteEncrypted(OutputFile& out, const InputFile& document, const std::string& path,
-                    std::int64_t size, native::PlatformCryptography::StreamEncryption& stream,
+                    std::int64_t size, const native::PlatformCryptography::ChunkSealer& sealer,
                     Cryptography::ContentHash& hash, Progress& progress) {
-  std::vector<std::uint8_t> plain(static_cast<std::size_t>(kEncryptedChunkBytes));
+  const EncryptedChunks chunks = EncryptedChunks::OfPlainSize(size);
+  std::vector<std::uint8_t> plain(static_cast<std::size_t>(EncryptedChunks::kPlainChunkBytes));
   // The document's plain bytes are wiped however the writing ends.
   struct Wiped {
     std::vector<std::uint8_t>& bytes;
     ~Wiped() { WipeMemory(bytes.data(), bytes.size()); }
   } wiped{plain};
-  std::int64_t done = 0;
-  do {
-    const std::int64_t n = std::min(kEncryptedChunkBytes, size - done);
+  for (std::int64_t index = 0; index < chunks.count; ++index) {
+    const auto n = static_cast<std::size_t>(chunks.PlainLength(index));
     try {
-      document.ReadAt(done, std::span(plain.data(), static_cast<std::size_t>(n)));
+      document.ReadAt(chunks.PlainStart(index), std::span(plain.data(), n));
     } catch (const Failure& f) {
       throw ToolError(path + ": read failed: " + f.Description());
     }
-    done += n;
     const std::vector<std::uint8_t> sealed =
-        stream.Seal({plain.data(), static_cast<std::size_t>(n)}, done == size);
+        sealer.Seal(static_cast<std::uint64_t>(index), static_cast<std::uint64_t>(chunks.count),
+                    {plain.data(), n});
     hash.Update(sealed);
     out.Write(sealed);
     progress.Advance(static_cast<std::int64_t>(sealed.size()));
-  } while (done < size);
+  }
 }
 
 std::string Summary(const BuildOptions& o, std::int64_t total, std::int64_t documentSize,
@@ -421,7 +421,8 @@ BuildPlan PlanBuild(const BuildOptions& o, const BuildHooks& hooks) {
   plan.imageSize = static_cast<std::int64_t>(plan.image.imageEnd);
   plan.documentStart = DocumentStart(plan.imageSize);
   plan.plainSize = plan.document.Size();
-  plan.documentSize = plan.encrypts ? StreamSizeOf(plan.plainSize) : plan.plainSize;
+  plan.documentSize =
+      plan.encrypts ? EncryptedChunks::OfPlainSize(plan.plainSize).SealedSize() : plan.plainSize;
   plan.pageSize = static_cast<std::int64_t>(plan.pageRegion.size());
   const auto record = static_cast<std::int64_t>(PackagerRecord().size());
   if (plan.documentStart + plan.documentSize + plan.pageSize + record + 1 > kMax) {
@@ -455,7 +456,7 @@ BuildPlan PlanBuild(const BuildOptions& o, const BuildHooks& hooks) {
 // the settings themselves can refuse the build; the settings' warnings are told.
 struct PlannedSettings {
   std::vector<Setting> settings;
-  std::unique_ptr<native::PlatformCryptography::StreamEncryption> stream;  // when it encrypts
+  std::unique_ptr<native::PlatformCryptography::ChunkSealer> sealer;  // when it encrypts
   SettingsStore review;  // the settings as the viewer reads them, with no password
 };
 
@@ -475,7 +476,7 @@ PlannedSettings PlanSettings(const BuildOptions& o, const BuildPlan& plan,
   const Cryptography::KeyLimits limits = plan.encrypts ? LimitsOf(o) : Cryptography::KeyLimits{};
   if (plan.encrypts) {
     crypto.RandomBytes(salt);
-    planned.stream = crypto.StartEncryption(password, salt, limits);
+    planned.sealer = crypto.StartChunkEncryption(password, salt, limits);
     password.Wipe();
   } else if (!password.Empty()) {
     stored = std::make_shared<const Secret>(std::move(password));
@@ -488,7 +489,7 @@ PlannedSettings PlanSettings(const BuildOptions& o, const BuildPlan& plan,
   settings = SettingsFor(o, std::move(stored), plan.documentStart, plan.documentSize, plan.page);
   if (plan.encrypts) {
     SetSetting(settings, setting::kProtected, Value::Int16(1));
-    SetSetting(settings, setting::kEncryption, Value::Text(std::string(kEncryptionScheme)));
+    SetSetting(settings, setting::kEncryption, Value::Text(std::string(kChunkScheme)));
     SetSetting(settings, setting::kEncryptionVersion, Value::Int32(kEncryptionSchemeVersion));
     SetSetting(settings, setting::kKeySalt, Value::Text(Base64Of(salt)));
     SetSetting(settings, setting::kKeyOperations,
@@ -497,7 +498,7 @@ PlannedSettings PlanSettings(const BuildOptions& o, const BuildPlan& plan,
                Value::Int32(static_cast<std::int32_t>(limits.memoryBytes)));
     SetSetting(settings, setting::kChunkSize,
                Value::Int32(static_cast<std::int32_t>(kEncryptedChunkBytes)));
-    SetSetting(settings, setting::kStreamHeader, Value::Text(Base64Of(planned.stream->Header())));
+    SetSetting(settings, setting::kNonceBase, Value::Text(Base64Of(planned.sealer->NonceBase())));
   }
   try {
     // Every setting is written as a block can hold it before a byte is written.
@@ -609,9 +610,9 @@ PartDigests WriteParts(OutputFile& out, const BuildOptions& o, const BuildPlan& 
   if (plan.encrypts) {
     // Encryption is refused where this build can't hash, so the sealed stream is always hashed.
     DocumentHash documentHash(crypto, digests.documentChunks);
-    WriteEncrypted(out, plan.document, o.document, plan.plainSize, *planned.stream, documentHash,
+    WriteEncrypted(out, plan.document, o.document, plan.plainSize, *planned.sealer, documentHash,
                    progress);
-    planned.stream.reset();
+    planned.sealer.reset();
     digests.document = documentHash.Final();
   } else if (viewerHash) {
     digests.document = WriteHashedDocument(out, plan.document, o.document, plan.plainSize, crypto,

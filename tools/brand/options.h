@@ -135,6 +135,8 @@ inline constexpr std::int32_t kEmbeddedPageFormat = setting::kEmbeddedPagePositi
 // The format version that brought encrypted documents, signatures and the publisher's switches
 // an older viewer would ignore: no printing, no copying.
 inline constexpr std::int32_t kProtectionFormat = setting::kEncryption.since;
+// The format version that brought documents encrypted a chunk at a time, which the tool writes.
+inline constexpr std::int32_t kChunkEncryptionFormat = setting::kNonceBase.since;
 
 // The values --kdf takes: the library's limits of those names.
 inline constexpr std::array<std::string_view, 3> kKdfChoices = {"interactive", "moderate",
@@ -148,7 +150,7 @@ inline bool HasPassword(const BuildOptions& options) {
 inline bool Encrypts(const BuildOptions& options) {
   return HasPassword(options) && !options.legacyPassword;
 }
-static_assert(kProtectionFormat <= kViewerFormatVersion,
+static_assert(kChunkEncryptionFormat <= kViewerFormatVersion,
               "a viewer of this format reads what the tool writes");
 
 // Every check of the option values, so that wrong usage is found before any file is touched.

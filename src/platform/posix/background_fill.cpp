@@ -14,6 +14,7 @@
 #include "posix/copy_range.h"
 #include "posix/descriptor_io.h"
 #include "posix/errno_failure.h"
+#include "posix/sodium_cryptography.h"
 #include "posix/system.h"
 
 namespace zarqenta::posix {
@@ -45,11 +46,13 @@ void RunAsUsual(pthread_t thread) {
 }  // namespace
 
 BackgroundFill::BackgroundFill(UniqueFd in, std::int64_t inOffset, std::int64_t count, UniqueFd out,
-                               std::function<void(int)> ended, bool held, DigestCheck check)
+                               std::function<void(int)> ended, bool held, DigestCheck check,
+                               std::optional<EncryptedChunks> decrypted)
     : in_(std::move(in)),
       out_(std::move(out)),
       ended_(std::move(ended)),
       check_(std::move(check)),
+      decrypted_(std::move(decrypted)),
       held_(held) {
   thread_ = std::thread([this, inOffset, count] { Run(inOffset, count); });
 }
@@ -95,7 +98,10 @@ void BackgroundFill::Run(std::int64_t inOffset, std::int64_t count) {
     if (!stop_ && !waited_) RunOnlyWhenIdle(::pthread_self());
   }
   try {
-    if (check_.hash) {
+    if (decrypted_) {
+      count = Decrypt(inOffset);
+      if (stop_) return;
+    } else if (check_.hash) {
       // A changed chunk ends the copy as soon as it is read, not at the end of the document.
       std::optional<ChunkCheck> chunks;
       if (check_.chunks && check_.crypto != nullptr) chunks.emplace(*check_.crypto, check_.chunks);
@@ -126,6 +132,30 @@ void BackgroundFill::Run(std::int64_t inOffset, std::int64_t count) {
     failure_ = failure.Number();
   }
   if (!stop_ && ended_) ended_(failure_);
+}
+
+std::int64_t BackgroundFill::Decrypt(std::int64_t inOffset) {
+  const EncryptedChunks& chunks = *decrypted_;
+  std::optional<ChunkCheck> digests;
+  if (check_.chunks && check_.crypto != nullptr) digests.emplace(*check_.crypto, check_.chunks);
+  std::vector<std::uint8_t> sealed(static_cast<std::size_t>(EncryptedChunks::kSealedChunkBytes));
+  SodiumCryptography::LockedBytes plain(
+      static_cast<std::size_t>(EncryptedChunks::kPlainChunkBytes));
+  for (std::int64_t index = 0; index < chunks.count; ++index) {
+    if (stop_) return 0;
+    const auto length = static_cast<std::size_t>(chunks.SealedLength(index));
+    ReadAll(in_.Get(), sealed.data(), length, inOffset + chunks.SealedStart(index));
+    const std::span<const std::uint8_t> bytes(sealed.data(), length);
+    if (check_.hash) check_.hash->Update(bytes);
+    if (digests) digests->Update(bytes);
+    const std::span<std::uint8_t> out =
+        plain.Bytes().first(static_cast<std::size_t>(chunks.PlainLength(index)));
+    if (!chunks.Open(index, bytes, out)) throw Failure(err::kInvalidFormat);
+    WriteAll(out_.Get(), out.data(), out.size(), chunks.PlainStart(index));
+  }
+  if (digests) digests->Finish();
+  if (check_.hash && check_.hash->Final() != check_.expected) throw Failure(err::kInvalidFormat);
+  return chunks.plainSize;
 }
 
 }  // namespace zarqenta::posix

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "base/host.h"
@@ -24,9 +25,13 @@ class BackgroundFill {
   // runs at idle priority until it is stopped or waited for. With a digest to check, the bytes
   // pass through the fill's memory to be hashed as they are copied (no second read), and a copy
   // whose digest differs ends with 321 before its lock turns shared; with chunk digests, a chunk
-  // that differs ends it with 321 as soon as it is read.
+  // that differs ends it with 321 as soon as it is read. Given `decrypted`, the `count` bytes
+  // are those chunks sealed: each is read whole, checked, opened into memory kept from swap and
+  // its plain text written, and `out` gets the plain document; a chunk that does not
+  // authenticate ends the fill with 321.
   BackgroundFill(UniqueFd in, std::int64_t inOffset, std::int64_t count, UniqueFd out,
-                 std::function<void(int)> ended, bool held = false, DigestCheck check = {});
+                 std::function<void(int)> ended, bool held = false, DigestCheck check = {},
+                 std::optional<EncryptedChunks> decrypted = std::nullopt);
   // Stops the fill and waits for its thread.
   ~BackgroundFill();
   BackgroundFill(const BackgroundFill&) = delete;
@@ -42,11 +47,14 @@ class BackgroundFill {
 
  private:
   void Run(std::int64_t inOffset, std::int64_t count);
+  // The decrypting copy of Run; the plain document's length.
+  std::int64_t Decrypt(std::int64_t inOffset);
 
   UniqueFd in_;
   UniqueFd out_;
   std::function<void(int)> ended_;
   DigestCheck check_;
+  std::optional<EncryptedChunks> decrypted_;
   std::atomic<bool> stop_{false};
   std::mutex gate_;
   std::condition_variable opened_;

@@ -2,7 +2,10 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "base/failure.h"
 
@@ -16,6 +19,9 @@ static_assert(Cryptography::kSaltBytes == crypto_pwhash_SALTBYTES);
 static_assert(Cryptography::kStreamHeaderBytes ==
               crypto_secretstream_xchacha20poly1305_HEADERBYTES);
 static_assert(Cryptography::kStreamChunkOverhead == crypto_secretstream_xchacha20poly1305_ABYTES);
+static_assert(Cryptography::kNonceBaseBytes == crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
+static_assert(Cryptography::kChunkTagBytes == crypto_aead_xchacha20poly1305_ietf_ABYTES);
+static_assert(crypto_aead_xchacha20poly1305_ietf_KEYBYTES == 32);
 static_assert(Cryptography::kPublicKeyBytes == crypto_sign_PUBLICKEYBYTES);
 static_assert(Cryptography::kSignatureBytes == crypto_sign_BYTES);
 static_assert(SodiumCryptography::kSecretKeyBytes == crypto_sign_SECRETKEYBYTES);
@@ -80,6 +86,67 @@ class SodiumStreamEncryption : public SodiumCryptography::StreamEncryption {
   }
 };
 
+using NonceBytes = std::array<std::uint8_t, crypto_aead_xchacha20poly1305_ietf_NPUBBYTES>;
+
+// What a chunk is sealed with besides its key: the nonce base with the index in its last 8
+// bytes, and the associated data, a label of the scheme, the index, the count and whether it is
+// the last chunk.
+struct ChunkContext {
+  NonceBytes nonce;
+  std::array<std::uint8_t, 16 + 8 + 8 + 1> associated{};
+  ChunkContext(const NonceBytes& base, std::uint64_t index, std::uint64_t count) : nonce(base) {
+    constexpr std::string_view kLabel = "zarqenta-chunk-1";
+    static_assert(kLabel.size() == 16);
+    std::copy(kLabel.begin(), kLabel.end(), associated.begin());
+    for (std::size_t b = 0; b < 8; ++b) {
+      const auto indexByte = static_cast<std::uint8_t>(index >> (8 * b));
+      nonce[nonce.size() - 8 + b] ^= indexByte;
+      associated[16 + b] = indexByte;
+      associated[24 + b] = static_cast<std::uint8_t>(count >> (8 * b));
+    }
+    associated[32] = index + 1 == count ? 1 : 0;
+  }
+};
+
+class SodiumChunkKey : public Cryptography::ChunkKey, public SodiumCryptography::ChunkSealer {
+ public:
+  SodiumChunkKey(Secret key, const NonceBytes& base) : key_(std::move(key)), base_(base) {}
+  bool Open(std::uint64_t index, std::uint64_t count, std::span<const std::uint8_t> sealed,
+            std::span<std::uint8_t> plain) const override {
+    if (sealed.size() < crypto_aead_xchacha20poly1305_ietf_ABYTES ||
+        plain.size() != sealed.size() - crypto_aead_xchacha20poly1305_ietf_ABYTES ||
+        index >= count) {
+      ::sodium_memzero(plain.data(), plain.size());
+      return false;
+    }
+    const ChunkContext context(base_, index, count);
+    unsigned long long length = 0;
+    // The tag is checked before a byte is decrypted; a chunk that fails leaves zeros.
+    if (::crypto_aead_xchacha20poly1305_ietf_decrypt(
+            plain.data(), &length, nullptr, sealed.data(), sealed.size(), context.associated.data(),
+            context.associated.size(), context.nonce.data(), key_.Bytes().data()) != 0 ||
+        length != plain.size()) {
+      ::sodium_memzero(plain.data(), plain.size());
+      return false;
+    }
+    return true;
+  }
+  std::span<const std::uint8_t> NonceBase() const override { return base_; }
+  std::vector<std::uint8_t> Seal(std::uint64_t index, std::uint64_t count,
+                                 std::span<const std::uint8_t> plain) const override {
+    std::vector<std::uint8_t> out(plain.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES);
+    const ChunkContext context(base_, index, count);
+    ::crypto_aead_xchacha20poly1305_ietf_encrypt(
+        out.data(), nullptr, plain.data(), plain.size(), context.associated.data(),
+        context.associated.size(), nullptr, context.nonce.data(), key_.Bytes().data());
+    return out;
+  }
+
+ private:
+  const Secret key_;
+  const NonceBytes base_;
+};
+
 }  // namespace
 
 SodiumCryptography::SodiumCryptography() {
@@ -141,6 +208,36 @@ std::unique_ptr<SodiumCryptography::StreamEncryption> SodiumCryptography::StartE
   ::crypto_secretstream_xchacha20poly1305_init_push(&stream->state, stream->header.data(),
                                                     key.Bytes().data());
   return stream;
+}
+
+std::unique_ptr<Cryptography::ChunkKey> SodiumCryptography::StartChunkDecryption(
+    const Secret& password, std::span<const std::uint8_t> salt, KeyLimits limits,
+    std::span<const std::uint8_t> nonceBase) {
+  if (nonceBase.size() != crypto_aead_xchacha20poly1305_ietf_NPUBBYTES) return nullptr;
+  Secret key = DeriveKey(password, salt, limits);
+  if (key.Size() != kKeyBytes) throw Failure(err::kInternalError);
+  NonceBytes base{};
+  std::copy(nonceBase.begin(), nonceBase.end(), base.begin());
+  return std::make_unique<SodiumChunkKey>(std::move(key), base);
+}
+
+std::unique_ptr<SodiumCryptography::ChunkSealer> SodiumCryptography::StartChunkEncryption(
+    const Secret& password, std::span<const std::uint8_t> salt, KeyLimits limits) {
+  Secret key = DeriveKey(password, salt, limits);
+  if (key.Size() != kKeyBytes) throw Failure(err::kInternalError);
+  NonceBytes base{};
+  ::randombytes_buf(base.data(), base.size());
+  return std::make_unique<SodiumChunkKey>(std::move(key), base);
+}
+
+SodiumCryptography::LockedBytes::LockedBytes(std::size_t size)
+    : data_(static_cast<std::uint8_t*>(::sodium_malloc(size))), size_(size) {
+  if (data_ == nullptr) throw Failure(err::kOutOfMemory);
+}
+
+SodiumCryptography::LockedBytes::~LockedBytes() {
+  // Overwritten, unlocked and freed.
+  ::sodium_free(data_);
 }
 
 bool SodiumCryptography::SignatureHolds(std::span<const std::uint8_t> message,

@@ -25,6 +25,10 @@ class SodiumCryptography : public Cryptography {
                                                     std::span<const std::uint8_t> salt,
                                                     KeyLimits limits,
                                                     std::span<const std::uint8_t> header) override;
+  std::unique_ptr<ChunkKey> StartChunkDecryption(const Secret& password,
+                                                 std::span<const std::uint8_t> salt,
+                                                 KeyLimits limits,
+                                                 std::span<const std::uint8_t> nonceBase) override;
   bool SignatureHolds(std::span<const std::uint8_t> message,
                       std::span<const std::uint8_t> signature,
                       std::span<const std::uint8_t> publicKey) override;
@@ -51,6 +55,21 @@ class SodiumCryptography : public Cryptography {
                                                     std::span<const std::uint8_t> salt,
                                                     KeyLimits limits);
 
+  // Seals the chunks of a document each on its own (Cryptography::ChunkKey opens them).
+  class ChunkSealer {
+   public:
+    virtual ~ChunkSealer() = default;
+    // The file's random nonce base, which the opening side needs.
+    virtual std::span<const std::uint8_t> NonceBase() const = 0;
+    // Chunk `index` of `count`, kChunkTagBytes longer than `plain`.
+    virtual std::vector<std::uint8_t> Seal(std::uint64_t index, std::uint64_t count,
+                                           std::span<const std::uint8_t> plain) const = 0;
+  };
+  // Derives the key as StartChunkDecryption does, with a fresh random nonce base.
+  std::unique_ptr<ChunkSealer> StartChunkEncryption(const Secret& password,
+                                                    std::span<const std::uint8_t> salt,
+                                                    KeyLimits limits);
+
   static constexpr std::size_t kSecretKeyBytes = 64;
   struct KeyPair {
     std::array<std::uint8_t, kPublicKeyBytes> publicKey{};
@@ -61,6 +80,21 @@ class SodiumCryptography : public Cryptography {
   std::array<std::uint8_t, kPublicKeyBytes> PublicKeyOf(const Secret& secretKey);
   std::array<std::uint8_t, kSignatureBytes> Sign(std::span<const std::uint8_t> message,
                                                  const Secret& secretKey);
+
+  // Memory for plain text that is kept from swap where the system allows (sodium_malloc: locked,
+  // between guard pages) and overwritten when it goes. Fails with 7 when none can be had.
+  class LockedBytes {
+   public:
+    explicit LockedBytes(std::size_t size);
+    ~LockedBytes();
+    LockedBytes(const LockedBytes&) = delete;
+    LockedBytes& operator=(const LockedBytes&) = delete;
+    std::span<std::uint8_t> Bytes() { return {data_, size_}; }
+
+   private:
+    std::uint8_t* data_;
+    std::size_t size_;
+  };
 
   // Overwrites the bytes in a way the compiler may not leave out.
   static void Wipe(std::span<std::uint8_t> bytes);

@@ -87,6 +87,11 @@ std::unique_ptr<Cryptography::StreamDecryption> BcryptCryptography::StartDecrypt
   NoLibsodium("opening an encrypted document");
 }
 
+std::unique_ptr<Cryptography::ChunkKey> BcryptCryptography::StartChunkDecryption(
+    const Secret&, std::span<const std::uint8_t>, KeyLimits, std::span<const std::uint8_t>) {
+  NoLibsodium("opening an encrypted document");
+}
+
 bool BcryptCryptography::SignatureHolds(std::span<const std::uint8_t>,
                                         std::span<const std::uint8_t>,
                                         std::span<const std::uint8_t>) {
@@ -110,6 +115,11 @@ void BcryptCryptography::RandomBytes(std::span<std::uint8_t>) {
 }
 
 std::unique_ptr<BcryptCryptography::StreamEncryption> BcryptCryptography::StartEncryption(
+    const Secret&, std::span<const std::uint8_t>, KeyLimits) {
+  NoLibsodium("encrypting a document");
+}
+
+std::unique_ptr<BcryptCryptography::ChunkSealer> BcryptCryptography::StartChunkEncryption(
     const Secret&, std::span<const std::uint8_t>, KeyLimits) {
   NoLibsodium("encrypting a document");
 }

@@ -36,6 +36,10 @@ class BcryptCryptography : public Cryptography {
                                                     std::span<const std::uint8_t> salt,
                                                     KeyLimits limits,
                                                     std::span<const std::uint8_t> header) override;
+  std::unique_ptr<ChunkKey> StartChunkDecryption(const Secret& password,
+                                                 std::span<const std::uint8_t> salt,
+                                                 KeyLimits limits,
+                                                 std::span<const std::uint8_t> nonceBase) override;
   bool SignatureHolds(std::span<const std::uint8_t> message,
                       std::span<const std::uint8_t> signature,
                       std::span<const std::uint8_t> publicKey) override;
@@ -53,6 +57,16 @@ class BcryptCryptography : public Cryptography {
     virtual std::vector<std::uint8_t> Seal(std::span<const std::uint8_t> plain, bool last) = 0;
   };
   std::unique_ptr<StreamEncryption> StartEncryption(const Secret& password,
+                                                    std::span<const std::uint8_t> salt,
+                                                    KeyLimits limits);
+  class ChunkSealer {
+   public:
+    virtual ~ChunkSealer() = default;
+    virtual std::span<const std::uint8_t> NonceBase() const = 0;
+    virtual std::vector<std::uint8_t> Seal(std::uint64_t index, std::uint64_t count,
+                                           std::span<const std::uint8_t> plain) const = 0;
+  };
+  std::unique_ptr<ChunkSealer> StartChunkEncryption(const Secret& password,
                                                     std::span<const std::uint8_t> salt,
                                                     KeyLimits limits);
   static constexpr std::size_t kSecretKeyBytes = 64;

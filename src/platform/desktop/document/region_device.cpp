@@ -43,8 +43,26 @@ qint64 RegionDevice::readData(char* data, qint64 maxSize) {
   const qint64 at = pos();
   const qint64 n = std::min<qint64>(maxSize, size_ - at);
   if (n <= 0) return 0;
-  if (!check_.chunks) return ReadPlain(data, at, n);
+  return ReadRegion(data, at, n);
+}
+
+qint64 RegionDevice::ReadRegion(char* data, qint64 at, qint64 n) {
+  if (!check_.chunks) return Damaged() ? -1 : ReadPlain(data, at, n);
   return ReadChecked(data, at, n);
+}
+
+void RegionDevice::MarkDamaged() {
+  std::function<void()> once;
+  {
+    std::lock_guard lock(mutex_);
+    damaged_ = true;
+    kept_.clear();
+    keptBytes_ = 0;
+    once = std::move(check_.damaged);
+    check_.damaged = nullptr;
+  }
+  // Outside the lock: whoever hears of it may ask the device again.
+  if (once) once();
 }
 
 qint64 RegionDevice::ReadPlain(char* data, qint64 at, qint64 n) {
@@ -68,12 +86,7 @@ qint64 RegionDevice::ReadChecked(char* data, qint64 at, qint64 n) {
     if (done == n) return n;
     found = damaged_;
   }
-  // Outside the lock: whoever hears of it may ask the device again.
-  if (found && check_.damaged) {
-    const std::function<void()> once = std::move(check_.damaged);
-    check_.damaged = nullptr;
-    once();
-  }
+  if (found) MarkDamaged();
   return -1;
 }
 

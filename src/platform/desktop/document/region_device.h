@@ -42,12 +42,20 @@ class RegionDevice : public QIODevice {
   bool isSequential() const override { return false; }
   qint64 size() const override { return size_; }
 
-  // Whether a chunk was found to differ from its digest.
+  // Whether a chunk was found to differ from its digest (or, for a device that decrypts, not to
+  // authenticate).
   bool Damaged() const;
 
  protected:
   qint64 readData(char* data, qint64 maxSize) override;
   qint64 writeData(const char*, qint64) override { return -1; }
+
+  // `n` bytes of the region from 0-based `at`, checked as a read of the device checks them; the
+  // bytes' count, or -1 (the region ended, a chunk differs, or the device is damaged).
+  qint64 ReadRegion(char* data, qint64 at, qint64 n);
+  // Found damaged by a device built on this one: every read fails from now on, and whoever the
+  // check names hears of it once.
+  void MarkDamaged();
 
  private:
   struct KeptChunk {

@@ -5,19 +5,23 @@
 #include <cerrno>
 #include <utility>
 
+#include "document/decrypting_device.h"
 #include "document/region_device.h"
 #include "posix/errno_failure.h"
 
 namespace zarqenta::desktop {
 
-void RegionSource::Set(posix::UniqueFd ownFile, RegionCheck check) {
+void RegionSource::Set(posix::UniqueFd ownFile, RegionCheck check,
+                       std::optional<EncryptedChunks> decrypted) {
   ownFile_ = std::move(ownFile);
   check_ = std::move(check);
+  decrypted_ = std::move(decrypted);
 }
 
 void RegionSource::Clear() {
   ownFile_.reset();
   check_ = {};
+  decrypted_.reset();
   onShown_ = nullptr;
 }
 
@@ -36,8 +40,14 @@ std::unique_ptr<RegionDevice> RegionSource::Open(const DocumentRegion& region) c
   if (!ownFile_) return nullptr;
   const int fd = ::fcntl(ownFile_->Get(), F_DUPFD_CLOEXEC, 0);
   if (fd < 0) posix::FailFromErrno(errno);
-  auto device =
-      std::make_unique<RegionDevice>(posix::UniqueFd(fd), region.position - 1, region.size, check_);
+  std::unique_ptr<RegionDevice> device;
+  if (decrypted_) {
+    device = std::make_unique<DecryptingDevice>(posix::UniqueFd(fd), region.position - 1,
+                                                *decrypted_, check_);
+  } else {
+    device = std::make_unique<RegionDevice>(posix::UniqueFd(fd), region.position - 1, region.size,
+                                            check_);
+  }
   device->open(QIODevice::ReadOnly);
   return device;
 }

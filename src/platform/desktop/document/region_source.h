@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "base/document_control.h"
+#include "base/encrypted_chunks.h"
 #include "document/region_device.h"
 #include "posix/unique_fd.h"
 
@@ -18,8 +19,11 @@ namespace zarqenta::desktop {
 
 class RegionSource {
  public:
-  // From now on, regions are read from `ownFile`, checked by `check` when it has chunks.
-  void Set(posix::UniqueFd ownFile, RegionCheck check = {});
+  // From now on, regions are read from `ownFile`, checked by `check` when it has chunks; given
+  // `decrypted`, a region holds those chunks sealed, and its device hands out their plain text
+  // (document/decrypting_device.h).
+  void Set(posix::UniqueFd ownFile, RegionCheck check = {},
+           std::optional<EncryptedChunks> decrypted = std::nullopt);
   // From now on, no region is read.
   void Clear();
 
@@ -36,6 +40,7 @@ class RegionSource {
  private:
   std::optional<posix::UniqueFd> ownFile_;
   RegionCheck check_;
+  std::optional<EncryptedChunks> decrypted_;
   mutable std::function<void()> onShown_;
 };
 

@@ -41,7 +41,7 @@ WorkingCopyFill::~WorkingCopyFill() {
 }
 
 void WorkingCopyFill::Start(posix::PosixFiles& files, std::int64_t position, std::int64_t size,
-                            DigestCheck check) {
+                            DigestCheck check, std::optional<EncryptedChunks> decrypted) {
   Stop();
   // Descriptors of the fill's own: the table closes the own file when the extraction ends. The
   // working copy's shares the table's lock, which the fill turns shared at its end.
@@ -58,9 +58,9 @@ void WorkingCopyFill::Start(posix::PosixFiles& files, std::int64_t position, std
             context_.get(), [this, failureNumber] { Failed(fill_.get(), failureNumber); },
             Qt::QueuedConnection);
       },
-      true, std::move(check));
+      true, std::move(check), decrypted);
   posix::BackgroundFill* fill = fill_.get();
-  if (regionCheck.chunks) {
+  if (regionCheck.chunks || decrypted) {
     // On the thread that read (the render worker perhaps): brought to the user-interface thread.
     relay_ = std::make_shared<DamageRelay>([this, fill] {
       QMetaObject::invokeMethod(
@@ -69,7 +69,7 @@ void WorkingCopyFill::Start(posix::PosixFiles& files, std::int64_t position, std
     });
     regionCheck.damaged = [relay = relay_] { relay->Tell(); };
   }
-  regions_.Set(std::move(regionFile), std::move(regionCheck));
+  regions_.Set(std::move(regionFile), std::move(regionCheck), std::move(decrypted));
   // The writing starts once the document's first page is on the screen, so that it does not
   // slow that page down, or after a bound for a window that never shows one.
   regions_.SetOnShown([fill] { fill->Go(); });

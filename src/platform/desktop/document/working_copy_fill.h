@@ -32,9 +32,13 @@ class WorkingCopyFill {
   // Writes `size` bytes from 1-based `position` of the table's own file to its working copy;
   // meanwhile the PDF control reads that region of the own file (Regions()), checking each
   // chunk it reads against the check's chunk digests: a chunk that differs fails the read and
-  // ends the run as a failed fill does (321). The table's
-  // descriptors are duplicated: the table may close its own.
-  void Start(posix::PosixFiles& files, std::int64_t position, std::int64_t size, DigestCheck check);
+  // ends the run as a failed fill does (321). Given `decrypted`, the region holds those chunks
+  // sealed (`size` is their sealed size): the copy gets their plain text, and the control reads
+  // it through a device that opens each chunk before handing out its bytes; a chunk that does
+  // not authenticate ends the run the same way. The table's descriptors are duplicated: the
+  // table may close its own.
+  void Start(posix::PosixFiles& files, std::int64_t position, std::int64_t size, DigestCheck check,
+             std::optional<EncryptedChunks> decrypted = std::nullopt);
   // Stops the fill (what is copied stays incomplete); no region is read any more.
   void Stop();
 

@@ -49,6 +49,15 @@ void QtFileSystem::FillWorkingCopy(const std::string&, std::int64_t position, st
   fill_.Start(files_, position, size, std::move(check));
 }
 
+DocumentSource QtFileSystem::FillDecryptedCopy(const std::string&, std::int64_t position,
+                                               EncryptedChunks chunks, DigestCheck check) {
+  // The viewer reads the region through a device that opens each chunk it reads, while the copy
+  // is decrypted behind it.
+  const DocumentRegion region{position, chunks.SealedSize()};
+  fill_.Start(files_, position, region.size, std::move(check), std::move(chunks));
+  return region;
+}
+
 void QtFileSystem::StopFillingWorkingCopy() {
   fill_.Stop();
 }

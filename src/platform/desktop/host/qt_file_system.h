@@ -38,6 +38,8 @@ class QtFileSystem : public FileSystem {
   // A digest to check is checked in that same thread, as the bytes are copied.
   void FillWorkingCopy(const std::string& path, std::int64_t position, std::int64_t size,
                        DigestCheck check) override;
+  DocumentSource FillDecryptedCopy(const std::string& path, std::int64_t position,
+                                   EncryptedChunks chunks, DigestCheck check) override;
   void StopFillingWorkingCopy() override;
 
   // The fill: the regions the PDF controls read meanwhile, and the messages it waits on.
