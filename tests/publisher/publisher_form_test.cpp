@@ -791,7 +791,7 @@ TEST_F(PublisherFormTest, ABuiltFileIsSaidInAPublishersWords) {
         {"Encrypted", "yes, with a password; Moderate: about 0.5 s and 256 MiB to open"},
         {"Caption", "The Manual"},
         {"Splash", "a page carried in the file (index.html with 1 file)"},
-        {"Viewer", "format 4 or later"}}},
+        {"Viewer", "format 7 or later"}}},  // encrypted in chunks sealed each on its own
       {"a web splash",
        [](PublisherForm& f) {
          f.splash = SplashKind::kAddress;
