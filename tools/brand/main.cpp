@@ -15,6 +15,7 @@
 #include "brand/keys.h"
 #include "brand/listing.h"
 #include "brand/options.h"
+#include "brand/portable.h"
 #include "brand/tool_error.h"
 #ifdef _WIN32
 #include "win32/console_program.h"
@@ -118,6 +119,10 @@ int Main(int argc, char** argv) {
                   "Take a --viewer that is already branded: its viewer image alone is used, "
                   "never its document or settings");
   build->add_flag("--quiet", b.quiet, "Print no summary line");
+  bool portable = false;
+  build->add_flag("--portable", portable,
+                  "Carry the libraries the viewer needs beyond a desktop's own (Qt and the rest, "
+                  "about 20 MiB more), so that the file opens where Qt is not installed");
 
   std::string inspectPath;
   bool json = false;
@@ -166,6 +171,13 @@ int Main(int argc, char** argv) {
   }
 
   try {
+    if (*build && portable) {
+      b.carriedLibraries = zb::FindCarriedLibraries();
+      if (!b.carriedLibraries) {
+        throw zb::ToolError(std::string("--portable: no ") + zb::kCarriedLibrariesName +
+                            " beside the tool (it is built with the desktop viewer)");
+      }
+    }
     if (*build) return zb::RunBuild(b);
     if (*keygen) return zb::RunKeygen(keyOutput, keyForce, keyQuiet);
     return zb::RunInspect(inspectPath, json,

@@ -4,13 +4,17 @@
 
 #include <string>
 
+#include "carried_libraries.h"
 #include "missing_libraries.h"
 #include "module_loader.h"
 
 int main(int argc, char** argv) {
   std::string why;
+  // A portable file's own libraries first, which the module then binds to.
   const zarqenta::launcher::ViewerMain viewer =
-      zarqenta::launcher::LoadViewerModule(zarqenta::launcher::EmbeddedViewerModule(), why);
+      zarqenta::launcher::LoadCarriedLibraries(why)
+          ? zarqenta::launcher::LoadViewerModule(zarqenta::launcher::EmbeddedViewerModule(), why)
+          : nullptr;
   if (viewer == nullptr) {
     zarqenta::launcher::TellReader(zarqenta::launcher::MissingLibrariesMessage(why));
     return 1;
