@@ -25,6 +25,10 @@
 namespace zarqenta {
 
 inline constexpr std::string_view kCarriedMark = "ZARQENTA-CARRIED";
+
+// The environment variable the launcher sets to the unpacked folder when the viewer runs on the
+// libraries its file carries; a web process of that viewer finds them by it too.
+inline constexpr const char* kCarriedQtVariable = "ZARQENTA_CARRIED_QT";
 inline constexpr std::size_t kCarriedHeaderBytes = 32;
 // Bounds a region is held to before a byte of it is used: far above what is carried (a manifest
 // of about 6 KiB, 70 MiB unpacked).

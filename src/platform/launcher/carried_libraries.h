@@ -10,15 +10,13 @@
 //
 // The web process a portable viewer starts (ZARQENTA_WEB_PROCESS) runs on the system's own Qt,
 // which has the web engine: it loads only the libraries the viewer module needs of its own (no
-// Qt), and takes the plugin folders the viewer was given out of its environment again.
+// Qt), and takes the plugin folders the viewer was given out of its environment again. The viewer
+// learns that it runs on the carried libraries by kCarriedQtVariable (container/
+// carried_libraries.h), and then never loads the system's web engine into its own process.
 
 #include <string>
 
 namespace zarqenta::launcher {
-
-// What the viewer is told in the environment: the unpacked folder, set when the viewer runs on
-// the libraries its file carries.
-inline constexpr const char* kCarriedQtVariable = "ZARQENTA_CARRIED_QT";
 
 // Makes the carried libraries ready as above. True when the file carries none or they are
 // loaded; false with the reason in `why` when they can't be.

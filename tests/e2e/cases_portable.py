@@ -1,0 +1,99 @@
+"""A portable file (--portable) on a desktop without Qt: a minimal Debian 12 holding only the
+baseline a portable file relies on (portable_root.sh), made once and kept under the build
+folder, the file run in it by chroot in a mount namespace of its own."""
+
+import os
+import shutil
+import stat
+import subprocess
+import sys
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+
+import harness as h  # noqa: E402
+from harness import case, check, log  # noqa: E402
+from windows import running_viewer  # noqa: E402
+
+
+def baseline_root():
+    """The unpacked root, made (debootstrap) and unpacked the first time; skips the case where
+    it can't be made here."""
+    if os.geteuid() != 0:
+        raise h.CaseSkipped("debootstrap and chroot need root; the CI runs as root")
+    h.need_tool("unshare", "mount", "chroot", "tar")
+    folder = os.path.join(h.Config.build_dir, "tests", "e2e", "portable-root")
+    tarball = folder + ".tar.gz"
+    made = subprocess.run(["sh", os.path.join(h.HERE, "portable_root.sh"), tarball],
+                          capture_output=True, timeout=1500)
+    said = (made.stdout + made.stderr).decode(errors="replace").strip()
+    if made.returncode == h.SKIPPED:
+        raise h.CaseSkipped(said)
+    check(made.returncode == 0, f"portable_root.sh failed: {said}")
+    stamp = os.path.join(folder, ".unpacked")
+    if not os.path.exists(stamp) or os.path.getmtime(stamp) < os.path.getmtime(tarball):
+        log(f"unpacking {tarball}")
+        h.run(["rm", "-rf", folder], timeout=120)
+        os.makedirs(folder)
+        h.run(["tar", "-C", folder, "-xzf", tarball], timeout=300)
+        open(stamp, "w").close()
+    return folder
+
+
+def in_root(root):
+    """The command that runs a program in the root: /tmp (the session's folders and the X
+    server's socket), /dev (with /dev/shm, the session's runtime folder) and a /proc of its own
+    bound in, in a mount namespace that goes with
+    the process."""
+    script = ('r=$1; shift; mount --bind /tmp "$r/tmp" && mount --rbind /dev "$r/dev" && '
+              'mount -t proc proc "$r/proc" && exec "$chroot" "$r" "$@"')
+    return ["env", "chroot=" + shutil.which("chroot"), "unshare", "--mount", "--propagation",
+            "private", "sh", "-c", script, "sh", root]
+
+
+def carried_folders(session):
+    libs = os.path.join(session.cache, "zarqenta", "libs")
+    return [os.path.join(libs, name) for name in os.listdir(libs)] if os.path.isdir(libs) else []
+
+
+def mapped(pid):
+    with open(f"/proc/{pid}/maps") as f:
+        return {line.split()[-1] for line in f if "/" in line}
+
+
+@case(timeout=1800)
+def case_portable_without_qt(session):
+    """On a Debian 12 with only the baseline (no Qt, libsodium or ICU), a --portable file shows
+    its document from the libraries it carries, unpacked into the reader's cache (a folder of
+    the reader's own, 0700); a second start shows it again from the same folder, unpacked once.
+    No system Qt is there to be taken instead."""
+    root = baseline_root()
+    for lib in ("libQt6Core.so.6", "libsodium.so.23"):
+        check(not os.path.exists(os.path.join(root, "usr/lib/x86_64-linux-gnu", lib)),
+              f"the root holds {lib}")
+    wrap = in_root(root)
+    with running_viewer(session, "Portable.zq", "E2E portable", "portable.pdf", "--portable",
+                        wrap=wrap) as program:
+        exe = program.exe
+        seen_root = os.readlink(f"/proc/{program.app.pid}/root")
+        check(os.path.realpath(seen_root) == os.path.realpath(root),
+              f"the viewer runs in {seen_root}, not in the baseline root")
+        libraries = mapped(program.app.pid)
+        qt = sorted(p for p in libraries if "libQt6" in p)
+        log(f"Qt mapped from: {qt[:3]}")
+        check(qt and all("/zarqenta/libs/" in p for p in qt),
+              f"the viewer does not run on the carried Qt alone: {qt}")
+    folders = carried_folders(session)
+    check(len(folders) == 1, f"the cache holds {folders}, not one folder of carried libraries")
+    first = os.stat(folders[0])
+    check(stat.S_IMODE(first.st_mode) == 0o700 and first.st_uid == os.geteuid(),
+          f"{folders[0]} is {stat.S_IMODE(first.st_mode):o}, owned by {first.st_uid}")
+
+    # Again, from the cache: the same folder, not unpacked again.
+    core = os.path.join(folders[0], "libQt6Core.so.6")
+    unpacked = os.stat(core).st_ino
+    # A file of the same bytes under another name carries the same libraries.
+    with running_viewer(session, "Portable2.zq", "E2E portable", "portable.pdf", "--portable",
+                        wrap=wrap) as program:
+        check(program.exe != exe, "the second start is of the first file")
+    check(carried_folders(session) == folders, "the second start made another folder")
+    check(os.stat(core).st_ino == unpacked, "the second start unpacked the libraries again")
