@@ -1,8 +1,8 @@
 # The libraries a portable branded file carries (zarqenta-brand build --portable): everything
 # the viewer module and the Qt platform plugins for X11 and Wayland need beyond a desktop's
 # baseline, found at build time by scripts/carried_libraries.py from what the loader resolves.
-# The region lands next to zarqenta-brand, where the tool looks for it (and is installed beside
-# the tool's library folder). The list of what it carries is written beside it.
+# The region lands next to zarqenta-brand, where the tool looks for it (and is installed in the
+# library folder, where the installed tool and publisher look). The list of what it carries is written beside it.
 find_program(ZARQENTA_PYTHON python3 REQUIRED)
 find_program(ZARQENTA_XZ xz REQUIRED)
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core)
@@ -44,8 +44,11 @@ endforeach()
 foreach(b IN LISTS zq_carry_always)
   list(APPEND zq_args --carry-always ${b})
 endforeach()
+# The publisher's window is built beside the viewer, and finds the region beside itself too.
 add_custom_command(OUTPUT ${zq_carried} ${zq_carried}.txt
   COMMAND ${ZARQENTA_PYTHON} ${CMAKE_SOURCE_DIR}/scripts/carried_libraries.py ${zq_args}
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ${zq_carried}
+          $<TARGET_FILE_DIR:zarqenta>/zarqenta-carried-libraries
   DEPENDS zarqenta-viewer ${CMAKE_SOURCE_DIR}/scripts/carried_libraries.py
   COMMENT "Collecting the libraries a portable file carries"
   VERBATIM)

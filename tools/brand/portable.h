@@ -17,9 +17,8 @@ namespace zarqenta::brand {
 // The file's name, next to the tool.
 inline constexpr const char* kCarriedLibrariesName = "zarqenta-carried-libraries";
 
-// Where the region is looked for, for a program at `programPath`: its own folder, the brand
-// tool's in the build tree (for the publisher's window, built beside it), the installed library
-// folder. In that order.
+// Where the region is looked for, for a program at `programPath`: its own folder (the build puts
+// it beside the tool and the publisher's window), then the installed library folder.
 std::vector<std::string> CarriedLibrariesPlaces(const std::string& programPath);
 
 // The first of the places that holds the region, for the program running; none when none does

@@ -1,5 +1,6 @@
 #include "publisher/build_section.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "brand/portable.h"
 #include "publisher/build_worker.h"
 #include "publisher/field_problem.h"
 
@@ -30,6 +32,18 @@ BuildSection::BuildSection(QWidget* parent)
   auto* choose = new QPushButton("Choose...", this);
   choose->setObjectName("chooseOutput");
   outputProblem_ = new FieldProblem(Field::kOutput, "outputProblem", this);
+  portable_ = new QCheckBox(this);
+  portable_->setObjectName("portable");
+  if (const std::optional<std::string> carried = brand::FindCarriedLibraries()) {
+    const double mebibytes =
+        static_cast<double>(brand::OpenCarriedRegion(*carried).size) / (1024.0 * 1024.0);
+    portable_->setText(QString("Carry Qt along, to open where it is not installed (adds %1 MiB "
+                               "to the file)")
+                           .arg(mebibytes, 0, 'f', 1));
+  } else {
+    portable_->setText("Carry Qt along (not available: this publisher was built without it)");
+    portable_->setEnabled(false);
+  }
   blocked_ = new QLabel(this);
   blocked_->setObjectName("buildBlocked");
   blocked_->setAccessibleName("problem");
@@ -83,12 +97,14 @@ BuildSection::BuildSection(QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(outputRow);
   layout->addWidget(outputProblem_);
+  layout->addWidget(portable_);
   layout->addWidget(blocked_);
   layout->addLayout(buildRow);
   layout->addLayout(endRow);
   layout->addWidget(report_);
 
   connect(output_, &QLineEdit::textChanged, this, &BuildSection::changed);
+  connect(portable_, &QCheckBox::toggled, this, &BuildSection::changed);
   connect(choose, &QPushButton::clicked, this, &BuildSection::ChooseOutput);
   connect(build_, &QPushButton::clicked, this, &BuildSection::buildWanted);
   connect(cancel_, &QPushButton::clicked, this, &BuildSection::Cancel);
@@ -121,6 +137,14 @@ std::string BuildSection::Output() const {
 
 void BuildSection::SetOutput(const std::string& path) {
   output_->setText(QString::fromStdString(path));
+}
+
+bool BuildSection::Portable() const {
+  return portable_->isChecked();
+}
+
+void BuildSection::SetPortable(bool portable) {
+  portable_->setChecked(portable && portable_->isEnabled());
 }
 
 void BuildSection::ShowProblems(const std::map<Field, std::string>& problems) {

@@ -12,6 +12,7 @@
 #include "brand/input_file.h"
 #include "brand/keys.h"
 #include "brand/page_files.h"
+#include "brand/portable.h"
 #include "brand/tool_error.h"
 #include "brand/writer.h"
 #include "container/settings_store.h"
@@ -238,6 +239,10 @@ brand::BuildOptions OptionsOf(const PublisherForm& form, const std::string& view
   o.noPrint = form.noPrint;
   o.noCopy = form.noCopy;
   o.noResume = form.noResume;
+  if (form.portable) {
+    // Not found, the tool's own check names the file it looked for.
+    o.carriedLibraries = brand::FindCarriedLibraries().value_or(brand::kCarriedLibrariesName);
+  }
   return o;
 }
 
@@ -407,6 +412,7 @@ std::map<std::string, std::string> RememberedKeys(const PublisherForm& form) {
       {"noPrint", yesNo(form.noPrint)},
       {"noCopy", yesNo(form.noCopy)},
       {"noResume", yesNo(form.noResume)},
+      {"portable", yesNo(form.portable)},
   };
   for (const SettingRow* row : PlainFormRows()) {
     keys.emplace(std::string(row->formKey), PlainText(form, *row));
@@ -455,6 +461,7 @@ PublisherForm FormFromKeys(const std::map<std::string, std::string>& keys) {
   form.noPrint = Yes(keys, "noPrint");
   form.noCopy = Yes(keys, "noCopy");
   form.noResume = Yes(keys, "noResume");
+  form.portable = Yes(keys, "portable");
   return form;
 }
 

@@ -41,6 +41,8 @@ struct PublisherForm {
   bool noPrint = false;
   bool noCopy = false;
   bool noResume = false;
+  // The file carries the libraries the viewer needs beyond a desktop's own (--portable).
+  bool portable = false;
   bool operator==(const PublisherForm&) const = default;
 };
 

@@ -98,6 +98,7 @@ PublisherForm PublisherWindow::Form() const {
   PublisherForm form;
   form.document = document_->Document();
   form.output = build_->Output();
+  form.portable = build_->Portable();
   look_->WriteInto(form);
   protection_->WriteInto(form);
   return form;
@@ -107,6 +108,7 @@ void PublisherWindow::Fill(const PublisherForm& form) {
   filling_ = true;
   document_->SetDocument(form.document);
   build_->SetOutput(form.output);
+  build_->SetPortable(form.portable);
   look_->ReadFrom(form);
   protection_->ReadFrom(form);
   filling_ = false;
@@ -172,6 +174,7 @@ void PublisherWindow::UseSettings(const FilledForm& filled) {
   PublisherForm form = filled.form;
   form.document = document_->Document();
   form.output = build_->Output();
+  form.portable = build_->Portable();
   Fill(form);
 }
 
