@@ -18,7 +18,6 @@ std::vector<std::string> CarriedLibrariesPlaces(const std::string& programPath) 
   const std::filesystem::path folder = std::filesystem::path(programPath).parent_path();
   return {
       (folder / kCarriedLibrariesName).string(),
-      (folder / "../brand" / kCarriedLibrariesName).lexically_normal().string(),
       (folder / ZARQENTA_INSTALLED_CARRIED / kCarriedLibrariesName).lexically_normal().string()};
 }
 
