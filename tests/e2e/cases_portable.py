@@ -2,6 +2,7 @@
 baseline a portable file relies on (portable_root.sh), made once and kept under the build
 folder, the file run in it by chroot in a mount namespace of its own."""
 
+import hashlib
 import os
 import shutil
 import stat
@@ -97,3 +98,30 @@ def case_portable_without_qt(session):
         check(program.exe != exe, "the second start is of the first file")
     check(carried_folders(session) == folders, "the second start made another folder")
     check(os.stat(core).st_ino == unpacked, "the second start unpacked the libraries again")
+
+    # A library changed in the cache is not used: the next start unpacks them again.
+    with open(core, "rb") as f:
+        carried = hashlib.sha256(f.read()).hexdigest()
+    with open(core, "r+b") as f:
+        f.seek(4096)
+        f.write(b"\xcc" * 64)
+    with running_viewer(session, "Portable3.zq", "E2E portable", "portable.pdf", "--portable",
+                        wrap=wrap):
+        pass
+    with open(core, "rb") as f:
+        check(hashlib.sha256(f.read()).hexdigest() == carried,
+              "the changed library was used, not unpacked again")
+
+    # The cache's folder replaced by a link: refused, nothing loaded through it.
+    libs = os.path.dirname(folders[0])
+    os.rename(libs, libs + "-elsewhere")
+    os.symlink(libs + "-elsewhere", libs)
+    exe = session.brand("Portable4.zq", "--caption", "E2E portable", "--working-name",
+                        "portable.pdf", "--portable")
+    result = h.run([*wrap, exe], check_rc=False, env=session.env, timeout=60)
+    rc, stderr = result.returncode, result.stderr.decode(errors="replace")
+    log(f"status {rc}; stderr: {stderr.strip()[:300]}")
+    check(rc == 1, f"the program ended with status {rc}, not 1, with its cache a link")
+    check(libs in stderr and "link" in stderr, "standard error does not name the linked folder")
+    check("libraries it carries" in stderr and "apt install" not in stderr,
+          "standard error does not say the file's own libraries can't be used")

@@ -449,4 +449,10 @@ bool LoadCarriedLibraries(std::string& why) {
   }
 }
 
+std::string CarriedLibrariesMessage(const std::string& why) {
+  return "This document can't be shown: the libraries it carries could not be made ready in "
+         "your cache folder, so the viewer can't start.\n(" +
+         why + ")";
+}
+
 }  // namespace zarqenta::launcher

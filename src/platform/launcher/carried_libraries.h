@@ -22,4 +22,7 @@ namespace zarqenta::launcher {
 // loaded; false with the reason in `why` when they can't be.
 bool LoadCarriedLibraries(std::string& why);
 
+// What the reader is told when they can't be: nothing to install, the reason last.
+std::string CarriedLibrariesMessage(const std::string& why);
+
 }  // namespace zarqenta::launcher

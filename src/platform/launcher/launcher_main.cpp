@@ -11,10 +11,12 @@
 int main(int argc, char** argv) {
   std::string why;
   // A portable file's own libraries first, which the module then binds to.
+  if (!zarqenta::launcher::LoadCarriedLibraries(why)) {
+    zarqenta::launcher::TellReader(zarqenta::launcher::CarriedLibrariesMessage(why));
+    return 1;
+  }
   const zarqenta::launcher::ViewerMain viewer =
-      zarqenta::launcher::LoadCarriedLibraries(why)
-          ? zarqenta::launcher::LoadViewerModule(zarqenta::launcher::EmbeddedViewerModule(), why)
-          : nullptr;
+      zarqenta::launcher::LoadViewerModule(zarqenta::launcher::EmbeddedViewerModule(), why);
   if (viewer == nullptr) {
     zarqenta::launcher::TellReader(zarqenta::launcher::MissingLibrariesMessage(why));
     return 1;
