@@ -53,4 +53,4 @@ add_custom_command(OUTPUT ${zq_carried} ${zq_carried}.txt
   COMMENT "Collecting the libraries a portable file carries"
   VERBATIM)
 add_custom_target(zq_carried_libraries ALL DEPENDS ${zq_carried})
-install(FILES ${zq_carried} DESTINATION ${CMAKE_INSTALL_LIBDIR}/zarqenta)
+install(FILES ${zq_carried} DESTINATION ${CMAKE_INSTALL_LIBDIR}/zarqenta COMPONENT publisher)

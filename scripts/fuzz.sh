@@ -18,7 +18,7 @@ export ASAN_OPTIONS=detect_leaks=1
 bash scripts/make-fuzz-corpus.sh "$build" "$build/corpus/seed"
 mkdir -p "$build/fuzz-artifacts"
 
-for target in settings_block branded_file listing; do
+for target in settings_block branded_file listing publisher_keys proxy_request; do
   echo "== fuzz_$target for ${seconds}s"
   # New inputs go to a working corpus of their own; the seeds stay as the tool made them.
   mkdir -p "$build/corpus/run/$target"

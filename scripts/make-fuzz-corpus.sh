@@ -2,8 +2,8 @@
 # Makes the seed corpus of the fuzz targets with zarqenta-brand:
 #   make-fuzz-corpus.sh BUILD_FOLDER CORPUS_FOLDER
 # writes CORPUS_FOLDER/branded_file/ (a few whole branded files made from the sample document)
-# and CORPUS_FOLDER/settings_block/ (the settings block cut out of each of them), and the same
-# whole files as CORPUS_FOLDER/listing/. The encrypted
+# and CORPUS_FOLDER/settings_block/ (the settings block cut out of each of them), the same
+# whole files as CORPUS_FOLDER/listing/, and a few proxy requests as CORPUS_FOLDER/proxy_request/. The encrypted
 # documents the fuzz target is to open are written by fuzz_seed_brand, the tool's build with
 # the target's stand-in key derivation (tests/fuzz/fast_key_cryptography.h); one more, written
 # by the tool itself, has a key the stand-in never makes (a wrong password).
@@ -81,4 +81,18 @@ done
 # The listing target reads the same whole files.
 rm -rf "$corpus/listing"
 cp -r "$files" "$corpus/listing"
+# The publishers' keys a reader has seen: one file as the viewer writes it.
+rm -rf "$corpus/publisher_keys"
+mkdir -p "$corpus/publisher_keys"
+printf 'zarqenta publishers 1\nkey %s\nname 416e6e75616c\nname 5072696365\nkey %s\nname 41\n' \
+  "$(printf 'ab%.0s' $(seq 32))" "$(printf '01%.0s' $(seq 32))" >"$corpus/publisher_keys/two"
+# The proxy's requests: a tunnel, a plain request with a body, and the forms it refuses.
+requests=$corpus/proxy_request
+rm -rf "$requests"
+mkdir -p "$requests"
+printf 'CONNECT example.org:443 HTTP/1.1\r\nHost: example.org:443\r\n\r\n' >"$requests/tunnel"
+printf 'CONNECT [2001:db8::1]:443 HTTP/1.1\r\n\r\n' >"$requests/tunnel-v6"
+printf 'POST http://example.org:8080/a?b=c HTTP/1.1\r\nHost: x\r\nProxy-Connection: keep-alive\r\nContent-Length: 2\r\n\r\nhi' \
+  >"$requests/plain"
+printf 'GET http://127.0.0.1/ HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n' >"$requests/chunked"
 echo "seed corpus: $(ls "$files" | wc -l) branded files, $(ls "$blocks" | wc -l) settings blocks in $corpus"

@@ -58,6 +58,10 @@ std::string StandardDescription(int number) {
       return "The document takes too long to read";
     case err::kNoMemoryFolder:
       return "No memory-backed folder has room for the document";
+    case err::kNotZarqentaFile:
+      return "The file is not a Zarqenta file";
+    case err::kPlainPdfFile:
+      return "The file is a PDF document, not a Zarqenta file";
     default:
       return "Application-defined or object-defined error";
   }

@@ -35,6 +35,8 @@ inline constexpr int kWrongArgumentCount = 450;  // wrong number of arguments
 inline constexpr int kDocumentPassword = 1001;  // the document asks for its own password
 inline constexpr int kDocumentTooSlow = 1002;   // the PDF engine took too long over the document
 inline constexpr int kNoMemoryFolder = 1003;    // no memory-backed folder has room for a copy
+inline constexpr int kNotZarqentaFile = 1004;   // the file given carries no branded trailer
+inline constexpr int kPlainPdfFile = 1005;      // the file given is a plain PDF document
 }  // namespace err
 
 // The standard description of a run-time error number ("Permission denied" for 70).

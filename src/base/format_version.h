@@ -15,8 +15,9 @@ namespace zarqenta {
 
 // 1: the original format. 2: MinimumViewer, Expires. 3: an embedded splash page. 4: encrypted
 // documents, signatures, and the publisher's switches AllowPrint, AllowCopy and Resume.
-// 5: DocumentTitle. What each setting came with is its row's (settings_table.h).
-inline constexpr std::int32_t kViewerFormatVersion = 5;
+// 5: DocumentTitle. 6: the document's chunk digests (DocumentChunkSize, DocumentChunkDigests),
+// which an older viewer ignores. What each setting came with is its row's (settings_table.h).
+inline constexpr std::int32_t kViewerFormatVersion = 6;
 
 inline constexpr std::string_view kFormatNoteSection = ".note.zarqenta";
 inline constexpr std::string_view kFormatNoteName = "Zarqenta";

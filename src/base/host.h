@@ -5,12 +5,15 @@
 // simulated host all of them, handed out together as a `Host`; a host that only reads branded
 // files just the file system. Code that needs one part takes that part alone.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/chunk_digests.h"
 #include "base/cryptography.h"
 #include "base/design.h"
 #include "base/failure.h"
@@ -24,18 +27,24 @@ namespace zarqenta {
 // Message box styles.
 inline constexpr int kInformation = 64;
 inline constexpr int kCritical = 16;
+inline constexpr int kExclamation = 48;
 
 inline constexpr std::string_view kApplicationTitle = "Zarqenta";
 
 // What a copy of the document is checked against: the hash it is fed to, and the digest it
-// must give. No hash: no check.
+// must give. No hash: no check. With the document's chunk digests too (an older file has none),
+// each chunk is checked as soon as it is copied, and whoever reads the document's region before
+// the copy is done checks each chunk it reads (`crypto`, the platform's, hashes them).
 struct DigestCheck {
   std::unique_ptr<Cryptography::ContentHash> hash;
   Cryptography::ContentDigest expected{};
+  std::shared_ptr<const ChunkDigests> chunks;
+  Cryptography* crypto = nullptr;
 };
 
 // Copies `size` bytes of kOwnFile from `position` to the start of kWorkingCopy a bounded
-// chunk at a time, feeding each to the check's hash; fails with 321 when the digest differs.
+// chunk at a time, feeding each to the check's hash (and its chunk check); fails with 321 when
+// a chunk or the whole digest differs.
 void CopyHashed(Files& files, std::int64_t position, std::int64_t size, DigestCheck& check);
 
 // Files: the program's own file, the working-copy folder, files by number.
@@ -156,14 +165,31 @@ struct ReadingPlace {
   bool operator==(const ReadingPlace&) const = default;
 };
 
+// A publisher's key a reader has opened signed files under, and the captions those files had.
+// What is remembered is bounded: the keys (the one seen longest ago goes first), the names
+// under one key (likewise), and the bytes of a name (a longer one is remembered by its start).
+inline constexpr std::size_t kMostSeenPublishers = 256;
+inline constexpr std::size_t kMostNamesPerPublisher = 64;
+inline constexpr std::size_t kMostNameBytes = 512;
+struct SeenPublisher {
+  std::string key;  // the public key, 64 lower-case hexadecimal digits
+  std::vector<std::string> captions;
+  bool operator==(const SeenPublisher&) const = default;
+};
+
 // What the platform keeps for the reader between runs: the place each file was left at, by the
-// file's identity and nothing else, and the reader's own preferences. Nothing here fails: a
-// place that can't be read is no place, one that can't be kept is lost.
+// file's identity and nothing else, the publishers' keys seen (startup/seen_publishers.h says
+// what goes in), and the reader's own preferences. Nothing here fails: a place or a key that
+// can't be read is none, one that can't be kept is lost.
 class ReaderState {
  public:
   virtual ~ReaderState() = default;
   virtual std::optional<ReadingPlace> RecallPlace(std::string_view identity) = 0;
   virtual void KeepPlace(std::string_view identity, const ReadingPlace& place) = 0;
+  // Every publisher remembered, the one seen longest ago first.
+  virtual std::vector<SeenPublisher> RecallPublishers() = 0;
+  // Replaces what is remembered with `publishers`, kept in that order.
+  virtual void KeepPublishers(const std::vector<SeenPublisher>& publishers) = 0;
   // Whether the reader lets files open where they were left (names.h, preference::kResume).
   virtual bool ReaderResumes() = 0;
 };

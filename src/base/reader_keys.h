@@ -41,9 +41,10 @@ enum class ReaderAction {
   StepRight,
   StepLeft,
   FullScreen,  // full screen and back
+  Signer,      // who signed the file, in the page overlay's note
 };
 // One past the last action, to go through them all.
-inline constexpr int kReaderActionCount = static_cast<int>(ReaderAction::FullScreen) + 1;
+inline constexpr int kReaderActionCount = static_cast<int>(ReaderAction::Signer) + 1;
 
 // Where an action is carried out.
 enum class ActionPlace {
@@ -71,6 +72,7 @@ struct ReaderActionInfo {
   ActionPlace place;
   std::string_view button;  // names.h: the button clicked (ActionPlace::Button), else empty
   PublisherSwitch gate;     // the switch that may forbid it
+  std::string_view what;    // what it does, in the reader's words ("Next page"): the manual's list
 };
 
 enum KeyModifier : unsigned {

@@ -6,10 +6,10 @@ namespace zarqenta {
 
 namespace {
 
-constexpr const char* kDamaged =
-    "This file is damaged or incomplete. Download it again or ask its publisher for a new copy.";
+constexpr const char* kDamaged = kDamagedFileText;
 
 constexpr std::string_view kFolderPrefix = "The folder ";
+constexpr std::string_view kChangedDocument = "The document does not match its digests";
 constexpr std::string_view kSplashAddressPrefix = "The splash page's address is refused: ";
 
 std::string WithNumber(const std::string& text, const Failure& failure) {
@@ -36,6 +36,12 @@ std::string StartText(StartStep step, const Failure& failure) {
     case err::kDiskFull:
       return "There is not enough free space to open this document. Free some space on your "
              "disk and start the file again.";
+    case err::kNotZarqentaFile:
+      return "This is not a Zarqenta file, so Zarqenta can't show it: it carries no document "
+             "from a publisher. Open it with the program it was made for.";
+    case err::kPlainPdfFile:
+      return "This is a PDF document, not a Zarqenta file. Open it with a PDF viewer, such as "
+             "your desktop's document viewer.";
     case err::kNoMemoryFolder:
       return "This document is protected, so its copy is kept in memory only, and there is not "
              "enough memory free for it (in your runtime folder or /dev/shm). Close other "
@@ -99,6 +105,14 @@ std::string DocumentReason(int number) {
 
 }  // namespace
 
+Failure ChangedDocument() {
+  return Failure(err::kInvalidFormat, std::string(kChangedDocument));
+}
+
+bool IsChangedDocument(const Failure& failure) {
+  return failure.Number() == err::kInvalidFormat && failure.Description() == kChangedDocument;
+}
+
 Failure UnusableFolder(const std::string& folder, const std::string& why) {
   return Failure(err::kPathFileAccess, std::string(kFolderPrefix) + folder + " " + why);
 }
@@ -132,6 +146,7 @@ std::string StartFailureMessage(StartStep step, const Failure& failure) {
 }
 
 std::string DocumentFailureMessage(const Failure& failure) {
+  if (IsChangedDocument(failure)) return WithNumber(kDamaged, failure);
   return WithNumber(
       "The document in this file can't be opened: " + DocumentReason(failure.Number()), failure);
 }
@@ -146,6 +161,10 @@ std::string RefusedActionMessage(PublisherSwitch forbiddenBy) {
       return "The publisher of this document does not allow copying its text.";
   }
   return {};
+}
+
+std::string WelcomePageUnavailableNote() {
+  return "This file's welcome page can't be shown on this computer; here is its document.";
 }
 
 std::string DocumentPasswordPrompt(const std::string& documentName, int tries) {

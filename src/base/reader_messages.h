@@ -12,6 +12,11 @@
 
 namespace zarqenta {
 
+// The words for a damaged file; the launcher tells them too, of a file cut short of the viewer
+// it carries.
+inline constexpr const char* kDamagedFileText =
+    "This file is damaged or incomplete. Download it again or ask its publisher for a new copy.";
+
 // The step of the start that failed, which the words depend on.
 enum class StartStep {
   ReadingFile,      // the program's own file and its settings
@@ -41,9 +46,18 @@ std::string StartFailureMessage(StartStep step, const Failure& failure);
 // The message for a document the viewer can't show.
 std::string DocumentFailureMessage(const Failure& failure);
 
+// A document read from the file that is not the one its digests name (a chunk that differs):
+// 321, told as a damaged file, wherever it is found.
+Failure ChangedDocument();
+bool IsChangedDocument(const Failure& failure);
+
 // Why an action the publisher's switch forbids is not carried out, in a line shown as a note
 // over the document (a refused key asks nothing of the reader); empty for PublisherSwitch::None.
 std::string RefusedActionMessage(PublisherSwitch forbiddenBy);
+
+// The one line over the document when the file's welcome page can't be shown because this
+// computer can't run the web engine: the document is shown all the same.
+std::string WelcomePageUnavailableNote();
 
 // The prompt for a document's own password; `tries` counts the wrong entries so far.
 std::string DocumentPasswordPrompt(const std::string& documentName, int tries);

@@ -189,6 +189,11 @@ inline constexpr SettingRow kEmbeddedPageSize{.name = "SplashPageSize",
 inline constexpr SettingRow kViewerDigest{"ViewerDigest", SettingType::kText, 4};
 inline constexpr SettingRow kDocumentDigest{"DocumentDigest", SettingType::kText, 4};
 inline constexpr SettingRow kEmbeddedPageDigest{"SplashPageDigest", SettingType::kText, 4};
+// The document's region in chunks (base/chunk_digests.h): the chunk size in bytes, and each
+// chunk's 32-byte BLAKE2b digest one after the other, base64 text. Written with DocumentDigest;
+// an older viewer checks that alone.
+inline constexpr SettingRow kDocumentChunkSize{"DocumentChunkSize", SettingType::kInt32, 6};
+inline constexpr SettingRow kDocumentChunkDigests{"DocumentChunkDigests", SettingType::kText, 6};
 // An encrypted document (container/encrypted_document.h): the scheme's name and version, the
 // key derivation's salt (base64) and limits, the stream's chunk size and header (base64).
 inline constexpr SettingRow kEncryption{"Encryption", SettingType::kText, 4, WhenOlder::kRefuses};
@@ -232,7 +237,7 @@ inline constexpr SettingRow kResume{.name = "Resume",
 }  // namespace setting
 
 // Every row, in the order the tool declares plain options and the form shows their fields.
-inline constexpr std::array<const SettingRow*, 38> kSettingRows = {
+inline constexpr std::array<const SettingRow*, 40> kSettingRows = {
     &setting::kProtected,
     &setting::kPassword,
     &setting::kCaption,
@@ -260,6 +265,8 @@ inline constexpr std::array<const SettingRow*, 38> kSettingRows = {
     &setting::kViewerDigest,
     &setting::kDocumentDigest,
     &setting::kEmbeddedPageDigest,
+    &setting::kDocumentChunkSize,
+    &setting::kDocumentChunkDigests,
     &setting::kEncryption,
     &setting::kEncryptionVersion,
     &setting::kKeySalt,

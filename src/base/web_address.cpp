@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/ascii_case.h"
+#include "base/ip_address_rule.h"
 
 namespace zarqenta {
 
@@ -123,23 +124,6 @@ bool EndsInNumber(std::string_view host) {
          (std::all_of(last.begin(), last.end(), IsDigit) || Ipv4Part(last).has_value());
 }
 
-std::string Ipv4Problem(std::uint32_t a) {
-  const auto in = [a](std::uint32_t net, int bits) {
-    return (a >> (32 - bits)) == (net >> (32 - bits));
-  };
-  if (in(0x7F000000, 8)) return "is this machine's own address";
-  if (a == 0xFFFFFFFF) return "is the broadcast address of the local network";
-  if (in(0x00000000, 8)) return "is no machine's address";
-  if (in(0x0A000000, 8) || in(0xAC100000, 12) || in(0xC0A80000, 16)) {
-    return "is an address of a private network";
-  }
-  if (in(0xA9FE0000, 16)) return "is a link-local address of the local network";
-  if (in(0x64400000, 10)) return "is an address of a provider's shared network";
-  if (in(0xE0000000, 4)) return "is a multicast address";
-  if (in(0xF0000000, 4)) return "is a reserved address";
-  return {};
-}
-
 // The sixteen bytes of a bracketed IPv6 literal (without its brackets), a dotted IPv4 address
 // allowed as its last 32 bits. None when it is not one.
 std::optional<std::array<std::uint8_t, 16>> Ipv6(std::string_view text) {
@@ -224,34 +208,6 @@ std::optional<std::array<std::uint8_t, 16>> Ipv6(std::string_view text) {
   return bytes;
 }
 
-std::string Ipv6Problem(const std::array<std::uint8_t, 16>& b) {
-  const auto zeroUpTo = [&b](std::size_t n) {
-    return std::all_of(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n),
-                       [](std::uint8_t x) { return x == 0; });
-  };
-  const auto tail4 = [&b] {
-    return (std::uint32_t{b[12]} << 24) | (std::uint32_t{b[13]} << 16) |
-           (std::uint32_t{b[14]} << 8) | std::uint32_t{b[15]};
-  };
-  if (zeroUpTo(16)) return "is no machine's address";
-  if (zeroUpTo(15) && b[15] == 1) return "is this machine's own address";
-  // An IPv4 address written as IPv6: mapped (::ffff:a.b.c.d), compatible (::a.b.c.d) or
-  // translated (64:ff9b::a.b.c.d) is refused as the IPv4 address would be.
-  const bool mapped = zeroUpTo(10) && b[10] == 0xFF && b[11] == 0xFF;
-  const bool compatible = zeroUpTo(12);
-  const bool translated =
-      b[0] == 0x00 && b[1] == 0x64 && b[2] == 0xFF && b[3] == 0x9B &&
-      std::all_of(b.begin() + 4, b.begin() + 12, [](std::uint8_t x) { return x == 0; });
-  if (mapped || compatible || translated) {
-    const std::string v4 = Ipv4Problem(tail4());
-    if (!v4.empty()) return v4;
-  }
-  if ((b[0] & 0xFE) == 0xFC) return "is an address of a private network";
-  if (b[0] == 0xFE && (b[1] & 0xC0) == 0x80) return "is a link-local address of the local network";
-  if (b[0] == 0xFF) return "is a multicast address";
-  return {};
-}
-
 bool IsNameCharacter(char c) {
   return (c >= 'a' && c <= 'z') || IsDigit(c) || c == '-' || c == '_' || c == '.';
 }
@@ -276,7 +232,7 @@ std::string PublicWebAddressProblem(std::string_view address) {
     shown.append(inside).append("]");
     const auto bytes = Ipv6(inside);
     if (!bytes) return shown + " is not an IPv6 address";
-    const std::string problem = Ipv6Problem(*bytes);
+    const std::string problem = Ipv6AddressProblem(*bytes);
     return problem.empty() ? std::string() : shown + " " + problem;
   }
   host = host.substr(0, host.find(':'));
@@ -297,7 +253,7 @@ std::string PublicWebAddressProblem(std::string_view address) {
   if (EndsInNumber(name)) {
     const std::optional<std::uint32_t> v4 = Ipv4(name);
     if (!v4) return std::string(host) + " is not an IPv4 address";
-    const std::string problem = Ipv4Problem(*v4);
+    const std::string problem = Ipv4AddressProblem(*v4);
     return problem.empty() ? std::string() : std::string(host) + " " + problem;
   }
   return {};

@@ -66,6 +66,9 @@ class Form {
   virtual void Click(std::string_view /*control*/) {}
   // One of the design's keys was pressed, named as the design names it.
   virtual void KeyDown(std::string_view /*key*/) {}
+  // The web engine of the form's web browser can't run on this computer (it can't be loaded, or
+  // its process did not start): the browser shows nothing, and never will in this run.
+  virtual void WebEngineUnavailable() {}
 
   // The window while the form is loaded; fails with 91 when it is not.
   Window& Me() const {

@@ -5,6 +5,7 @@
 
 #include "base/base64.h"
 #include "base/failure.h"
+#include "base/settings_table.h"
 
 namespace zarqenta {
 
@@ -22,6 +23,38 @@ std::optional<Cryptography::ContentDigest> StoredDigest(const SettingsStore& set
   }
   std::copy(bytes->begin(), bytes->end(), digest.begin());
   return digest;
+}
+
+std::optional<ChunkDigests> StoredChunkDigests(const SettingsStore& settings,
+                                               std::int64_t regionSize) {
+  const Value size = settings.Read(setting::kDocumentChunkSize);
+  const Value list = settings.Read(setting::kDocumentChunkDigests);
+  if (size.IsEmpty() && list.IsEmpty()) return std::nullopt;
+  if (size.Type() != ValueType::Int32 || list.Type() != ValueType::Text) {
+    throw Failure(err::kInvalidFormat, "Invalid file format: the chunk digests are incomplete");
+  }
+  const std::optional<std::vector<std::uint8_t>> bytes = DecodeBase64(list.AsText());
+  if (!bytes) {
+    throw Failure(err::kInvalidFormat, "Invalid file format: the chunk digests are not base64");
+  }
+  std::optional<ChunkDigests> chunks = ChunkListOf(*bytes, size.ToInt32(), regionSize);
+  if (!chunks) {
+    throw Failure(err::kInvalidFormat,
+                  "Invalid file format: the chunk digests do not fit the document");
+  }
+  return chunks;
+}
+
+std::vector<std::int64_t> ChangedChunks(Files& files, int number, Cryptography& crypto,
+                                        const ChunkDigests& chunks, std::int64_t position) {
+  std::vector<std::int64_t> changed;
+  if (chunks.regionSize > 0) files.Seek(number, position);
+  for (std::int64_t i = 0; i < static_cast<std::int64_t>(chunks.digests.size()); ++i) {
+    const std::vector<std::uint8_t> bytes =
+        files.ReadBytes(number, static_cast<std::size_t>(chunks.ChunkLength(i)));
+    if (!ChunkHolds(crypto, chunks, i, bytes)) changed.push_back(i);
+  }
+  return changed;
 }
 
 Cryptography::ContentDigest DigestOfRange(Files& files, int number, Cryptography& crypto,

@@ -27,6 +27,9 @@ struct DocumentState {
   // Where the viewer reads the document, set with workingCopyPath: the own file's region the
   // copy is filled from, or the copy itself when it is decrypted.
   DocumentSource shownFrom;
+  // The short fingerprint of the publisher key whose signature holds (startup/seen_publishers.h);
+  // empty for an unsigned file.
+  std::string signedBy;
   bool workingCopyHeld = false;  // the copy is open as file number 2, and so locked
   // An encrypted document the password opened, until ExtractDocument has decrypted it.
   std::shared_ptr<UnlockedDocument> unlocked;

@@ -70,6 +70,7 @@ void ExtractDocument(FileSystem& fs, Cryptography& crypto, DocumentState& state)
   const DocumentRegion region = DocumentRegionOf(state.settings, files.Length(kOwnFile));
   const std::optional<Cryptography::ContentDigest> expected =
       StoredDigest(state.settings, setting::kDocumentDigest);
+  std::optional<ChunkDigests> chunks = StoredChunkDigests(state.settings, region.size);
   const bool encrypted = IsEncrypted(state.settings);
   std::optional<EncryptionParameters> parameters;
   if (encrypted) {
@@ -95,6 +96,10 @@ void ExtractDocument(FileSystem& fs, Cryptography& crypto, DocumentState& state)
       if (expected) {
         check.hash = crypto.StartContentHash();
         check.expected = *expected;
+      }
+      if (chunks) {
+        check.chunks = std::make_shared<const ChunkDigests>(std::move(*chunks));
+        check.crypto = &crypto;
       }
       // Copied in bounded memory, whatever the document's size; perhaps in the background.
       fs.FillWorkingCopy(path, region.position, region.size, std::move(check));

@@ -32,9 +32,11 @@ void IdentifyFile(FileSystem& files, Cryptography& crypto, DocumentState& state)
 // open as file number 2 with a shared lock, from its creation until DeleteWorkingCopy, and is
 // deleted should the process end abnormally meanwhile. A copy that fails part-way (a full disk: 61)
 // is deleted again. A document with a DocumentDigest is checked against it as it is copied (321
-// when it differs). An encrypted document must have been unlocked (state.unlocked): it is decrypted
-// whole, into a folder held in memory only, before this returns; a chunk that fails then is
-// 321, and the partial copy goes.
+// when it differs), and with chunk digests a chunk at a time too; the chunk digests are read
+// (321 when damaged) before the copy is touched and handed to the fill (DigestCheck), for the
+// reader of the region. An encrypted document must have been unlocked (state.unlocked): it is
+// decrypted whole, into a folder held in memory only, before this returns; a chunk that fails then
+// is 321, and the partial copy goes.
 void ExtractDocument(FileSystem& files, Cryptography& crypto, DocumentState& state);
 
 // Deletes the working copy and lets go of it. A copy already gone is what was wanted; any other

@@ -22,16 +22,19 @@ std::optional<std::string> SettingsRefusal(const SettingsStore& settings, Date t
   return std::nullopt;
 }
 
+std::optional<std::string> SignatureRefusal(const SignatureCheck& check) {
+  // A file whose signature does not hold is not shown at all: what it shows may be anyone's.
+  if (check.state == SignatureState::Fails) {
+    return "This file has been changed since it was published.";
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> SignatureRefusal(Files& files, int number, Cryptography& crypto,
                                             const SettingsStore& settings,
                                             std::span<const std::uint8_t> block,
                                             std::int64_t fileLength) {
-  // A file whose signature does not hold is not shown at all: what it shows may be anyone's.
-  if (CheckSignature(files, number, crypto, settings, block, fileLength).state ==
-      SignatureState::Fails) {
-    return "This file has been changed since it was published.";
-  }
-  return std::nullopt;
+  return SignatureRefusal(CheckSignature(files, number, crypto, settings, block, fileLength));
 }
 
 }  // namespace zarqenta

@@ -12,6 +12,7 @@
 #include "base/files.h"
 #include "base/value.h"
 #include "container/settings_store.h"
+#include "container/signature.h"
 
 namespace zarqenta {
 
@@ -19,6 +20,9 @@ namespace zarqenta {
 // (MinimumViewer beyond kViewerFormatVersion), or it has expired (Expires, the midnight that
 // ends its last day); none when neither.
 std::optional<std::string> SettingsRefusal(const SettingsStore& settings, Date today);
+
+// Why a file whose signature was checked (CheckSignature) is refused: it fails; none else.
+std::optional<std::string> SignatureRefusal(const SignatureCheck& check);
 
 // Why a file is refused for its signature: present, and it does not hold (CheckSignature); none
 // for an unsigned file or one whose signature holds. Reads no byte of the document.

@@ -3,11 +3,13 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "base/failure.h"
 #include "base/little_endian.h"
 #include "container/settings_store.h"
+#include "container/unbranded_file.h"
 
 namespace zarqenta {
 
@@ -198,14 +200,24 @@ std::vector<std::uint8_t> ReadSettingsBlock(Files& files, const std::string& pat
   files.Open(kOwnFile, path, FileMode::Read);
   FileGuard own(files, kOwnFile);
   const std::int64_t length = files.Length(kOwnFile);
-  // Too short to hold a trailing position is a format failure like any other.
-  if (length < 4) Damaged("the file is too short to carry settings");
-  files.Seek(kOwnFile, length - 3);
-  const std::int32_t position = files.ReadInt32(kOwnFile);
-  if (position < 1) Damaged("the trailing position is below 1");
-  if (position > length) Damaged("the trailing position lies past the end of the file");
-  files.Seek(kOwnFile, position);
-  return ReadSerializedByteArray(files, kOwnFile);
+  try {
+    // Too short to hold a trailing position is a format failure like any other.
+    if (length < 4) Damaged("the file is too short to carry settings");
+    files.Seek(kOwnFile, length - 3);
+    const std::int32_t position = files.ReadInt32(kOwnFile);
+    if (position < 1) Damaged("the trailing position is below 1");
+    if (position > length) Damaged("the trailing position lies past the end of the file");
+    files.Seek(kOwnFile, position);
+    return ReadSerializedByteArray(files, kOwnFile);
+  } catch (const Failure& failure) {
+    if (failure.Number() != err::kInvalidFormat && failure.Number() != err::kInputPastEnd) throw;
+    // A file that can't be a branded one at all (a plain PDF given to the installed viewer) is
+    // told as such, not as damaged.
+    if (std::optional<Failure> unbranded = UnbrandedFileFailure(files, kOwnFile, length)) {
+      throw *unbranded;
+    }
+    throw;
+  }
 }
 
 void LoadSettingsBlock(Files& files, const std::string& path, SettingsStore& store) {

@@ -3,7 +3,8 @@
 // A signed branded file: its settings block ends with a Signature entry, the base64 text of the
 // publisher's Ed25519 public key (32 bytes) followed by a detached signature (64 bytes) of
 // SignedMessage: the settings block serialized without that entry, which holds the digests of
-// the viewer image, of the document's region and of an embedded splash page. The signature
+// the viewer image, of the document's region (whole and a chunk at a time) and of an embedded
+// splash page. The signature
 // holds when it verifies under the key it names and those digests are the file's; it proves who
 // made the file only to a reader who knows the publisher's key (zarqenta-brand inspect
 // --verify), since anyone may sign with a key of their own or strip the entry.

@@ -22,6 +22,7 @@
 #include "container/opening_refusal.h"
 #include "splash/splash_layout.h"
 #include "startup/password_gate.h"
+#include "startup/seen_publishers.h"
 
 namespace zarqenta {
 
@@ -89,14 +90,16 @@ void StartupWindow::LaunchSequence(StartStep& step) {
     CheckSplashAddress(state_.settings);
   }
   const bool encrypted = IsEncrypted(state_.settings);
+  SignatureCheck signature;
   {
     Files& files = host_.files.FileTable();
     files.Open(kOwnFile, host_.files.OwnFilePath(), FileMode::Read);
     FileGuard own(files, kOwnFile);
     const std::int64_t length = files.Length(kOwnFile);
     // The signature first: it holds the digests of the parts, the splash page's among them.
-    if (const std::optional<std::string> refusal = SignatureRefusal(
-            files, kOwnFile, host_.crypto, state_.settings, state_.settingsBlock, length)) {
+    signature = CheckSignature(files, kOwnFile, host_.crypto, state_.settings, state_.settingsBlock,
+                               length);
+    if (const std::optional<std::string> refusal = SignatureRefusal(signature)) {
       host_.dialogs.MessageBox(*refusal, kCritical);
       host_.process.EndProcess(exit_status::kFailure);
     }
@@ -114,6 +117,8 @@ void StartupWindow::LaunchSequence(StartStep& step) {
     host_.process.EndProcess(exit_status::kAlreadyRunning);
   }
   host_.files.RemoveLeftCopies();
+  // Before anything of the document shows, and before the reader is asked for a password.
+  CheckPublisherKey(signature);
 
   if (encrypted ? !EncryptedPasswordAccepted(host_.files, host_.dialogs, host_.crypto, state_)
                 : !PasswordAccepted(host_.dialogs, state_.settings)) {
@@ -130,19 +135,45 @@ void StartupWindow::LaunchSequence(StartStep& step) {
   splashChoice = state_.settings.Read(setting::kSplash).EqualsTrue() ? 1 : 0;
   if (splashChoice == 1) {
     step = StartStep::SplashPage;
-    SplashLayout(Me(), state_.settings, host_.windows.AvailableScreen());
+    try {
+      SplashLayout(Me(), state_.settings, host_.windows.AvailableScreen());
+    } catch (const Failure& failure) {
+      // A web engine this computer can't load leaves the welcome page out, not the document.
+      if (failure.Number() != err::kCantCreateObject) throw;
+      WebEngineUnavailable();
+    }
   } else {
     // Unloaded within its own Load, the start-up window is never seen.
-    host_.windows.Show(viewer_);
-    host_.windows.Unload(*this);
+    ShowViewer();
   }
 }
 
-void StartupWindow::Click(std::string_view control) {
-  if (SameMemberName(control, names::kContinueButton)) {
-    host_.windows.Show(viewer_);  // the viewer is visible before the splash window goes
-    host_.windows.Unload(*this);
+void StartupWindow::ShowViewer() {
+  host_.windows.Show(viewer_);  // the viewer is visible before the start-up window goes
+  host_.windows.Unload(*this);
+}
+
+void StartupWindow::CheckPublisherKey(const SignatureCheck& signature) {
+  std::optional<std::string> key;
+  if (signature.state == SignatureState::Holds && signature.signature) {
+    key = KeyText(signature.signature->publicKey);
+    state_.signedBy = ShortFingerprint(host_.crypto, signature.signature->publicKey);
   }
+  const PublisherCheck check = CheckPublisher(host_.crypto, host_.reader.RecallPublishers(),
+                                              NamesOfFile(state_.settings), key);
+  if (check.remembered) host_.reader.KeepPublishers(*check.remembered);
+  // The reader is told and the file opens: the note is what the reader needs to judge it.
+  if (check.note) host_.dialogs.MessageBox(*check.note, kExclamation);
+}
+
+void StartupWindow::Click(std::string_view control) {
+  if (SameMemberName(control, names::kContinueButton)) ShowViewer();
+}
+
+void StartupWindow::WebEngineUnavailable() {
+  if (!IsLoaded() || viewer_.IsLoaded()) return;
+  ShowViewer();
+  if (viewer_.IsLoaded()) host_.dialogs.ShowNote(viewer_, WelcomePageUnavailableNote());
 }
 
 }  // namespace zarqenta

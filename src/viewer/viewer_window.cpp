@@ -58,6 +58,12 @@ Value ZoomAt(const Value& zoom, double percent) {
   return Value::Double(held);
 }
 
+// Who signed the file, by the short fingerprint of the publisher's key the start found.
+std::string SignerNote(const DocumentState& state) {
+  if (state.signedBy.empty()) return "This file is not signed.";
+  return "Signed by the publisher key " + state.signedBy;
+}
+
 }  // namespace
 
 void ViewerWindow::Load() {
@@ -73,7 +79,10 @@ void ViewerWindow::Load() {
     OpenDocument();
   } catch (const Failure& failure) {
     CloseOnFailure(DocumentFailureMessage(failure));
+    return;
   }
+  // A signed file says by whom as it opens, in the note that goes by itself; Ctrl+I asks again.
+  if (!state_.signedBy.empty()) host_.dialogs.ShowNote(*this, SignerNote(state_));
 }
 
 void ViewerWindow::OpenDocument() {
@@ -176,6 +185,9 @@ void ViewerWindow::KeyDown(std::string_view key) {
       break;
     case ReaderAction::Print:
       PdfControlOf(*this).PrintWithDialog();
+      break;
+    case ReaderAction::Signer:
+      host_.dialogs.ShowNote(*this, SignerNote(state_));
       break;
     default:
       // Carried out by a button or by the host (reader_keys.h): no key of the window.

@@ -8,8 +8,8 @@
 # digest entries. Both tools list the Windows file alike; the Windows tool lists the Linux file
 # as the Linux tool does, its digests and signature as not checked. Mistakes are refused alike.
 # The Linux tool and the Linux viewer read what the Windows tool wrote, and the Linux
-# thumbnailer renders its first page: the file opens on Linux. Exits 77 (skipped) when the
-# Linux build is missing, except under CI.
+# thumbnailer renders its first page: the file opens on Linux. Fails when the Linux build is
+# missing or incomplete: the comparison is the point of the test.
 set -euo pipefail
 win_tool=$1
 wine_run=$2
@@ -25,8 +25,7 @@ sample=$linux/samples/sample.pdf
 for needed in "$lin_tool" "$viewer" "$sample"; do
   if [ ! -e "$needed" ]; then
     echo "brand_round_trip: $needed is missing: build the default preset first" >&2
-    [ "${CI:-}" = true ] && exit 1
-    exit 77
+    exit 1
   fi
 done
 

@@ -577,11 +577,25 @@ TEST_F(BrandTool, TextListingIsOneLinePerSettingThenTheDocument) {
   EXPECT_EQ(lines[19], "opened\tdate\t45292.75");
   EXPECT_EQ(lines[20], "note\ttext\ttab\\x09here\\\\x");
   EXPECT_EQ(lines[21].substr(0, 18), "viewerdigest\ttext\t");
-  EXPECT_EQ(lines[23], "document\tposition=" + std::to_string(DocumentStart() + 1) +
+  EXPECT_EQ(lines[23], "documentchunksize\tint32\t1048576");
+  EXPECT_EQ(lines[24].substr(0, 26), "documentchunkdigests\ttext\t");
+  EXPECT_EQ(lines[25], "document\tposition=" + std::to_string(DocumentStart() + 1) +
                            "\tsize=" + std::to_string(DocumentSize()) + "\tinside=yes\tpdf=yes");
-  EXPECT_EQ(lines[24], "protection\tnone");
-  EXPECT_EQ(lines[25], "digests\tviewer=ok\tdocument=ok");
-  EXPECT_EQ(lines[26], "signature\tmissing");
+  EXPECT_EQ(lines[26], "protection\tnone");
+  EXPECT_EQ(lines[27], "digests\tviewer=ok\tdocument=ok\tchunks=ok (1 of 1048576 bytes)");
+  EXPECT_EQ(lines[28], "signature\tmissing");
+}
+
+TEST_F(BrandTool, ADamagedDocumentIsBrandedOnlyWhenAllowed) {
+  const std::string cut = testing_support::SoundPdf(std::string(3000, 'x')).substr(0, 1500);
+  WriteFile(Path("cut.pdf"), cut);
+  EXPECT_EQ(Tool(BuildArgs({"--quiet"}, "cut.pdf")).status, 1);
+  EXPECT_FALSE(std::filesystem::exists(Path("Branded")));
+  const ToolRun run = Tool(BuildArgs({"--quiet", "--allow-damaged-document"}, "cut.pdf"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Bytes branded = ReadFile(Path("Branded"));
+  const auto at = branded.begin() + DocumentStart();
+  EXPECT_TRUE(std::equal(cut.begin(), cut.end(), at));
 }
 
 TEST_F(BrandTool, ADocumentThatIsNoPdfIsRefusedUnlessNotPdfIsGiven) {
@@ -1111,6 +1125,27 @@ TEST_F(BrandTool, EachMistakeIsRefusedAndNothingIsTouched) {
        1,
        "{dir}/viewer",
        "{dir}/other.bin"},
+      {"the document is cut short",
+       [this] {
+         WriteFile(Path("cut.pdf"), testing_support::SoundPdf(std::string(3000, 'x')).substr(0, 1500));
+       },
+       {},
+       "{dir}/cut.pdf: the document looks damaged (it has no %%EOF end mark: it may have been "
+       "cut short), and a reader would get an error in place of its pages; give "
+       "--allow-damaged-document to brand it anyway",
+       1,
+       "{dir}/viewer",
+       "{dir}/cut.pdf"},
+      // Where the output goes, named by its folder and never by the temporary file.
+      {"the output's folder is not there",
+       nothing,
+       {},
+       "--output {dir}/gone/Branded: the folder {dir}/gone does not exist; create it or choose "
+       "another place to save",
+       1,
+       "{dir}/viewer",
+       "{dir}/manual.pdf",
+       "{dir}/gone/Branded"},
       // Settings the viewer would not honour, named by their options (wrong usage).
       {"a splash too narrow",
        nothing,
@@ -1403,7 +1438,8 @@ TEST_F(BrandTool, ExpiresIsWrittenAsTheMidnightEndingTheDayAndShown) {
   o.version = 1;
   WriteFile(Path("viewer"), viewer_elf::ViewerElf(o));
   json settings = BuildAndInspect({})["settings"];
-  settings.erase(settings.end() - 2, settings.end());  // the digests: of another viewer
+  // The digests and the chunks': of another viewer, the same chunks.
+  settings.erase(settings.end() - 4, settings.end());
   EXPECT_EQ(settings, ConfiguredListing());
 }
 
@@ -1450,6 +1486,10 @@ TEST_F(BrandTool, TheModeFollowsTheUmask) {
 TEST_F(BrandTool, ASignalWhileWritingRemovesTheTemporaryFile) {
   WriteFile(Path("large.pdf"), std::string_view("%PDF-1.4\n"));
   ASSERT_EQ(::truncate(Path("large.pdf").c_str(), 200 << 20), 0) << std::strerror(errno);
+  {
+    std::ofstream end(Path("large.pdf"), std::ios::binary | std::ios::app);
+    end << testing_support::PdfEnd(200 << 20);
+  }
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
     const int watch = ::inotify_init1(IN_CLOEXEC);
@@ -1497,7 +1537,7 @@ TEST_F(BrandTool, RebrandTakesTheViewerImageAlone) {
                 .status,
             0);
   std::filesystem::rename(Path("Branded"), Path("old"));
-  WriteFile(Path("new.pdf"), std::string_view("%PDF-1.7\nthe new document\n%%EOF\n"));
+  WriteFile(Path("new.pdf"), testing_support::SoundPdf("the new document"));
   std::filesystem::create_directory(Path("plain"));
   std::vector<std::string> fromPlain = BuildArgs({"--quiet"}, "new.pdf");
   fromPlain[6] = Path("plain/Branded");

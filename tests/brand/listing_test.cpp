@@ -27,8 +27,15 @@ TEST(BrandInspectForms, PrintableKeepsEveryValueOnOneHarmlessLine) {
   const Case cases[] = {
       {"", ""},
       {"plain text", "plain text"},
-      {"a\\b", "a\\\\b"},
-      {"\\x09", "\\\\x09"},  // a backslash that looks like an escape is doubled
+      // A backslash is doubled only where it would read as an escape: a Windows path prints as
+      // it is typed.
+      {"a\\b", "a\\b"},
+      {"Z:\\tmp\\Manual.exe", "Z:\\tmp\\Manual.exe"},
+      {"\\x09", "\\\\x09"},
+      {"\\u202E", "\\\\u202E"},
+      {"a\\\\b", "a\\\\\\b"},
+      {"end\\", "end\\"},
+      {"a\\\t", "a\\\\\\x09"},  // before an escape too
       {"tab\there", "tab\\x09here"},
       {"line\nbreak\r", "line\\x0Abreak\\x0D"},
       {"\x1B[31mred", "\\x1B[31mred"},

@@ -268,8 +268,16 @@ TEST_F(BrandProtection, InspectShowsProtectionDigestsAndSignature) {
                                     R"(", "version": 1, )" + limitsJson + R"(, "problem": null})";
   const std::string none = "protection\tnone\n";
   const std::string noneJson = R"({"kind": "none"})";
-  const std::string sound = "digests\tviewer=ok\tdocument=ok\n";
-  const std::string soundJson = R"({"viewer": "ok", "document": "ok", "page": null})";
+  // The sample document is one chunk.
+  const std::string chunksOk = "\tchunks=ok (1 of 1048576 bytes)";
+  const std::string chunksBad = "\tchunks=bad (changed: 1 of 1)";
+  const std::string chunksOkJson =
+      R"({"state": "ok", "count": 1, "chunk_size": 1048576, "changed": [], "problem": null})";
+  const std::string chunksBadJson =
+      R"({"state": "bad", "count": 1, "chunk_size": 1048576, "changed": [1], "problem": null})";
+  const std::string sound = "digests\tviewer=ok\tdocument=ok" + chunksOk + "\n";
+  const std::string soundJson =
+      R"({"viewer": "ok", "document": "ok", "page": null, "chunks": )" + chunksOkJson + "}";
   const std::string unsigned_ = "signature\tmissing\n";
   const std::string unsignedJson = R"({"state": "missing", "fingerprint": null})";
   const std::string signedOk = "signature\tok\tfingerprint={fp}\n";
@@ -323,48 +331,63 @@ TEST_F(BrandProtection, InspectShowsProtectionDigestsAndSignature) {
        [this] {
          RewriteSettings([](std::vector<Setting>& s) {
            std::erase_if(s, [](const Setting& e) {
-             return e.name == "viewerdigest" || e.name == "documentdigest";
+             return e.name == "viewerdigest" || e.name == "documentdigest" ||
+                    e.name == "documentchunksize" || e.name == "documentchunkdigests";
            });
          });
        },
        none + "digests\tviewer=missing\tdocument=missing\n" + unsigned_,
        noneJson,
-       R"({"viewer": "missing", "document": "missing", "page": null})",
+       R"({"viewer": "missing", "document": "missing", "page": null, "chunks": null})",
        unsignedJson},
       {"a document byte changed",
        {},
        [&] { FlipByte(documentByte); },
-       none + "digests\tviewer=ok\tdocument=bad\n" + unsigned_,
+       none + "digests\tviewer=ok\tdocument=bad" + chunksBad + "\n" + unsigned_,
        noneJson,
-       R"({"viewer": "ok", "document": "bad", "page": null})",
+       R"({"viewer": "ok", "document": "bad", "page": null, "chunks": )" + chunksBadJson + "}",
+       unsignedJson},
+      {"the chunk digests cut short",
+       {},
+       [this] {
+         RewriteSettings([](std::vector<Setting>& s) {
+           SetSetting(s, "documentchunkdigests", Value::Text(""));
+         });
+       },
+       none + "digests\tviewer=ok\tdocument=ok\tchunks=bad (Invalid file format: the chunk " +
+           "digests do not fit the document)\n" + unsigned_,
+       noneJson,
+       R"({"viewer": "ok", "document": "ok", "page": null, "chunks": {"state": "bad", "count": 0, )"
+       R"("chunk_size": 0, "changed": [], "problem": "Invalid file format: the chunk digests do )"
+       R"(not fit the document"}})",
        unsignedJson},
       {"a viewer byte changed",
        {},
        [&] { FlipByte(viewerByte); },
-       none + "digests\tviewer=bad\tdocument=ok\n" + unsigned_,
+       none + "digests\tviewer=bad\tdocument=ok" + chunksOk + "\n" + unsigned_,
        noneJson,
-       R"({"viewer": "bad", "document": "ok", "page": null})",
+       R"({"viewer": "bad", "document": "ok", "page": null, "chunks": )" + chunksOkJson + "}",
        unsignedJson},
       {"an encrypted document's byte changed",
        {"--password-file", "{dir}/password"},
        [&] { FlipByte(documentByte); },
-       encrypted + "digests\tviewer=ok\tdocument=bad\n" + unsigned_,
+       encrypted + "digests\tviewer=ok\tdocument=bad" + chunksBad + "\n" + unsigned_,
        encryptedJson,
-       R"({"viewer": "ok", "document": "bad", "page": null})",
+       R"({"viewer": "ok", "document": "bad", "page": null, "chunks": )" + chunksBadJson + "}",
        unsignedJson},
       {"signed, then a document byte changed",
        {"--sign", "{dir}/key"},
        [&] { FlipByte(documentByte); },
-       none + "digests\tviewer=ok\tdocument=bad\n" + signedBad,
+       none + "digests\tviewer=ok\tdocument=bad" + chunksBad + "\n" + signedBad,
        noneJson,
-       R"({"viewer": "ok", "document": "bad", "page": null})",
+       R"({"viewer": "ok", "document": "bad", "page": null, "chunks": )" + chunksBadJson + "}",
        signedBadJson},
       {"signed, then a viewer byte changed",
        {"--sign", "{dir}/key"},
        [&] { FlipByte(viewerByte); },
-       none + "digests\tviewer=bad\tdocument=ok\n" + signedBad,
+       none + "digests\tviewer=bad\tdocument=ok" + chunksOk + "\n" + signedBad,
        noneJson,
-       R"({"viewer": "bad", "document": "ok", "page": null})",
+       R"({"viewer": "bad", "document": "ok", "page": null, "chunks": )" + chunksOkJson + "}",
        signedBadJson},
       {"signed, then a settings byte changed",
        {"--sign", "{dir}/key"},
@@ -403,9 +426,9 @@ TEST_F(BrandProtection, InspectShowsProtectionDigestsAndSignature) {
       {"an embedded page",
        {"--splash-page", "{dir}/welcome.html"},
        nothing,
-       none + "digests\tviewer=ok\tdocument=ok\tpage=ok\n" + unsigned_,
+       none + "digests\tviewer=ok\tdocument=ok\tpage=ok" + chunksOk + "\n" + unsigned_,
        noneJson,
-       R"({"viewer": "ok", "document": "ok", "page": "ok"})",
+       R"({"viewer": "ok", "document": "ok", "page": "ok", "chunks": )" + chunksOkJson + "}",
        unsignedJson},
       {"an embedded page's byte changed",
        {"--splash-page", "{dir}/welcome.html", "--sign", "{dir}/key"},
@@ -414,9 +437,9 @@ TEST_F(BrandProtection, InspectShowsProtectionDigestsAndSignature) {
          FlipByte(store.Read("SplashPagePosition").ToInt32() - 1 +
                   store.Read("SplashPageSize").ToInt32() - 1);
        },
-       none + "digests\tviewer=ok\tdocument=ok\tpage=bad\n" + signedBad,
+       none + "digests\tviewer=ok\tdocument=ok\tpage=bad" + chunksOk + "\n" + signedBad,
        noneJson,
-       R"({"viewer": "ok", "document": "ok", "page": "bad"})",
+       R"({"viewer": "ok", "document": "ok", "page": "bad", "chunks": )" + chunksOkJson + "}",
        signedBadJson},
   };
   // What the viewer says of limits beyond its bounds.
@@ -530,7 +553,7 @@ TEST_F(BrandProtection, VerifyHoldsOnlyForTheSigningKeyAndTheFileAsSigned) {
        {"--sign", "{dir}/key"},
        [this] {
          std::filesystem::rename(Path("Branded"), Path("signed"));
-         WriteFile(Path("other.pdf"), std::string_view("%PDF-1.4\nanother\n%%EOF\n"));
+         WriteFile(Path("other.pdf"), testing_support::SoundPdf("another"));
          const ToolRun run = Tool({"build", "--viewer", Path("signed"), "--rebrand", "--document",
                                    Path("other.pdf"), "--output", Path("Branded"), "--sign",
                                    Path("other"), "--quiet"});
@@ -568,7 +591,33 @@ TEST_F(BrandProtection, VerifyHoldsOnlyForTheSigningKeyAndTheFileAsSigned) {
       if (const auto at = message.find("{other}"); at != std::string::npos) {
         message.replace(at, 7, otherFingerprint);
       }
-      EXPECT_EQ(run.err, c.message.empty() ? "" : "zarqenta-brand: " + message + "\n");
+      // The verdict is said once, in the listing, and the status matches it; a key file that
+      // cannot be read is a mistake told on standard error.
+      const std::string verdict = Expand("{dir}/Branded: not verified: ");
+      if (message.starts_with(verdict)) {
+        EXPECT_EQ(run.err, "");
+        const std::string why = message.substr(verdict.size());
+        if (std::string_view(form) == "json") {
+          const auto signature = nlohmann::json::parse(run.out)["signature"];
+          EXPECT_EQ(signature["verified"], false);
+          EXPECT_EQ(signature["not_verified_because"], why);
+        } else {
+          EXPECT_NE(run.out.find("\nsignature\tnot verified: " + why + "\n"), std::string::npos)
+              << run.out;
+          EXPECT_EQ(run.out.find("\nsignature\tok"), std::string::npos) << run.out;
+        }
+      } else if (c.status == 0) {
+        EXPECT_EQ(run.err, "");
+        if (std::string_view(form) == "json") {
+          EXPECT_EQ(nlohmann::json::parse(run.out)["signature"]["verified"], true);
+        } else {
+          EXPECT_NE(run.out.find("\nsignature\tverified\tfingerprint=" + fingerprint + "\n"),
+                    std::string::npos)
+              << run.out;
+        }
+      } else {
+        EXPECT_EQ(run.err, "zarqenta-brand: " + message + "\n");
+      }
     }
   }
 }

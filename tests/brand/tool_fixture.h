@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/chunk_digests.h"
 #include "brand/writer.h"
 #include "posix/sodium_cryptography.h"
 #include "support/test_helpers.h"
@@ -43,13 +44,18 @@ inline std::string ReadText(const std::string& path) {
   return std::string(b.begin(), b.end());
 }
 
-// Every byte value, in a document that starts as a PDF does.
+// Every byte value, in a document that starts and ends as a PDF does: its last lines are the
+// cross-reference, the trailer and the startxref that points at it.
 inline Bytes SampleDocument() {
   Bytes doc = {'%', 'P', 'D', 'F', '-', '1', '.', '4', '\n'};
   for (int round = 0; round < 3; ++round) {
     for (int b = 0; b < 256; ++b) doc.push_back(static_cast<std::uint8_t>(b));
   }
-  for (char c : std::string_view("%%EOF\r\n")) doc.push_back(static_cast<std::uint8_t>(c));
+  const std::string xref = std::to_string(doc.size() + 1);
+  for (char c : "\nxref\n0 1\n0000000000 65535 f \ntrailer\n<< /Size 1 >>\nstartxref\n" + xref +
+                    "\n%%EOF\r\n") {
+    doc.push_back(static_cast<std::uint8_t>(c));
+  }
   return doc;
 }
 
@@ -227,7 +233,7 @@ class BrandTool : public ::testing::Test {
 
   // The digests a build writes last of the sample viewer and document as the tool writes them:
   // 32-byte BLAKE2b digests of the viewer image padded to the document's start and of the
-  // document, base64.
+  // document, base64, then the document's chunk size and its chunks' digests.
   static json WithDigests(json listing) {
     posix::SodiumCryptography crypto;
     auto digest = [&](const Bytes& bytes) {
@@ -240,6 +246,17 @@ class BrandTool : public ::testing::Test {
     listing.push_back({{"name", "viewerdigest"}, {"type", "text"}, {"value", digest(prefix)}});
     listing.push_back(
         {{"name", "documentdigest"}, {"type", "text"}, {"value", digest(SampleDocument())}});
+    std::vector<Cryptography::ContentDigest> chunks;
+    ChunkHasher hasher(
+        crypto, kDocumentChunkBytes,
+        [&chunks](std::int64_t, const Cryptography::ContentDigest& d) { chunks.push_back(d); });
+    hasher.Update(SampleDocument());
+    hasher.Finish();
+    listing.push_back(
+        {{"name", "documentchunksize"}, {"type", "int32"}, {"value", kDocumentChunkBytes}});
+    listing.push_back({{"name", "documentchunkdigests"},
+                       {"type", "text"},
+                       {"value", posix::SodiumCryptography::Base64(ChunkListBytes(chunks))}});
     return listing;
   }
 

@@ -252,20 +252,26 @@ TEST_F(Protection, TheDocumentDigestIsCheckedAsTheCopyIsWritten) {
   struct Case {
     const char* what;
     bool digests;
+    bool chunkDigests;
     std::function<void(Bytes&, std::size_t regionStart)> change;
     int failure;  // 0: the copy is made
   };
   const Case cases[] = {
-      {"sound", true, [](Bytes&, std::size_t) {}, 0},
-      {"an older file without digests", false, [](Bytes&, std::size_t) {}, 0},
-      {"a byte of the document changed", true,
+      {"sound", true, true, [](Bytes&, std::size_t) {}, 0},
+      {"an older file without digests", false, false, [](Bytes&, std::size_t) {}, 0},
+      {"an older file with the whole digest alone", true, false, [](Bytes&, std::size_t) {}, 0},
+      {"a byte of the document changed", true, true,
        [](Bytes& f, std::size_t at) { f[at + (2 << 20)] ^= 1; }, err::kInvalidFormat},
-      {"the first byte changed", true, [](Bytes& f, std::size_t at) { f[at] ^= 0x80; },
+      {"the first byte changed", true, true, [](Bytes& f, std::size_t at) { f[at] ^= 0x80; },
        err::kInvalidFormat},
+      {"the last byte changed", true, true,
+       [](Bytes& f, std::size_t at) { f[at + (3 << 20) - 1] ^= 1; }, err::kInvalidFormat},
+      {"a byte changed, the whole digest alone", true, false,
+       [](Bytes& f, std::size_t at) { f[at + (2 << 20)] ^= 1; }, err::kInvalidFormat},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Bytes file = sim::ProtectedBytes(sim::Settings(), document, c.digests);
+    Bytes file = sim::ProtectedBytes(sim::Settings(), document, c.digests, {}, c.chunkDigests);
     Load(file);
     c.change(file, RegionStart());
     Load(file);
@@ -314,6 +320,18 @@ TEST_F(Protection, ASignatureHoldsOnlyForTheFileAsSigned) {
   imageChanged[3] ^= 1;
   Bytes documentChanged = signedFile;
   documentChanged[sim::SmallImage().size() + 2] ^= 1;
+  // A character of the chunk digests' base64 text (UTF-16), another letter after signing.
+  Bytes chunksChanged = signedFile;
+  {
+    Load(signedFile);
+    const std::string list = state_.settings.Read(setting::kDocumentChunkDigests).ToText();
+    Bytes needle;
+    for (char ch : list) needle.insert(needle.end(), {static_cast<std::uint8_t>(ch), 0});
+    const auto at =
+        std::search(chunksChanged.begin(), chunksChanged.end(), needle.begin(), needle.end());
+    ASSERT_NE(at, chunksChanged.end());
+    *at = *at == 'A' ? 'B' : 'A';
+  }
   const Case cases[] = {
       {"signed", signedFile, SignatureState::Holds, &publisher.publicKey},
       {"unsigned", sim::ProtectedBytes(sim::Settings(), document), SignatureState::Missing,
@@ -323,6 +341,7 @@ TEST_F(Protection, ASignatureHoldsOnlyForTheFileAsSigned) {
        &other.publicKey},
       {"a settings byte changed after signing", settingChanged, SignatureState::Fails, nullptr},
       {"a byte of the viewer image changed", imageChanged, SignatureState::Fails, nullptr},
+      {"a chunk digest changed after signing", chunksChanged, SignatureState::Fails, nullptr},
       // The document's digest is signed; the copy finds the changed byte.
       {"a byte of the document changed", documentChanged, SignatureState::Holds,
        &publisher.publicKey},

@@ -8,6 +8,7 @@
 #include "container/settings_store.h"
 #include "native_platform.h"
 #include "support/file_test_support.h"
+#include "support/viewer_elf.h"
 
 namespace zarqenta {
 namespace {
@@ -454,6 +455,51 @@ TEST_F(LoadSettings, FormatFailuresCarry321AndCloseTheOwnFile) {
     // The store keeps what it had, and number 1 is free again.
     EXPECT_EQ(store_.Read("FileSize"), Value::Int32(21835)) << c.what;
     EXPECT_EQ(FailureOf([&] { (void)files_.Length(kOwnFile); }), err::kBadFileName) << c.what;
+  }
+}
+
+// A file with no settings block is told as not a Zarqenta file only where it can't be a branded
+// one: a PDF document, or a program that is no viewer or carries nothing after its image. What
+// may be a branded file cut short or spoiled stays damaged (321).
+TEST_F(LoadSettings, AFileThatIsNoBrandedFileIsToldAsSuch) {
+  auto text = [](std::string_view t) { return Bytes(t.begin(), t.end()); };
+  auto elf = [](std::optional<std::uint32_t> version, std::size_t size) {
+    viewer_elf::ViewerElfOptions o;
+    o.version = version;
+    o.fileSize = size;
+    return viewer_elf::ViewerElf(o);
+  };
+  Bytes pdfAfterJunk = Bytes(300, ' ');
+  Append(pdfAfterJunk, text("%PDF-1.7\n%%EOF\n"));
+  Bytes pdfPastTheWindow = Bytes(1024, ' ');
+  Append(pdfPastTheWindow, text("%PDF-1.7\n%%EOF\n"));
+  Bytes viewerWithDamagedTail = elf(static_cast<std::uint32_t>(kViewerFormatVersion), 1000);
+  Append(viewerWithDamagedTail, Bytes(40, 0x77));
+  Bytes cutShort = elf(static_cast<std::uint32_t>(kViewerFormatVersion), 1000);
+  cutShort.resize(100);
+  Bytes windowsProgram = text("MZ");
+  Append(windowsProgram, Bytes(200, 0));
+  const struct {
+    const char* what;
+    Bytes file;
+    int number;
+  } cases[] = {
+      {"a PDF document", text("%PDF-1.4\n1 0 obj << >> endobj\ntrailer << >>\n%%EOF\n"),
+       err::kPlainPdfFile},
+      {"a PDF document with bytes before its header", pdfAfterJunk, err::kPlainPdfFile},
+      {"a PDF header past the first 1024 bytes", pdfPastTheWindow, err::kInvalidFormat},
+      {"a program with no format note", elf(std::nullopt, 1000), err::kNotZarqentaFile},
+      {"a viewer that carries nothing", elf(static_cast<std::uint32_t>(kViewerFormatVersion), 1000),
+       err::kNotZarqentaFile},
+      {"a viewer whose trailer is spoiled", viewerWithDamagedTail, err::kInvalidFormat},
+      {"an ELF image cut short", cutShort, err::kInvalidFormat},
+      {"a program for Windows", windowsProgram, err::kInvalidFormat},
+      {"a text file", text("hello, reader\n"), err::kInvalidFormat},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(LoadFails(c.file), c.number);
+    EXPECT_EQ(FailureOf([&] { (void)files_.Length(kOwnFile); }), err::kBadFileName);
   }
 }
 

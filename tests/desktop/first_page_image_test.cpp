@@ -108,6 +108,10 @@ TEST(FirstPageImage, NothingIsDrawnOfAFileTheViewerRefuses) {
       std::search(changedDocument.begin(), changedDocument.end(), red.begin(), red.end());
   ASSERT_NE(at, changedDocument.end());
   *at = '0';
+  // The same change in a file from before chunk digests: its whole digest finds it.
+  Bytes changedOlderDocument = sim::ProtectedBytes(sim::Settings(), pdf, true, {}, false);
+  *std::search(changedOlderDocument.begin(), changedOlderDocument.end(), red.begin(), red.end()) =
+      '0';
   struct Case {
     const char* what;
     Bytes file;
@@ -116,7 +120,11 @@ TEST(FirstPageImage, NothingIsDrawnOfAFileTheViewerRefuses) {
       {"sound, with digests", sim::ProtectedBytes(sim::Settings(), pdf), nullptr},
       {"sound, signed", sim::ProtectedBytes(sim::Settings(), pdf, true, key.secretKey), nullptr},
       {"its signature fails", changedImage, "This file has been changed since it was published."},
-      {"its document not the one its digest names", changedDocument,
+      {"its document not the one its chunk digests name", changedDocument,
+       "not a Zarqenta file, or a damaged one (error 321)"},
+      {"sound, the whole digest alone", sim::ProtectedBytes(sim::Settings(), pdf, true, {}, false),
+       nullptr},
+      {"its document not the one its whole digest names", changedOlderDocument,
        "not a Zarqenta file, or a damaged one (error 321)"},
       {"expired", sim::ProtectedBytes(with("Expires", Value::FromDate(Date{36526})), pdf),
        "This document expired on "},

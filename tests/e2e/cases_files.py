@@ -3,10 +3,13 @@ it goes when the runtime folder is full, and how it goes when the program is end
 (a signal, kill -9) or the copy is deleted under the running viewer."""
 
 import contextlib
+import copy
 import os
 import shutil
 import signal
+import subprocess
 import sys
+import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
@@ -14,20 +17,27 @@ import documents  # noqa: E402
 import harness as h  # noqa: E402
 import images  # noqa: E402
 import xwindows  # noqa: E402
+from processes import signal_name  # noqa: E402
 from harness import CaseSkipped, case, check, log  # noqa: E402
-from windows import (EXIT_ADDRESS, FAILED, Program, brand_sample,  # noqa: E402
+from windows import (DAMAGED, EXIT_ADDRESS, FAILED, Program, brand_sample,  # noqa: E402
                      expect_failure_box, expect_no_address_opened, expect_no_working_copy, expect_working_copy, identity_of, next_window,
                      running_viewer)
 
 
-# Those the viewer took from the first, then some of the others that end a process (QUIT and
-# ABRT with a core, were cores allowed).
+# Every signal that ends a process and can be caught: those the viewer takes always (TERM, INT,
+# HUP), then the others, which end it with a core where cores are allowed, or without one, and
+# the real-time signals, which end a process too.
 SIGNALS = [signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT, signal.SIGABRT,
-           signal.SIGUSR1, signal.SIGPIPE, signal.SIGALRM]
+           signal.SIGUSR1, signal.SIGUSR2, signal.SIGPIPE, signal.SIGALRM, signal.SIGILL,
+           signal.SIGTRAP, signal.SIGBUS, signal.SIGFPE, signal.SIGSEGV, signal.SIGVTALRM,
+           signal.SIGPROF, signal.SIGXCPU, signal.SIGXFSZ, signal.SIGSYS, signal.SIGSTKFLT,
+           signal.SIGIO, signal.SIGPWR, signal.SIGRTMIN, signal.SIGRTMIN + 5, signal.SIGRTMAX]
+
 
 # The program started with cores allowed as far as the hard limit goes, in a folder of its own
 # ($1), where a core_pattern of a plain name puts a core.
-CORES_ALLOWED = ["sh", "-c", 'ulimit -c "$(ulimit -H -c)" && cd "$1" && exec "$2"', "sh"]
+CORES_ALLOWED = ["sh", "-c", '{ ulimit -c unlimited 2>/dev/null || ulimit -c "$(ulimit -H -c)"; } '
+                 '&& cd "$1" && exec "$2"', "sh"]
 
 
 def core_pattern():
@@ -40,18 +50,19 @@ def core_pattern():
 
 @case(timeout=300)
 def case_signals(session):
-    """A signal that ends a process while the viewer is open: the program ends as the signal
-    ends it, with its working copy deleted and its exit address not opened, and no core of it
-    is written though its limit allows cores."""
+    """Each signal that ends a process while the viewer is open (the table above): the program
+    ends as the signal ends it, with its working copy deleted and its exit address not opened,
+    and no core of it is written though its limit allows cores (unlimited where the hard limit
+    lets it)."""
     pattern = core_pattern()
     # Only a plain name puts the core in the folder the process works in, where it is looked for.
     in_folder = bool(pattern) and not pattern.startswith("|") and "/" not in pattern
-    for n, sig in enumerate(SIGNALS):
-        name = signal.Signals(sig).name
+    caption, working = "E2E signal", "e2e-signal.pdf"
+    exe = brand_sample(session, "Signal", caption, working, "--exit-url", EXIT_ADDRESS)
+    for sig in SIGNALS:
+        name = signal_name(sig)
         log(f"--- {name}")
-        caption, working = f"E2E {name}", f"e2e-{name.lower()}.pdf"
-        exe = brand_sample(session, f"Signal{n}", caption, working, "--exit-url", EXIT_ADDRESS)
-        folder = session.path(f"works-{name.lower()}")
+        folder = session.path(f"works-{name.lower().replace('+', '-')}")
         os.makedirs(folder)
         app = session.start(exe, wrap=[*CORES_ALLOWED, folder])
         program = Program(session, exe, app, caption, working, where=name)
@@ -229,3 +240,149 @@ def case_copy_cut_short(session):
         expect_no_working_copy(session, "after the copy was cut short")
         program.refused = True
     expect_no_address_opened(session)
+
+
+# The first page's text of a signed file, and the same number of letters put in its place after
+# signing: the document stays a sound PDF, only no longer the one signed.
+SIGNED_TEXT, EDITED_TEXT = b"Genuine first page", b"Tampered page text"
+
+
+def shots_until_message(app, label, timeout=60):
+    """Screenshots of every window of the program, one after another, until its message box
+    shows; returns them (window name, image) and the box."""
+    shots = []
+    deadline = time.monotonic() + timeout
+    while True:
+        check(time.monotonic() < deadline, f"{label}: no message within {timeout} s")
+        check(app.running(), f"{label}: the program ended with no message")
+        for window in app.windows():
+            name = xwindows.window_name(window)
+            try:
+                shots.append((name, images.Image.of_window(window)))
+            except RuntimeError:
+                continue  # gone (or hidden) between the listing and the screenshot
+            if name == "Zarqenta":
+                return shots, window
+
+
+@case(timeout=420)
+def case_edited_first_page(session):
+    """A signed file whose first page was edited after signing, a text for one of the same
+    length, never shows the edited page: every screenshot of the program's windows from its
+    start to the damaged-file message is read, and none holds the edited text; then the same
+    with the program and a busy loop on one processor core. The sound file shows its text, read
+    the same way; after OK the program ends with the status of a failure, leaving no copy."""
+    h.need_tool("taskset")
+    key = session.path("publisher.key")
+    result = h.run([h.Config.brand, "keygen", "--output", key, "--quiet"], check_rc=False)
+    check(result.returncode == 0, f"keygen failed: {result.stderr.decode().strip()}")
+    # Large enough that the copy's whole digest comes well after the first page.
+    document = documents.write(session, "signed.pdf", documents.text_pdf(
+        [[SIGNED_TEXT.decode(), "of a signed file"], ["Page two"]], padding=96 * 1024 * 1024))
+    with running_viewer(session, "Sound", "E2E signed", "signed.pdf", "--sign", key,
+                        document=document) as program:
+        images.expect_text(program.page, SIGNED_TEXT.decode(), "the sound signed file")
+    core = str(max(os.sched_getaffinity(0)))
+    for n, busy in enumerate((False, True)):
+        label = "on a busy core" if busy else "alone"
+        log(f"--- {label}")
+        exe = brand_sample(session, f"Edited{n}", "E2E edited", f"edited-{n}.pdf", "--sign", key,
+                           document=document)
+        with open(exe, "rb") as f:
+            data = f.read()
+        check(data.count(SIGNED_TEXT) == 1, "the page's text is not in the file once")
+        with open(exe, "wb") as f:
+            f.write(data.replace(SIGNED_TEXT, EDITED_TEXT))
+        loop = None
+        if busy:
+            loop = subprocess.Popen(["taskset", "-c", core, "sh", "-c", "while :; do :; done"])
+        try:
+            app = session.start(exe, wrap=["taskset", "-c", core] if busy else ())
+            shots, box = shots_until_message(app, label)
+            expect_failure_box(session, box, DAMAGED, f"edited-{n}", 321)
+            xwindows.key(box, "Return")
+            rc = app.wait_exit(10)
+            check(rc == FAILED, f"{label}: the program ended with status {rc}, not {FAILED}")
+        finally:
+            if loop:
+                loop.kill()
+                loop.wait()
+        expect_no_working_copy(session, f"edited, {label}")
+        seen = set()
+        for name, image in shots:
+            if image.data in seen:
+                continue
+            seen.add(image.data)
+            text = images.read_text(image)
+            check(not images.text_contains(text, EDITED_TEXT.decode()),
+                  f"{label}: the edited page was shown in {name!r}: {text!r}")
+        log(f"{label}: {len(shots)} screenshots, {len(seen)} different, none with the edit")
+
+
+SESSION_PASSWORD = "Two Sessions 5"
+# (label, the first session's runtime folder, the second's): "own" a folder of the session's
+# own, "none" no XDG_RUNTIME_DIR at all (the decrypted copy then goes to /dev/shm/zarqenta-<uid>/).
+TWO_SESSIONS = [
+    ("two runtime folders", "own", "own"),
+    ("the first without a runtime folder", "none", "own"),
+    ("the second without a runtime folder", "own", "none"),
+]
+
+
+def session_of(session, n, runtime):
+    """Another login of the case's user: the same home, its own runtime folder or none. What
+    it starts is ended with the case's session."""
+    other = copy.copy(session)
+    other.env = dict(session.env)
+    roots = [os.path.join(session.cache, "zarqenta")]
+    if runtime == "none":
+        del other.env["XDG_RUNTIME_DIR"]
+        roots.insert(0, f"/dev/shm/zarqenta-{os.getuid()}")
+    else:
+        folder = os.path.join(session.runtime, f"login{n}")
+        os.mkdir(folder, 0o700)
+        other.env["XDG_RUNTIME_DIR"] = folder
+        roots.insert(0, os.path.join(folder, "zarqenta"))
+    other.working_roots = lambda: roots
+    return other
+
+
+def open_encrypted(login, exe, caption, working, label):
+    """Starts exe in the login, answers its password prompt, and waits for its viewer."""
+    program = Program(login, exe, login.start(exe), caption, working, where=label)
+    prompt = program.app.wait_window("Password Required")
+    xwindows.type_text(prompt, SESSION_PASSWORD)
+    xwindows.key(prompt, "Return")
+    program.open_viewer(label)
+    return program
+
+
+@case(timeout=300)
+def case_two_sessions(session):
+    """Two logins of one user (two runtime folders, or one and none), each with an encrypted
+    file open: the second start clears nothing the first holds, and the first still reads its
+    document (it goes to its last page once the second, which covers it, has closed) with its
+    copy whole; each copy goes at its close."""
+    h.need_tool("xdotool")
+    password = session.path("password.txt")
+    with open(password, "w") as f:
+        f.write(SESSION_PASSWORD + "\n")
+    for n, (label, first_runtime, second_runtime) in enumerate(TWO_SESSIONS):
+        log(f"--- {label}")
+        exes = [brand_sample(session, f"Login{n}-{i}", f"E2E login {n} {i}", "e2e-login.pdf",
+                             "--password-file", password) for i in (1, 2)]
+        first_login = session_of(session, 2 * n, first_runtime)
+        second_login = session_of(session, 2 * n + 1, second_runtime)
+        with open_encrypted(first_login, exes[0], f"E2E login {n} 1", "e2e-login.pdf",
+                            f"{label}, first") as first:
+            held = first.copy
+            with open_encrypted(second_login, exes[1], f"E2E login {n} 2", "e2e-login.pdf",
+                                f"{label}, second") as second:
+                check(second.copy != held, f"{label}: both hold {held}")
+                check(first.app.running(), f"{label}: the first viewer ended")
+                expect_working_copy(held, h.Config.sample)
+                check(first_login.held_copy(first.app.pid, "e2e-login.pdf") == held,
+                      f"{label}: the first viewer no longer holds its copy")
+            # Its window uncovered once the second has closed: it reads on from its copy.
+            expect_working_copy(held, h.Config.sample)
+            first.viewer.step(f"login-{n}-first-reads", lambda: first.viewer.key("End"))

@@ -118,7 +118,9 @@ def case_portable_without_qt(session):
     os.symlink(libs + "-elsewhere", libs)
     exe = session.brand("Portable4.zq", "--caption", "E2E portable", "--working-name",
                         "portable.pdf", "--portable")
-    result = h.run([*wrap, exe], check_rc=False, env=session.env, timeout=60)
+    # No display: the words go to standard error alone, with no window that waits for the reader.
+    quiet = {k: v for k, v in session.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    result = h.run([*wrap, exe], check_rc=False, env=quiet, timeout=60)
     rc, stderr = result.returncode, result.stderr.decode(errors="replace")
     log(f"status {rc}; stderr: {stderr.strip()[:300]}")
     check(rc == 1, f"the program ended with status {rc}, not 1, with its cache a link")

@@ -14,6 +14,7 @@ import documents as d  # noqa: E402
 import harness as h  # noqa: E402
 import images  # noqa: E402
 import xserver  # noqa: E402
+import xlib  # noqa: E402
 import xwindows  # noqa: E402
 from harness import case, check, log  # noqa: E402
 from windows import BUTTONS, Program, running_viewer, shows_page  # noqa: E402
@@ -461,3 +462,72 @@ def case_reader_scaled_screen(session):
         for caption in BUTTONS:
             check(images.text_contains(text, caption),
                   f"the button {caption!r} is not seen: {text!r}")
+
+
+
+
+@case(timeout=300)
+def case_reader_find_long_document(session):
+    """Find of a word on every page, typed in the middle of a document of 2000 pages: the
+    search goes on while the window answers, the run is never ended for it, the count comes out
+    right and the hit shown is the first from the page the reader is on; the place is kept."""
+    pages = 2000
+    document = d.write(session, "long.pdf", d.text_pdf(
+        [[f"Page {n} of the long one", "and the word again"] for n in range(1, pages + 1)]))
+    hits = 2 * pages
+    with running_viewer(session, "Long", "E2E long find", "long.pdf",
+                        document=document) as program:
+        viewer = program.viewer
+        viewer.key("ctrl+g", *str(pages // 2), "Return")
+        time.sleep(1)
+        viewer.key("ctrl+f")
+        time.sleep(0.3)
+        xwindows.type_text(viewer.window, "the")
+        first = 2 * (pages // 2 - 1) + 1
+        h.wait_for(f"the find bar to read {first} of {hits}",
+                   lambda: f"{first}of{hits}" in read_find_bar(viewer), timeout=120)
+        check(program.app.running(), "the run ended during the search")
+        area = viewer.settled("found", shows_page)
+        images.expect_text(area, f"Page {pages // 2} of", "the hit shown")
+        viewer.key("Escape")
+        time.sleep(0.3)
+    lines = open(places_file(session), encoding="ascii").read().splitlines()
+    check(len(lines) == 2 and lines[1].split()[1] == str(pages // 2),
+          f"the places file holds {lines}, not page {pages // 2}")
+
+
+# A manual of a few hundred pages, with page labels, an outline and links throughout.
+VALGRIND_MANUAL = "/usr/share/doc/valgrind/valgrind_manual.pdf.gz"
+
+
+@case(timeout=600)
+def case_reader_resume_last_page(session):
+    """A real manual left at its last page opens there again, start after start: each of 50
+    starts shows its viewer and ends normally, and the place is still the last page."""
+    import gzip
+    if not os.path.exists(VALGRIND_MANUAL):
+        raise h.CaseSkipped(f"no {VALGRIND_MANUAL} on this machine (Debian's valgrind)")
+    with gzip.open(VALGRIND_MANUAL) as f:
+        document = d.write(session, "manual.pdf", f.read())
+    exe = session.brand("Late", "--caption", "E2E late", "--working-name", "late.pdf",
+                        document=document)
+    with Program(session, exe, session.start(exe), "E2E late", "late.pdf",
+                 document=document) as program:
+        viewer = program.open_viewer("first-start")
+        viewer.key("End")
+        time.sleep(1)
+
+    def kept_page():
+        lines = open(places_file(session), encoding="ascii").read().splitlines()
+        check(len(lines) == 2, f"the places file holds {lines}")
+        return int(lines[1].split()[1])
+    last = kept_page()
+    check(last > 300, f"End left the manual at page {last}")
+    for start in range(50):
+        app = session.start(exe)
+        window = app.wait_window("E2E late")
+        time.sleep(0.3)
+        xlib.close(window)
+        rc = app.wait_exit()
+        check(rc == 0, f"start {start + 1}: the viewer ended with status {rc}")
+    check(kept_page() == last, f"after 50 starts the place is page {kept_page()}, not {last}")

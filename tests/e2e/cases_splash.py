@@ -547,3 +547,346 @@ def case_splash_keyboard(session):
             return windows[0] if alone else None
         program.open_viewer("viewer-after-keyboard",
                             h.wait_for("the viewer instead of the splash window", viewer_only))
+
+
+class LocalListeners:
+    """Listeners of this machine that a splash page must never reach: a TCP server that answers
+    any request as a web server would (with a web socket's or an event stream's content type
+    where asked, and leave to read it from anywhere), a second TCP one for TURN and a UDP one for
+    STUN; each records every connection or datagram that comes."""
+
+    def __init__(self):
+        import socket
+        import threading
+        self.seen = []
+        self._lock = threading.Lock()
+        self._sockets = []
+        self.web = self._tcp(socket)
+        self.turn = self._tcp(socket)
+        udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        udp.bind(("127.0.0.1", 0))
+        self._sockets.append(udp)
+        self.stun = udp.getsockname()[1]
+        self._start(threading, self._datagrams, udp)
+
+    def _tcp(self, socket):
+        import threading
+        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        s.bind(("127.0.0.1", 0))
+        s.listen(16)
+        self._sockets.append(s)
+        self._start(threading, self._connections, s)
+        return s.getsockname()[1]
+
+    @staticmethod
+    def _start(threading, loop, sock):
+        threading.Thread(target=loop, args=(sock,), daemon=True).start()
+
+    def _record(self, what):
+        with self._lock:
+            self.seen.append(what)
+
+    def _connections(self, sock):
+        port = sock.getsockname()[1]
+        while True:
+            try:
+                conn, peer = sock.accept()
+            except OSError:
+                return
+            conn.settimeout(2)
+            try:
+                first = conn.recv(200)
+            except OSError:
+                first = b""
+            self._record(f"tcp {port} from {peer}: {first[:60]!r}")
+            try:
+                conn.sendall(b"HTTP/1.1 200 OK\r\nAccess-Control-Allow-Origin: *\r\n"
+                             b"Content-Length: 2\r\n\r\nok")
+            except OSError:
+                pass
+            conn.close()
+
+    def _datagrams(self, sock):
+        while True:
+            try:
+                data, peer = sock.recvfrom(2048)
+            except OSError:
+                return
+            self._record(f"udp {sock.getsockname()[1]} from {peer}: {len(data)} bytes")
+
+    def close(self):
+        for s in self._sockets:
+            s.close()
+
+
+def loopback_names():
+    """The names of this machine that resolve to loopback: localhost, and the machine's own host
+    name (from /etc/hosts, say) when it does; with the reason where it does not."""
+    import socket
+    names = ["localhost"]
+    own = socket.gethostname()
+    try:
+        address = socket.gethostbyname(own)
+    except OSError as e:
+        return names, f"the host name {own!r} resolves to nothing ({e})"
+    if not address.startswith("127."):
+        return names, f"the host name {own!r} resolves to {address}, not to loopback"
+    return names + [own], None
+
+
+# Every way a page reaches a web server, to each of the names, by http and by https (an http one
+# from the page's secure scheme may be stopped as mixed content before it goes: the https one
+# must then be stopped by its address); WebRTC with STUN and TURN, its interface from the page
+# and from a frame made just now, which no script of the program's has run in yet.
+REACH_BY_NAME_PAGE = """<!doctype html>
+<html><body style="margin:0; background:#fff; color:#000; font: bold 30px sans-serif">
+<p id="state" style="margin:8px">WAITING</p>
+<p id="rtc" style="margin:8px">RTC WAITING</p>
+<script>
+var names = {names};
+var port = {port};
+function url(scheme, name, path) {{ return scheme + "://" + name + ":" + port + "/" + path; }}
+names.forEach(function (name) {{
+  ["http", "https"].forEach(function (s) {{
+    fetch(url(s, name, "fetch")).catch(function () {{}});
+    new Image().src = url(s, name, "img");
+    try {{ navigator.sendBeacon(url(s, name, "beacon"), "x"); }} catch (e) {{}}
+    try {{ new EventSource(url(s, name, "events")); }} catch (e) {{}}
+    var link = document.createElement("link");
+    link.rel = "prefetch"; link.href = url(s, name, "prefetch");
+    document.head.appendChild(link);
+  }});
+  ["ws", "wss"].forEach(function (s) {{
+    try {{ new WebSocket(url(s, name, "socket")); }} catch (e) {{}}
+  }});
+}});
+var frame = document.createElement("iframe");
+document.body.appendChild(frame);
+var made = [];
+[window, frame.contentWindow].forEach(function (w) {{
+  var Peer = w.RTCPeerConnection || w.webkitRTCPeerConnection;
+  if (!Peer) return;
+  try {{
+    var servers = [{{urls: "stun:127.0.0.1:{stun}"}}];
+    names.concat(["127.0.0.1"]).forEach(function (name) {{
+      servers.push({{urls: "turn:" + name + ":{turn}?transport=tcp", username: "u",
+                    credential: "p"}});
+    }});
+    var pc = new Peer({{iceServers: servers, iceTransportPolicy: "all"}});
+    pc.createDataChannel("d");
+    pc.createOffer().then(function (o) {{ return pc.setLocalDescription(o); }});
+    made.push(pc);
+  }} catch (e) {{}}
+}});
+document.getElementById("rtc").textContent = made.length ? "RTC MADE " + made.length : "RTC GONE";
+setTimeout(function () {{ document.getElementById("state").textContent = "ALL TRIED"; }}, 4000);
+</script></body></html>
+"""
+
+
+@case(timeout=150)
+def case_splash_reach_by_name(session):
+    """A page carried in the file tries to reach a server of this machine by the names that
+    resolve to it (localhost; the machine's own host name where it resolves to loopback), by
+    every kind of request a page makes, and by WebRTC (STUN over UDP, TURN over TCP to
+    127.0.0.1): the page shows, and no listener of this machine sees a connection or a
+    datagram."""
+    names, why_not = loopback_names()
+    if why_not:
+        log(f"only localhost is tried: {why_not}")
+    listeners = LocalListeners()
+    try:
+        page = session.path("reach-by-name.html")
+        with open(page, "w", encoding="utf-8") as f:
+            f.write(REACH_BY_NAME_PAGE.format(names=repr(names), port=listeners.web,
+                                              stun=listeners.stun, turn=listeners.turn))
+        caption, working = "E2E reach by name", "e2e-reach-by-name.pdf"
+        with running_viewer(session, "ReachByName", caption, working, "--splash-page", page,
+                            "--splash-size", f"{SPLASH_SIZE[0]}x{SPLASH_SIZE[1]}",
+                            opens=False) as program:
+            splash = program.app.wait_window(caption)
+            area = page_area()
+
+            def tried():
+                text = images.read_text(images.Image.of_window(splash).crop(*area))
+                return text if "ALL TRIED" in text and "RTC" in text else None
+            text = h.wait_for("the page to have tried everything", tried, timeout=30,
+                              interval=0.5)
+            session.shot(splash, "reach-by-name")
+            log(f"names {names}; the page says: {text}")
+            time.sleep(2)  # what the page began has had its time
+            check(listeners.seen == [], f"this machine's listeners were reached: "
+                  f"{listeners.seen}")
+            press_continue(splash, images.Image.of_window(splash), SPLASH_SIZE)
+            program.open_viewer("viewer-after-reach-by-name")
+    finally:
+        listeners.close()
+
+
+OPENS_PAGE = """<!doctype html>
+<html><body style="margin:0; background:#fff; color:#000; font: bold 30px sans-serif">
+<p id="state" style="margin:8px">WAITING</p>
+<a id="link" href="https://example.org/clicked" target="_blank"
+   style="position:fixed; left:0; top:50%; width:100%; height:50%; background:#ccc">more</a>
+<script>
+var link = document.getElementById("link");
+// Unasked: windows, a link of its own clicked by the page, the frame sent elsewhere.
+for (var i = 0; i < 5; ++i) window.open("https://example.org/unasked-" + i);
+link.click();
+var a = document.createElement("a");
+a.href = "https://example.org/unasked-link"; a.target = "_blank";
+document.body.appendChild(a); a.click();
+// On the reader's click: more windows than the one the click gives.
+link.addEventListener("click", function () {
+  window.open("https://example.org/extra-1");
+  window.open("https://example.org/extra-2");
+});
+setTimeout(function () {
+  document.getElementById("state").textContent = "ALL TRIED";
+  setTimeout(function () { location.href = "https://example.org/unasked-navigation"; }, 100);
+}, 1500);
+</script></body></html>
+"""
+
+
+@case(timeout=120)
+def case_splash_opens_only_on_click(session):
+    """A page opens the desktop's browser only from a click of the reader's in it, one address
+    a click: windows it opens unasked, links it clicks itself and its own navigation give the
+    browser nothing; a click of the reader's on a link whose handler opens two windows more
+    gives it one address."""
+    page = session.path("opens.html")
+    with open(page, "w", encoding="utf-8") as f:
+        f.write(OPENS_PAGE)
+    caption, working = "E2E opens", "e2e-opens.pdf"
+    with running_viewer(session, "Opens", caption, working, "--splash-page", page,
+                        "--splash-size", f"{SPLASH_SIZE[0]}x{SPLASH_SIZE[1]}",
+                        opens=False) as program:
+        splash = program.app.wait_window(caption)
+        x, y, w, hh = area = page_area()
+        h.wait_for("the page to have tried", lambda: "ALL TRIED" in images.read_text(
+            images.Image.of_window(splash).crop(*area)) or None, timeout=30, interval=0.5)
+        time.sleep(1.5)
+        check(session.xdg_open_calls() == [],
+              f"the browser was given addresses unasked: {session.xdg_open_calls()}")
+        log("click the page's link")
+        xwindows.click(splash, x + w // 2, y + hh * 3 // 4)
+        calls = h.wait_for("the click to reach the desktop's browser",
+                           lambda: session.xdg_open_calls() or None, timeout=15)
+        time.sleep(1.5)
+        calls = session.xdg_open_calls()
+        check(len(calls) == 1 and calls[0][0] in ("https://example.org/clicked",
+                                                   "https://example.org/extra-1",
+                                                   "https://example.org/extra-2"),
+              f"one click gave the browser {calls}")
+        press_continue(splash, images.Image.of_window(splash), SPLASH_SIZE)
+        program.open_viewer("viewer-after-opens")
+
+
+def own_splash_address(address):
+    """Brand options of a splash window whose address is this one, written past the tool's own
+    check of it (which refuses what the viewer must refuse too)."""
+    return ["--splash", "https://example.invalid/welcome", "--set", f"splashurl=text:{address}",
+            "--splash-size", f"{SPLASH_SIZE[0]}x{SPLASH_SIZE[1]}"]
+
+
+@case(timeout=150)
+def case_splash_own_address_off_the_web(session):
+    """A file whose own splash address is a file of this machine or an address of it is
+    refused with the reason; one whose splash address is a name that resolves to this machine
+    (its own host name, where it does) shows no page from there: the server never sees it."""
+    listeners = LocalListeners()
+    try:
+        refused = [("a file", "file:///etc/passwd"),
+                   ("loopback", f"http://127.0.0.1:{listeners.web}/welcome")]
+        for n, (label, address) in enumerate(refused):
+            log(f"--- {label}: {address}")
+            with running_viewer(session, f"OwnAddress{n}", f"E2E own address {n}",
+                                f"e2e-own-address-{n}.pdf", *own_splash_address(address),
+                                opens=False,
+                                where=label) as program:
+                box = program.app.wait_window("Zarqenta")
+                expect_failure_box(session, box, "This file asks to show its welcome page from "
+                                   "a place that is not on the public web (named below), such "
+                                   "as this computer or your own network. Zarqenta does not "
+                                   "open it. Ask the file's publisher for a new copy.",
+                                   f"own-address-{n}", number=321)
+                program.refuse(box, FAILED)
+
+        names, why_not = loopback_names()
+        if why_not:
+            log(f"no splash address by the host name: {why_not}")
+        else:
+            address = f"http://{names[1]}:{listeners.web}/welcome"
+            log(f"--- the host name: {address}")
+            caption = "E2E own address by name"
+            with running_viewer(session, "OwnAddressByName", caption, "e2e-own-name.pdf",
+                                *own_splash_address(address), opens=False) as program:
+                splash = program.app.wait_window(caption)
+                time.sleep(5)  # the page's time to load, were it let
+                session.shot(splash, "own-address-by-name")
+                press_continue(splash, images.Image.of_window(splash), SPLASH_SIZE)
+                program.open_viewer("viewer-after-own-name")
+        check(listeners.seen == [], f"this machine's server was reached: {listeners.seen}")
+    finally:
+        listeners.close()
+
+
+def public_web_reachable():
+    """Whether this machine reaches the public web (a name resolved, a connection made), with
+    the reason where it does not."""
+    import socket
+    try:
+        socket.create_connection(("example.org", 443), timeout=5).close()
+    except OSError as e:
+        return f"example.org:443 can't be reached from here ({e})"
+    return None
+
+
+PUBLIC_PAGE = """<!doctype html>
+<html><body style="margin:0; background:#fff; color:#000; font: bold 30px sans-serif">
+<p id="public" style="margin:8px">PUBLIC WAITING</p>
+<script>
+fetch("https://example.org/", {{mode: "no-cors"}}).then(
+    function () {{ document.getElementById("public").textContent = "PUBLIC LOADED"; }},
+    function () {{ document.getElementById("public").textContent = "PUBLIC REFUSED"; }});
+// A public address that sends the page on to this machine's server.
+fetch("https://httpbin.org/redirect-to?url=" +
+      encodeURIComponent("https://{own}:{port}/redirected"), {{mode: "no-cors"}})
+    .catch(function () {{}});
+</script></body></html>
+"""
+
+
+@case(timeout=120)
+def case_splash_public_web(session):
+    """Where the public web can be reached: a page carried in the file still loads from a
+    public address, and a redirect from a public address to this machine is not followed there.
+    Skipped where the public web is out of reach."""
+    why_not = public_web_reachable()
+    if why_not:
+        raise h.CaseSkipped(why_not)
+    names, _ = loopback_names()
+    listeners = LocalListeners()
+    try:
+        page = session.path("public.html")
+        with open(page, "w", encoding="utf-8") as f:
+            f.write(PUBLIC_PAGE.format(own=names[-1], port=listeners.web))
+        caption = "E2E public web"
+        with running_viewer(session, "PublicWeb", caption, "e2e-public.pdf",
+                            "--splash-page", page,
+                            "--splash-size", f"{SPLASH_SIZE[0]}x{SPLASH_SIZE[1]}",
+                            opens=False) as program:
+            splash = program.app.wait_window(caption)
+            area = page_area()
+            text = h.wait_for("the page to load from the public web", lambda: (lambda t: t if
+                              "WAITING" not in t and "PUBLIC" in t else None)(images.read_text(
+                                  images.Image.of_window(splash).crop(*area))), timeout=40,
+                              interval=0.5)
+            check("PUBLIC LOADED" in text, f"a public address did not load: {text}")
+            time.sleep(5)
+            check(listeners.seen == [], f"a redirect reached this machine: {listeners.seen}")
+            press_continue(splash, images.Image.of_window(splash), SPLASH_SIZE)
+            program.open_viewer("viewer-after-public")
+    finally:
+        listeners.close()

@@ -65,7 +65,11 @@ def expect_nothing_to_carve(exe):
               f"the password is in the branded file as {encoding}")
     with open(h.Config.sample, "rb") as f:
         document = f.read()
-    check(b"%PDF-" not in data, "the branded file holds a PDF's start")
+    # The document's own first line ("%PDF-1.4"): the viewer's code names the bare "%PDF-" it
+    # looks for in a file that is no branded file, which starts no document.
+    header = document[:document.index(b"\n")]
+    check(header.startswith(b"%PDF-1.") and header not in data,
+          "the branded file holds a PDF's start")
     for at in range(0, len(document) - 32, max(1, len(document) // 64)):
         check(document[at:at + 32] not in data,
               f"the branded file holds the document's bytes at {at}")
@@ -493,42 +497,29 @@ def not_a_pdf(sample):
     return (line * (len(sample) // len(line) + 1))[:len(sample)]
 
 
-def carrying(document, instead):
-    """A prepare step for running_viewer: the document's bytes in the branded file become
-    instead (of the same length), as in a file that carries something else."""
-    def prepare(exe):
-        with open(exe, "rb") as f:
-            data = f.read()
-        at = data.find(document)
-        check(at > 0 and len(instead) == len(document), "the document is not in the file")
-        with open(exe, "wb") as f:
-            f.write(data[:at] + instead + data[at + len(document):])
-    return prepare
-
-
 BAD_DOCUMENTS = [
-    # (label, the document branded, made from the sample's bytes; what the file carries in
-    # its place, None for the document itself)
-    ("not a PDF", lambda sample: sample, not_a_pdf),
-    ("a PDF cut off halfway", lambda sample: sample[:len(sample) // 2], None),
+    # (label, the document branded, made from the sample's bytes; the tool's option that lets
+    # the publisher brand it all the same)
+    ("not a PDF", not_a_pdf, "--not-pdf"),
+    ("a PDF cut off halfway", lambda sample: sample[:len(sample) // 2],
+     "--allow-damaged-document"),
 ]
 
 
 @case(timeout=120)
 def case_unreadable_document(session):
-    """A document the viewer cannot show: a critical message that says what it is and what to
-    do; after OK the program ends with the status of a failure, its working copy deleted and
-    its exit address not opened."""
+    """A document the viewer cannot show, branded as it is (the publisher overrode the tool's
+    refusal): a critical message that says what it is and what to do; after OK the program
+    ends with the status of a failure, its working copy deleted and its exit address not
+    opened."""
     with open(h.Config.sample, "rb") as f:
         sample = f.read()
-    for n, (label, branded, carried) in enumerate(BAD_DOCUMENTS):
+    for n, (label, make, allow) in enumerate(BAD_DOCUMENTS):
         log(f"--- {label}")
-        data = branded(sample)
-        document = documents.write(session, f"bad-{n}.pdf", data)
-        prepare = carrying(data, carried(data)) if carried else None
+        document = documents.write(session, f"bad-{n}.pdf", make(sample))
         with running_viewer(session, f"BadDocument{n}", f"E2E bad document {n}",
-                            f"bad-{n}.pdf", "--exit-url", EXIT_ADDRESS, opens=False,
-                            where=label, document=document, prepare=prepare) as program:
+                            f"bad-{n}.pdf", "--exit-url", EXIT_ADDRESS, allow, opens=False,
+                            where=label, document=document) as program:
             box = program.app.wait_window("Zarqenta")
             check(program.app.windows() == [box], f"{label}: more than the one message")
             expect_failure_box(session, box, NOT_A_PDF, f"bad-document-{n}", INVALID_FORMAT)
@@ -579,3 +570,68 @@ def case_hanging_document(session):
                    lambda: processes.process_ended(pid), timeout=5)
         expect_no_working_copy(session, f"{label}, after the message")
     expect_no_address_opened(session)
+
+
+def elf_parts(path):
+    """Where the parts of an ELF64 executable lie in its file: (end of the segments the system
+    loads, (offset, size) of each section by name, the section header table's offset and
+    size)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data[:4] == b"\x7fELF" and data[4] == 2, f"{path} is no ELF64 file")
+    phoff, shoff = struct.unpack_from("<QQ", data, 0x20)
+    phentsize, phnum, shentsize, shnum, shstrndx = struct.unpack_from("<HHHHH", data, 0x36)
+    loaded = 0
+    for i in range(phnum):
+        kind, _, offset, _, _, filesz = struct.unpack_from("<IIQQQQ", data, phoff + i * phentsize)
+        if kind == 1:  # PT_LOAD
+            loaded = max(loaded, offset + filesz)
+    headers = [struct.unpack_from("<IIQQQQ", data, shoff + i * shentsize) for i in range(shnum)]
+    names = headers[shstrndx]
+    strtab = data[names[4]:names[4] + names[5]]
+    sections = {}
+    for name, kind, _, _, offset, size in headers:
+        sections[strtab[name:strtab.index(b"\0", name)].decode()] = (offset, size)
+    return loaded, sections, (shoff, shnum * shentsize)
+
+
+@case(timeout=180)
+def case_cut_viewer(session):
+    """A branded file cut inside the viewer it carries (a download broken off): at every cut
+    past the few pages the system loads itself, the program says on standard error that the
+    file is damaged and ends with the status of a failure, killed by no signal and writing
+    nothing. (Cut inside those first pages the system itself refuses or kills it before any
+    of its code runs.)"""
+    exe = session.brand("Cut.zq", "--caption", "E2E cut", "--working-name", "e2e-cut.pdf")
+    loaded, sections, (table, table_size) = elf_parts(exe)
+    check(".zarqenta.viewer" in sections, f"the viewer carries no module section: {sections}")
+    module, module_size = sections[".zarqenta.viewer"]
+    check(module >= loaded, f"the module ({module}) lies inside the loaded segments ({loaded})")
+    cuts = [
+        ("just past the loaded segments", loaded),
+        ("at the module's first byte", module),
+        ("a byte into the module", module + 1),
+        ("in the module's middle", module + module_size // 2),
+        ("a byte short of the module's end", module + module_size - 1),
+        ("at the module's end", module + module_size),
+        ("in the section header table", table + table_size // 2),
+        ("a byte short of the image's end", table + table_size - 1),
+    ]
+    with open(exe, "rb") as f:
+        data = f.read()
+    # No display: the words go to standard error alone, and no dialog tool waits for a reader.
+    env = {k: v for k, v in session.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    for n, (label, at) in enumerate(cuts):
+        log(f"--- cut {label}, at {at}")
+        cut = session.path(f"cut-{n}.zq")
+        with open(cut, "wb") as f:
+            f.write(data[:at])
+        os.chmod(cut, 0o755)
+        result = h.run([cut], check_rc=False, env=env, timeout=20)
+        stderr = result.stderr.decode(errors="replace")
+        log(f"status {result.returncode}; stderr: {stderr.strip()[:200]}")
+        check(result.returncode == FAILED, f"{label}: the program ended with status "
+              f"{result.returncode}, not {FAILED}")
+        check("This file is damaged or incomplete." in stderr,
+              f"{label}: standard error does not say the file is damaged: {stderr!r}")
+        expect_nothing_written(session, label)

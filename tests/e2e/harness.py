@@ -62,7 +62,8 @@ PACKAGES = {"Xvfb": "xvfb", "xauth": "xauth", "xdotool": "xdotool", "xwininfo": 
             "flock": "util-linux", "timeout": "coreutils", "qpdf": "qpdf",
             "mount": "mount", "umount": "mount", "unshare": "util-linux", "cpack": "cmake",
             "dpkg-deb": "dpkg", "dpkg-shlibdeps": "dpkg-dev", "identify": "imagemagick",
-            "readelf": "binutils"}
+            "readelf": "binutils", "lintian": "lintian", "gio": "libglib2.0-bin",
+            "update-mime-database": "shared-mime-info", "man": "man-db"}
 
 
 def need_tool(*names):

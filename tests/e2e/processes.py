@@ -104,7 +104,7 @@ class App:
 
     def signal(self, sig):
         """Sends the signal to the program itself (not to the time limit around it)."""
-        log(f"signal {signal.Signals(sig).name} to pid {self.pid}")
+        log(f"signal {signal_name(sig)} to pid {self.pid}")
         os.kill(self.pid, sig)
 
     def windows(self, name_regex=""):
@@ -136,6 +136,14 @@ class App:
 
     def stop(self):
         end_process(self.popen)
+
+
+def signal_name(sig):
+    """SIGTERM, or SIGRTMIN+5 for a real-time signal, which has no name of its own."""
+    try:
+        return signal.Signals(sig).name
+    except ValueError:
+        return f"SIGRTMIN+{sig - signal.SIGRTMIN}"
 
 
 def end_process(proc):

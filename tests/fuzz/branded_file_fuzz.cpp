@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -170,6 +171,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           ? std::vector<std::uint8_t>()
           : std::vector<std::uint8_t>(data + (position - 1), data + (position - 1) + length);
   if (copied != region) __builtin_trap();
+  // A copy checked against its whole digest was checked a chunk at a time too, when the file
+  // stores chunk digests: each of its chunks holds.
+  if (zarqenta::StoredDigest(state.settings, zarqenta::setting::kDocumentDigest)) {
+    if (const std::optional<zarqenta::ChunkDigests> chunks =
+            zarqenta::StoredChunkDigests(state.settings, length)) {
+      for (std::int64_t i = 0; i < static_cast<std::int64_t>(chunks->digests.size()); ++i) {
+        const std::span<const std::uint8_t> chunk = std::span<const std::uint8_t>(copied).subspan(
+            static_cast<std::size_t>(chunks->ChunkStart(i)),
+            static_cast<std::size_t>(chunks->ChunkLength(i)));
+        if (!zarqenta::ChunkHolds(crypto, *chunks, i, chunk)) __builtin_trap();
+      }
+    }
+  }
   EmptyWorkingFolder(scratch);
   return 0;
 }

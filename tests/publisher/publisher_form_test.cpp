@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "container/settings_store.h"
 #include "native_platform.h"
 #include "support/temp_folder.h"
+#include "support/test_helpers.h"
 #include "support/viewer_elf.h"
 
 namespace zarqenta::publisher {
@@ -53,7 +55,7 @@ class PublisherFormTest : public testing::Test {
  protected:
   PublisherFormTest() {
     WriteFile(viewer, viewer_elf::ViewerElf());
-    WriteFile(document, std::string_view("%PDF-1.4\n1 0 obj\n<<>>\nendobj\n%%EOF\n"));
+    WriteFile(document, testing_support::SoundPdf("1 0 obj\n<<>>\nendobj\n"));
     std::filesystem::create_directory(folder / "splash");
     WriteFile(folder / "splash/index.html", std::string_view("<img src=mark.svg>"));
     WriteFile(folder / "splash/mark.svg", std::string_view("<svg/>"));
@@ -263,6 +265,8 @@ TEST_F(PublisherFormTest, ACancelledBuildLeavesNothingBehind) {
   Bytes large(40u << 20, 0x20);
   const std::string_view head = "%PDF-1.4\n";
   std::copy(head.begin(), head.end(), large.begin());
+  const std::string end = testing_support::PdfEnd(static_cast<std::int64_t>(large.size()));
+  large.insert(large.end(), end.begin(), end.end());
   WriteFile(document, large);
   for (const bool password : {false, true}) {
     SCOPED_TRACE(password ? "encrypted" : "plain");
@@ -289,8 +293,26 @@ TEST_F(PublisherFormTest, ACancelledBuildLeavesNothingBehind) {
   }
 }
 
+TEST_F(PublisherFormTest, TheOutputsDiskMustHoldTheViewerAndTheDocument) {
+  PublisherForm form = Form();
+  EXPECT_EQ(OutputRoomProblemOf(form, viewer), std::nullopt);
+  // A document larger than any disk's room here: sparse, so it takes none itself.
+  const std::string huge = folder / "huge.pdf";
+  WriteFile(huge, std::string_view("%PDF-1.4\n"));
+  ASSERT_EQ(::truncate(huge.c_str(), std::int64_t{1} << 43), 0);  // 8 TiB
+  form.document = huge;
+  const std::optional<std::string> room = OutputRoomProblemOf(form, viewer);
+  ASSERT_TRUE(room.has_value());
+  EXPECT_NE(room->find("the folder " + folder.Path() + " has "), std::string::npos) << *room;
+  EXPECT_NE(room->find("the branded file needs about 8.8 TB"), std::string::npos) << *room;
+  form.output = folder / "gone/out.zq";
+  EXPECT_NE(OutputRoomProblemOf(form, viewer).value_or("").find("does not exist"),
+            std::string::npos);
+}
+
 TEST_F(PublisherFormTest, EachRefusedFieldIsNamedWithTheToolsMessage) {
   WriteFile(folder / "notes.txt", std::string_view("hello, not a PDF"));
+  WriteFile(folder / "cut.pdf", testing_support::SoundPdf(std::string(3000, 'x')).substr(0, 1500));
   WriteFile(folder / "open.key", ReadFile(key));
   ::chmod((folder / "open.key").c_str(), 0644);
   std::filesystem::create_directory(folder / "a folder");
@@ -319,6 +341,25 @@ TEST_F(PublisherFormTest, EachRefusedFieldIsNamedWithTheToolsMessage) {
        "",
        "",
        {{Field::kDocument, "gone.pdf"}}},
+      {"a PDF cut to its first bytes",
+       [&](PublisherForm& f) { f.document = folder / "cut.pdf"; },
+       "",
+       "",
+       {{Field::kDocument, "the document looks damaged (it has no %%EOF end mark"}}},
+      {"a damaged PDF built all the same",
+       [&](PublisherForm& f) {
+         f.document = folder / "cut.pdf";
+         f.allowDamaged = true;
+       },
+       "",
+       "",
+       {}},
+      {"an output folder that is not there",
+       [&](PublisherForm& f) { f.output = folder / "no such folder/out.zq"; },
+       "",
+       "",
+       {{Field::kOutput, "the folder " + (folder / "no such folder") + " does not exist"}},
+       ".tmp"},
       {"no output",
        [](PublisherForm& f) { f.output.clear(); },
        "",

@@ -8,17 +8,22 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "publisher/build_worker.h"
 #include "publisher/document_section.h"
 #include "publisher/look_section.h"
 #include "publisher/password_strength.h"
@@ -26,6 +31,7 @@
 #include "publisher/remembered_form.h"
 #include "support/temp_folder.h"
 #include "support/test_helpers.h"
+#include "support/viewer_elf.h"
 
 namespace zarqenta::publisher {
 namespace {
@@ -165,13 +171,38 @@ TEST(PublisherWindowKeys, NoTwoLabelsOrButtonsShareAMnemonic) {
   EXPECT_TRUE(taken.contains('c'));  // the caption's
 }
 
+// A one-page PDF the engine opens, its cross-reference where its startxref says; `padding`
+// bytes of a comment make it that much larger.
+std::string OnePagePdf(std::size_t padding = 0) {
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  const char* objects[] = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+  };
+  for (int i = 0; i < 3; ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  if (padding > 0) pdf += "%" + std::string(padding, 'x') + "\n";
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 4\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    const std::string number = std::to_string(offset);
+    pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+  }
+  pdf += "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
 // A window whose viewer and document are there, its fields reached by their names.
 class PublisherWindowTest : public testing::Test {
  protected:
   PublisherWindowTest() {
     WriteFile(viewer, std::string_view("#!/bin/sh\n"));
     std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
-    WriteFile(document, std::string_view("%PDF-1.4\n%%EOF\n"));
+    WriteFile(document, OnePagePdf());
   }
   QLineEdit* Field(const char* name) { return window.findChild<QLineEdit*>(name); }
   bool BuildOn() { return window.findChild<QPushButton*>("build")->isEnabled(); }
@@ -216,6 +247,107 @@ TEST_F(PublisherWindowTest, BuildIsOffWhileAFieldIsRefusedAndSaysWhy) {
   Field("output")->setText(QString::fromStdString(folder / "Other.zq"));
   EXPECT_FALSE(BuildOn());
   EXPECT_TRUE(ProblemsShown().contains("reinstall Zarqenta")) << ProblemsShown().toStdString();
+}
+
+// A document cut short, or one whose structure holds but the engine cannot open, keeps Build
+// off with why; the box that builds it all the same shows only then, and lets it be built.
+TEST_F(PublisherWindowTest, ADamagedDocumentIsRefusedUntilItIsAllowed) {
+  WriteFile(folder / "cut.pdf", OnePagePdf().substr(0, 150));
+  // No catalog: the engine finds no page to show.
+  WriteFile(folder / "hollow.pdf", testing_support::SoundPdf("1 0 obj\n(text)\nendobj\n"));
+  Field("output")->setText(QString::fromStdString(folder / "Manual.zq"));
+  auto* allow = window.findChild<QCheckBox*>("allowDamaged");
+  ASSERT_TRUE(allow);
+  Field("documentPath")->setText(QString::fromStdString(document));
+  EXPECT_TRUE(BuildOn()) << ProblemsShown().toStdString();
+  EXPECT_TRUE(allow->isHidden());
+  for (const char* name : {"cut.pdf", "hollow.pdf"}) {
+    SCOPED_TRACE(name);
+    Field("documentPath")->setText(QString::fromStdString(folder / name));
+    emit Field("documentPath")->editingFinished();
+    EXPECT_FALSE(BuildOn());
+    EXPECT_TRUE(ProblemsShown().contains("a reader would get an error in place of its pages") ||
+                ProblemsShown().contains("they would get an error in place of its pages"))
+        << ProblemsShown().toStdString();
+    ASSERT_FALSE(allow->isHidden());
+    allow->setChecked(true);
+    EXPECT_TRUE(BuildOn()) << ProblemsShown().toStdString();
+  }
+  // Another document is judged afresh.
+  Field("documentPath")->setText(QString::fromStdString(document));
+  EXPECT_FALSE(allow->isChecked());
+  EXPECT_TRUE(allow->isHidden());
+}
+
+// Closed while a large build runs: the build is held while the question is asked; Yes leaves
+// nothing of it (no temporary file, no output), No lets it finish.
+TEST_F(PublisherWindowTest, ClosingDuringABuildHoldsItWhileAskingAndYesKeepsNothing) {
+  WriteFile(viewer, viewer_elf::ViewerElf());
+  std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
+  WriteFile(document, OnePagePdf(std::size_t{300} << 20));
+  const std::string out = folder / "out";
+  std::filesystem::create_directory(out);
+  const auto filesIn = [&out] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  };
+  for (const bool stop : {true, false}) {
+    SCOPED_TRACE(stop ? "Yes" : "No");
+    PublisherWindow window{QString::fromStdString(viewer)};  // a window closed once is done
+    const auto Field = [&window](const char* name) { return window.findChild<QLineEdit*>(name); };
+    Field("documentPath")->setText(QString::fromStdString(document));
+    Field("output")->setText(QString::fromStdString(out + "/Manual.zq"));
+    window.show();
+    window.findChild<QPushButton*>("build")->click();
+    auto* worker = window.findChild<BuildWorker*>();
+    ASSERT_TRUE(worker && worker->Running());
+    bool asked = false;
+    bool heldWhileAsked = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(box);
+      asked = true;
+      // Held at its next chunk, and nothing more is written while the question waits.
+      for (int i = 0; i < 500 && !worker->Held(); ++i) QTest::qWait(10);
+      heldWhileAsked = worker->Held();
+      box->button(stop ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    window.close();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(heldWhileAsked);
+    for (int i = 0; i < 3000 && worker->Running(); ++i) QTest::qWait(10);
+    QCoreApplication::processEvents();
+    if (stop) {
+      EXPECT_TRUE(filesIn().empty()) << filesIn().front();
+      EXPECT_FALSE(window.isVisible());
+    } else {
+      EXPECT_EQ(filesIn(), std::vector<std::string>{"Manual.zq"});
+      EXPECT_TRUE(window.isVisible());
+      std::filesystem::remove(out + "/Manual.zq");
+    }
+  }
+}
+
+// "Built." and its report tell of the form as it was built: they go with the first edit.
+TEST_F(PublisherWindowTest, TheLastBuildsOutcomeGoesWhenTheFormChanges) {
+  WriteFile(viewer, viewer_elf::ViewerElf());
+  std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
+  Field("documentPath")->setText(QString::fromStdString(document));
+  Field("output")->setText(QString::fromStdString(folder / "Manual.zq"));
+  window.findChild<QPushButton*>("build")->click();
+  auto* worker = window.findChild<BuildWorker*>();
+  for (int i = 0; i < 3000 && worker->Running(); ++i) QTest::qWait(10);
+  QCoreApplication::processEvents();
+  auto* status = window.findChild<QLabel*>("buildStatus");
+  ASSERT_EQ(status->text(), "Built.");
+  EXPECT_FALSE(window.findChild<QPushButton*>("openIt")->isHidden());
+  Field("exitAddress")->setText("https://example.org/bye");
+  EXPECT_EQ(status->text(), "");
+  EXPECT_TRUE(window.findChild<QPushButton*>("openIt")->isHidden());
+  EXPECT_TRUE(window.findChild<QWidget*>("buildReport")->isHidden());
 }
 
 // The remembered form names the signing key's path and the publisher's addresses: the file and

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/chunk_digests.h"
 #include "base/names.h"
 #include "container/encrypted_document.h"
 #include "container/signature.h"
@@ -57,8 +58,23 @@ Bytes SealDocument(const Bytes& plain, std::string_view password,
   return sealed;
 }
 
+void SetChunkDigests(std::vector<brand::Setting>& settings, const Bytes& document) {
+  posix::SodiumCryptography crypto;
+  std::vector<Cryptography::ContentDigest> digests;
+  ChunkHasher hasher(crypto, kDocumentChunkBytes,
+                     [&digests](std::int64_t, const Cryptography::ContentDigest& digest) {
+                       digests.push_back(digest);
+                     });
+  hasher.Update(document);
+  hasher.Finish();
+  brand::SetSetting(settings, setting::kDocumentChunkSize,
+                    Value::Int32(static_cast<std::int32_t>(kDocumentChunkBytes)));
+  brand::SetSetting(settings, setting::kDocumentChunkDigests,
+                    Value::Text(posix::SodiumCryptography::Base64(ChunkListBytes(digests))));
+}
+
 Bytes ProtectedBytes(std::vector<brand::Setting> settings, const Bytes& document, bool digests,
-                     const Secret& secretKey) {
+                     const Secret& secretKey, bool chunkDigests) {
   posix::SodiumCryptography crypto;
   const Bytes image = SmallImage();
   brand::SetDocumentRegion(settings, static_cast<std::int64_t>(image.size()) + 1,
@@ -67,6 +83,7 @@ Bytes ProtectedBytes(std::vector<brand::Setting> settings, const Bytes& document
     brand::SetSetting(settings, setting::kViewerDigest, Value::Text(DigestText(crypto, image)));
     brand::SetSetting(settings, setting::kDocumentDigest,
                       Value::Text(DigestText(crypto, document)));
+    if (chunkDigests) SetChunkDigests(settings, document);
   }
   if (!secretKey.Empty()) {
     const auto publicKey = crypto.PublicKeyOf(secretKey);

@@ -28,10 +28,14 @@ Bytes SealDocument(const Bytes& plain, std::string_view password,
                    Cryptography::KeyLimits limits = kLeastLimits);
 
 // A branded file of the settings whose document is `document` behind SmallImage(), the
-// region set, with ViewerDigest and DocumentDigest when `digests`, and signed last with the
-// Ed25519 secret key when one is given.
+// region set, with ViewerDigest and DocumentDigest when `digests` (and the document's chunk
+// digests in 1 MiB chunks too, unless `chunkDigests` is false: a file from before them), and
+// signed last with the Ed25519 secret key when one is given.
 Bytes ProtectedBytes(std::vector<brand::Setting> settings, const Bytes& document,
-                     bool digests = true, const Secret& secretKey = {});
+                     bool digests = true, const Secret& secretKey = {}, bool chunkDigests = true);
+
+// The chunk digests the tool stores of a document: DocumentChunkSize and DocumentChunkDigests.
+void SetChunkDigests(std::vector<brand::Setting>& settings, const Bytes& document);
 
 // The digest the tool stores of those bytes (ViewerDigest, DocumentDigest, SplashPageDigest).
 std::string DigestText(std::span<const std::uint8_t> bytes);

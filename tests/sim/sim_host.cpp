@@ -807,6 +807,16 @@ void SimHost::KeepPlace(std::string_view identity, const ReadingPlace& place) {
   places[std::string(identity)] = place;
 }
 
+std::vector<SeenPublisher> SimHost::RecallPublishers() {
+  Note("recall publishers");
+  return publishers;
+}
+
+void SimHost::KeepPublishers(const std::vector<SeenPublisher>& kept) {
+  Note("keep publishers");
+  publishers = kept;
+}
+
 bool SimHost::Close(Form& form) {
   SimWindow* window = Find(form);
   if (window == nullptr || !window->shown_ || !window->design_.controlBox) return false;

@@ -389,11 +389,15 @@ class SimHost : public FileSystem,
                  std::string_view address) override;
   std::optional<ReadingPlace> RecallPlace(std::string_view identity) override;
   void KeepPlace(std::string_view identity, const ReadingPlace& place) override;
+  std::vector<SeenPublisher> RecallPublishers() override;
+  void KeepPublishers(const std::vector<SeenPublisher>& kept) override;
   bool ReaderResumes() override { return readerResumes; }
 
   // ---- The test's side ----
   // The reading places kept, by identity (logged as "recall <identity>" and "keep <identity>").
   std::map<std::string, ReadingPlace> places;
+  // The publishers' keys remembered (logged as "recall publishers" and "keep publishers").
+  std::vector<SeenPublisher> publishers;
   // The reader's preference on resuming.
   bool readerResumes = true;
   // What the previous-instance query answers.

@@ -54,18 +54,69 @@ TEST(SplashStart, SplashSettingsThatCantBeUsedAreToldBeforeAnythingIsWritten) {
   }
 }
 
-TEST(SplashStart, APageThatCantBeShownIsToldAndTheCopyGoes) {
-  SimRun run(SplashSettings());
-  run.host.onWindowCreated = [](SimWindow& w) {
-    if (w.Name() == "frmbrandedfile") w.Ctl("wbSplash").FailInvoke(500, err::kCantCreateObject);
+// A web engine this computer can't load leaves the welcome page out and shows the document with
+// a note that says so; any other failure of the page is told and ends the run, as it always did.
+TEST(SplashStart, AWebEngineThatCantBeLoadedLeavesOutOnlyThePage) {
+  struct Case {
+    const char* what;
+    int number;
+    bool documentShown;
   };
+  const Case cases[] = {
+      {"no web engine", err::kCantCreateObject, true},
+      {"another failure of the page", err::kInternalError, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimRun run(SplashSettings());
+    run.host.onWindowCreated = [&c](SimWindow& w) {
+      if (w.Name() == "frmbrandedfile") w.Ctl("wbSplash").FailInvoke(500, c.number);
+    };
+    run.Start();
+    if (c.documentShown) {
+      EXPECT_TRUE(run.host.messages.empty());
+      ASSERT_EQ(run.host.notes.size(), 1u);
+      EXPECT_EQ(run.host.notes[0],
+                "This file's welcome page can't be shown on this computer; here is its document.");
+      EXPECT_FALSE(run.StartupWindow().Shown());  // gone within its own Load
+      EXPECT_TRUE(run.ViewerWindow().Visible());
+      EXPECT_LT(run.host.Position("shown frmPDF"),
+                run.host.Position("note frmPDF " + run.host.notes[0]));
+      EXPECT_GE(run.host.Position("shown frmPDF"), 0);
+      EXPECT_TRUE(testing_support::FileExists(run.WorkingCopyOf("manual.pdf")));
+      EXPECT_FALSE(run.host.Ended());
+    } else {
+      ASSERT_EQ(run.host.messages.size(), 1u);
+      EXPECT_EQ(run.host.messages[0].text.rfind("The welcome page of this file can't be shown.", 0),
+                0u);
+      EXPECT_NE(run.host.messages[0].text.find("Error 51: "), std::string::npos);
+      EXPECT_TRUE(run.host.notes.empty());
+      EXPECT_FALSE(testing_support::FileExists(run.WorkingCopyOf("manual.pdf")));
+      EXPECT_EQ(run.host.exitStatus, 1);
+    }
+  }
+}
+
+// A web engine whose process could not start is found out once the splash window shows: the
+// viewer comes with the note then. Once the reader went on to the viewer it changes nothing.
+TEST(SplashStart, AWebEngineFoundUnavailableLaterLeadsOnToTheDocument) {
+  SimRun run(SplashSettings());
   run.Start();
-  ASSERT_EQ(run.host.messages.size(), 1u);
-  EXPECT_EQ(run.host.messages[0].text.rfind("The welcome page of this file can't be shown.", 0),
-            0u);
-  EXPECT_NE(run.host.messages[0].text.find("Error 429: "), std::string::npos);
-  EXPECT_FALSE(testing_support::FileExists(run.WorkingCopyOf("manual.pdf")));
-  EXPECT_EQ(run.host.exitStatus, 1);
+  ASSERT_TRUE(run.StartupWindow().Visible());
+  ASSERT_TRUE(run.host.Raise([&run] { run.program.startup.WebEngineUnavailable(); }));
+  EXPECT_FALSE(run.StartupWindow().Loaded());
+  EXPECT_TRUE(run.ViewerWindow().Visible());
+  ASSERT_EQ(run.host.notes.size(), 1u);
+  EXPECT_TRUE(run.host.messages.empty());
+  EXPECT_FALSE(run.host.Ended());
+
+  SimRun continued(SplashSettings());
+  continued.Start();
+  ASSERT_TRUE(continued.host.Click(continued.program.startup, "cmdClose"));
+  ASSERT_TRUE(
+      continued.host.Raise([&continued] { continued.program.startup.WebEngineUnavailable(); }));
+  EXPECT_TRUE(continued.host.notes.empty());
+  EXPECT_TRUE(continued.ViewerWindow().Visible());
 }
 
 // A branded file whose splash page travels with it, the page's region spoiled as asked.

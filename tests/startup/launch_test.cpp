@@ -455,6 +455,24 @@ TEST(Launch, EveryOtherFailureOfTheStartIsToldInPlainWordsAndNothingIsWritten) {
   }
 }
 
+// A plain PDF given as the file (the installed viewer is given any file) is told as no Zarqenta
+// file, with what to open it with, not as a damaged one.
+TEST(Launch, APlainPdfIsToldAsNoZarqentaFile) {
+  SimRun run(sim::SmallDocument());
+  run.Start();
+  ASSERT_EQ(run.host.messages.size(), 1u);
+  const std::string& text = run.host.messages[0].text;
+  EXPECT_EQ(text.rfind("This is a PDF document, not a Zarqenta file. Open it with a PDF viewer", 0),
+            0u)
+      << text;
+  EXPECT_NE(text.find("Error 1005: The file is a PDF document, not a Zarqenta file"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(run.host.exitStatus, 1);
+  EXPECT_FALSE(run.StartupWindow().Shown());
+  EXPECT_FALSE(FileExists(run.WorkFolder()));
+}
+
 TEST(Launch, FilesThisViewerMayNotOpenAreRefusedBeforeAnythingIsWritten) {
   // The host's clock says 2026-12-22 at noon (46378.5). Expires is the midnight after the
   // document's last day.

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <cctype>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,19 @@ int FailureOf(const auto& action) {
     return f.Number();
   }
   return 0;
+}
+
+// What a PDF's end holds for a document of `size` bytes before it: a cross-reference table, its
+// trailer and the startxref that points at it, then %%EOF.
+inline std::string PdfEnd(std::int64_t size) {
+  return "\nxref\n0 1\n0000000000 65535 f \ntrailer\n<< /Size 1 >>\nstartxref\n" +
+         std::to_string(size + 1) + "\n%%EOF\n";
+}
+
+// A small document of this body whose structure a reader's engine finds whole.
+inline std::string SoundPdf(std::string_view body) {
+  std::string pdf = "%PDF-1.4\n" + std::string(body);
+  return pdf + PdfEnd(static_cast<std::int64_t>(pdf.size()));
 }
 
 }  // namespace zarqenta::testing_support

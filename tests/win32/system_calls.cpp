@@ -4,9 +4,22 @@
 
 #include <stdexcept>
 
+#include "win32/long_path.h"
 #include "win32/wide_text.h"
 
 namespace zarqenta::win32::testing {
+
+bool MakeFolder(const std::string& path) {
+  return ::CreateDirectoryW(LongPath(path).c_str(), nullptr) != 0;
+}
+
+bool RemoveEmptyFolder(const std::string& path) {
+  return ::RemoveDirectoryW(LongPath(path).c_str()) != 0;
+}
+
+bool ExistsAtAnyLength(const std::string& path) {
+  return ::GetFileAttributesW(LongPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 bool MakeSymbolicLink(const std::string& target, const std::string& link, bool folder) {
   const DWORD kind = folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0;

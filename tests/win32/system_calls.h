@@ -20,6 +20,15 @@ bool IsReparsePoint(const std::string& path);
 // Sets or clears the read-only attribute of a file.
 void SetReadOnly(const std::string& path, bool readOnly);
 
+// Makes a folder at a path of any length (its parent must exist); false when it can't.
+bool MakeFolder(const std::string& path);
+
+// Removes an empty folder at a path of any length; false when it can't.
+bool RemoveEmptyFolder(const std::string& path);
+
+// Whether a file or folder is at a path of any length.
+bool ExistsAtAnyLength(const std::string& path);
+
 // The names in a folder, "." and ".." left out, as UTF-8.
 std::vector<std::string> NamesIn(const std::string& folder);
 

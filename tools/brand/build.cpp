@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/chunk_digests.h"
 #include "base/failure.h"
 #include "base/format_version.h"
 #include "base/names.h"
@@ -19,7 +20,9 @@
 #include "brand/keys.h"
 #include "brand/listing.h"
 #include "brand/output_file.h"
+#include "brand/output_room.h"
 #include "brand/page_files.h"
+#include "brand/pdf_structure.h"
 #include "brand/portable.h"
 #include "brand/printable.h"
 #include "brand/settings_review.h"
@@ -255,6 +258,18 @@ std::string Summary(const BuildOptions& o, std::int64_t total, std::int64_t docu
 
 }  // namespace
 
+std::string DamagedDocumentText(const std::string& path, const std::string& damage) {
+  return Printable(path) + ": the document looks damaged (" + damage +
+         "), and a reader would get an error in place of its pages";
+}
+
+std::int64_t ExpectedOutputBytes(std::int64_t documentStart, std::int64_t documentSize,
+                                 std::int64_t pageSize) {
+  // The settings block and the packager's record are a few kilobytes; 64 KiB covers them.
+  constexpr std::int64_t kTailAllowance = 64 * 1024;
+  return documentStart + documentSize + pageSize + kTailAllowance;
+}
+
 std::optional<std::string> DocumentProblem(const std::string& path) {
   try {
     const InputFile document = InputFile::Open(path, "--document");
@@ -423,6 +438,19 @@ BuildPlan PlanBuild(const BuildOptions& o, const BuildHooks& hooks) {
                     "32-bit, so its settings must start at position " +
                     std::to_string(kMax) + " or before");
   }
+  if (!o.notPdf && !o.allowDamaged) {
+    if (const auto damage = PdfStructureProblem(
+            plan.plainSize, [&plan](std::int64_t offset, std::span<std::uint8_t> out) {
+              plan.document.ReadAt(offset, out);
+            })) {
+      throw ToolError(DamagedDocumentText(o.document, *damage) +
+                      "; give --allow-damaged-document to brand it anyway");
+    }
+  }
+  if (const auto room = OutputRoomProblem(
+          o.output, ExpectedOutputBytes(plan.documentStart, plan.documentSize, plan.pageSize))) {
+    throw ToolError("--output " + Printable(o.output) + ": " + *room);
+  }
   return plan;
 }
 
@@ -503,6 +531,31 @@ struct PartDigests {
   std::optional<Cryptography::ContentDigest> viewer;  // the viewer image and its padding
   std::optional<Cryptography::ContentDigest> document;
   std::optional<Cryptography::ContentDigest> page;
+  // Each chunk's of the document as stored, with `document`.
+  std::vector<Cryptography::ContentDigest> documentChunks;
+};
+
+// The document's hash as written: its whole digest and, fed the same bytes, each chunk's.
+class DocumentHash : public Cryptography::ContentHash {
+ public:
+  DocumentHash(Cryptography& crypto, std::vector<Cryptography::ContentDigest>& chunks)
+      : whole_(crypto.StartContentHash()),
+        chunks_(crypto, kDocumentChunkBytes,
+                [&chunks](std::int64_t, const Cryptography::ContentDigest& digest) {
+                  chunks.push_back(digest);
+                }) {}
+  void Update(std::span<const std::uint8_t> bytes) override {
+    whole_->Update(bytes);
+    chunks_.Update(bytes);
+  }
+  Cryptography::ContentDigest Final() override {
+    chunks_.Finish();
+    return whole_->Final();
+  }
+
+ private:
+  std::unique_ptr<Cryptography::ContentHash> whole_;
+  ChunkHasher chunks_;
 };
 
 // Writes the viewer image, its padding, the document (sealed when it encrypts) and the embedded
@@ -510,11 +563,12 @@ struct PartDigests {
 PartDigests WriteParts(OutputFile& out, const BuildOptions& o, const BuildPlan& plan,
                        PlannedSettings& planned, native::PlatformCryptography& crypto,
                        Progress& progress) {
+  PartDigests digests;
   std::unique_ptr<Cryptography::ContentHash> viewerHash;
   std::unique_ptr<Cryptography::ContentHash> documentHash;
   if constexpr (native::kHasLibsodium) {
     viewerHash = crypto.StartContentHash();
-    documentHash = crypto.StartContentHash();
+    documentHash = std::make_unique<DocumentHash>(crypto, digests.documentChunks);
   }
   // Each chunk is hashed, where this build can hash, and counted as it is written.
   const auto hashInto = [&progress](const std::unique_ptr<Cryptography::ContentHash>& hash) {
@@ -545,7 +599,6 @@ PartDigests WriteParts(OutputFile& out, const BuildOptions& o, const BuildPlan& 
   } else {
     out.CopyFrom(plan.document, o.document, plan.plainSize, hashInto(documentHash));
   }
-  PartDigests digests;
   if (viewerHash) {
     digests.viewer = viewerHash->Final();
     digests.document = documentHash->Final();
@@ -574,6 +627,10 @@ Sealed SealFile(OutputFile& out, const BuildOptions& o, const BuildPlan& plan,
   if (digests.viewer) {
     SetSetting(settings, setting::kViewerDigest, Value::Text(Base64Of(*digests.viewer)));
     SetSetting(settings, setting::kDocumentDigest, Value::Text(Base64Of(*digests.document)));
+    SetSetting(settings, setting::kDocumentChunkSize,
+               Value::Int32(static_cast<std::int32_t>(kDocumentChunkBytes)));
+    SetSetting(settings, setting::kDocumentChunkDigests,
+               Value::Text(Base64Of(ChunkListBytes(digests.documentChunks))));
   }
   if (digests.page) {
     SetSetting(settings, setting::kEmbeddedPageDigest, Value::Text(Base64Of(*digests.page)));

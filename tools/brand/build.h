@@ -47,6 +47,14 @@ std::vector<Setting> SettingsFor(const BuildOptions& options,
 // "%PDF-"), without the hint that names the fix; none when it can.
 std::optional<std::string> DocumentProblem(const std::string& path);
 
+// "<path>: the document looks damaged (<damage>), and a reader would get an error in place of
+// its pages", without the fix; `damage` as PdfStructureProblem gives it.
+std::string DamagedDocumentText(const std::string& path, const std::string& damage);
+
+// About how many bytes a branded file of these parts takes: the parts and room for its settings.
+std::int64_t ExpectedOutputBytes(std::int64_t documentStart, std::int64_t documentSize,
+                                 std::int64_t pageSize);
+
 // What a program that builds supplies beyond the options: the tool reads the password from a
 // file or standard input and prints to the terminal, the publisher's window hands over what was
 // typed and shows the rest.

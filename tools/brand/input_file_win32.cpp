@@ -10,6 +10,7 @@
 #include "brand/input_file.h"
 #include "brand/tool_error.h"
 #include "win32/error_failure.h"
+#include "win32/long_path.h"
 #include "win32/wide_text.h"
 
 namespace zarqenta::brand {
@@ -40,7 +41,7 @@ const char* KindOf(DWORD attributes, DWORD type) {
 
 std::wstring WideOrRefuse(const std::string& path) {
   try {
-    return win32::Wide(path);
+    return win32::LongPath(path);
   } catch (const Failure&) {
     throw ToolError(path + ": not a valid UTF-8 name");
   }

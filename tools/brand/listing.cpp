@@ -30,6 +30,17 @@ std::string ValueText(const Value& v) {
   return v.ToText();
 }
 
+// The chunk digests in the JSON listing, chunks counted from 1 as in the text.
+Json ChunkJson(const ChunkListing& c) {
+  Json changed = Json::array();
+  for (std::int64_t i : c.changed) changed.push_back(i + 1);
+  return {{"state", c.state},
+          {"count", c.count},
+          {"chunk_size", c.chunkSize},
+          {"changed", std::move(changed)},
+          {"problem", c.problem.empty() ? Json(nullptr) : Json(c.problem)}};
+}
+
 Json ValueJson(const Value& v) {
   switch (v.Type()) {
     case ValueType::Int16:
@@ -108,6 +119,45 @@ std::string DigestState(Files& files, Cryptography& crypto, const SettingsStore&
   }
 }
 
+std::optional<ChunkListing> ChunkState(Files& files, Cryptography& crypto,
+                                       const SettingsStore& store,
+                                       const zarqenta::DocumentRegion& region) {
+  ChunkListing listing;
+  try {
+    const std::optional<ChunkDigests> chunks = StoredChunkDigests(store, region.size);
+    if (!chunks) return std::nullopt;
+    listing.count = static_cast<std::int64_t>(chunks->digests.size());
+    listing.chunkSize = chunks->chunkSize;
+    if constexpr (!native::kHasLibsodium) {
+      listing.state = std::string(kNotChecked);
+      return listing;
+    }
+    listing.changed = ChangedChunks(files, kOwnFile, crypto, *chunks, region.position);
+    if (!listing.changed.empty()) listing.state = "bad";
+  } catch (const Failure& f) {
+    listing.state = "bad";
+    listing.problem = f.Description();
+  }
+  return listing;
+}
+
+// How the chunk digests read on the digests line.
+std::string ChunkText(const ChunkListing& c) {
+  if (!c.problem.empty()) return "bad (" + c.problem + ")";
+  const std::string count = std::to_string(c.count);
+  if (c.state != "bad") {
+    return c.state + " (" + count + " of " + std::to_string(c.chunkSize) + " bytes)";
+  }
+  // A few of the changed chunks name the damage; all of them would make a line of thousands.
+  constexpr std::size_t kNamed = 8;
+  std::string named;
+  for (std::size_t i = 0; i < c.changed.size() && i < kNamed; ++i) {
+    named += (i == 0 ? "" : ", ") + std::to_string(c.changed[i] + 1);
+  }
+  if (c.changed.size() > kNamed) named += ", ...";
+  return "bad (changed: " + named + " of " + count + ")";
+}
+
 std::optional<std::int32_t> Int32Of(const SettingsStore& store, std::string_view name) {
   try {
     const Value v = store.Read(name);
@@ -153,6 +203,7 @@ ProtectionListing FindProtection(const std::string& path, const SettingsStore& s
         DigestState(files, crypto, store, setting::kViewerDigest, 1, region->position - 1);
     p.documentDigest =
         DigestState(files, crypto, store, setting::kDocumentDigest, region->position, region->size);
+    p.chunks = ChunkState(files, crypto, store, *region);
   } else {
     p.viewerDigest = p.documentDigest = "bad";
   }
@@ -184,8 +235,9 @@ ProtectionListing FindProtection(const std::string& path, const SettingsStore& s
       p.signature = "missing";
       break;
     case SignatureState::Holds:
-      // The document's digest is signed; the file holds as signed only when it matches too.
-      p.signature = p.documentDigest == "ok" ? "ok" : "bad";
+      // The document's digests are signed; the file holds as signed only when they match too.
+      p.signature =
+          p.documentDigest == "ok" && (!p.chunks || p.chunks->state == "ok") ? "ok" : "bad";
       break;
     case SignatureState::Fails:
       p.signature = "bad";
@@ -287,7 +339,8 @@ std::string TextListing(const std::vector<SettingsEntry>& entries, const Documen
       out += "protection\tnone\n";
     }
     out += "digests\tviewer=" + p.viewerDigest + "\tdocument=" + p.documentDigest +
-           (p.pageDigest ? "\tpage=" + *p.pageDigest : std::string()) + '\n';
+           (p.pageDigest ? "\tpage=" + *p.pageDigest : std::string()) +
+           (p.chunks ? "\tchunks=" + ChunkText(*p.chunks) : std::string()) + '\n';
     out += "signature\t" + p.signature +
            (p.fingerprint.empty() ? std::string() : "\tfingerprint=" + p.fingerprint) + '\n';
   }
@@ -351,7 +404,8 @@ std::string JsonListing(const std::vector<SettingsEntry>& entries, const Documen
     all["protection"] = std::move(kind);
     all["digests"] = {{"viewer", p.viewerDigest},
                       {"document", p.documentDigest},
-                      {"page", p.pageDigest ? Json(*p.pageDigest) : Json(nullptr)}};
+                      {"page", p.pageDigest ? Json(*p.pageDigest) : Json(nullptr)},
+                      {"chunks", p.chunks ? ChunkJson(*p.chunks) : Json(nullptr)}};
     all["signature"] = {
         {"state", p.signature},
         {"fingerprint", p.fingerprint.empty() ? Json(nullptr) : Json(p.fingerprint)}};
@@ -399,20 +453,33 @@ int RunInspect(const std::string& path, bool json, const std::optional<std::stri
     return kExitFailure;
   }
   const auto& [entries, region, page, protection] = inspection;
-  std::cout << (json ? JsonListing(entries, region, page, protection)
-                     : TextListing(entries, region, page, protection));
+  std::string listing = json ? JsonListing(entries, region, page, protection)
+                             : TextListing(entries, region, page, protection);
+  std::optional<std::string> notVerified;
+  if (wanted) {
+    // The verdict once, in place of the signature's own state, which holds for any key.
+    notVerified = NotVerifiedBecause(protection, *wanted);
+    if (json) {
+      Json all = Json::parse(listing);
+      all["signature"]["verified"] = !notVerified;
+      all["signature"]["not_verified_because"] = notVerified ? Json(*notVerified) : Json(nullptr);
+      listing =
+          EscapeDisplayControls(all.dump(2, ' ', false, Json::error_handler_t::replace)) + "\n";
+    } else if (const std::size_t at = listing.rfind("\nsignature\t"); at != std::string::npos) {
+      // The last line of that name is the signature's own; a setting of the name comes before.
+      const std::size_t end = listing.find('\n', at + 1);
+      listing.replace(at + 1, end - at - 1,
+                      notVerified ? "signature\tnot verified: " + *notVerified
+                                  : "signature\tverified\tfingerprint=" + protection.fingerprint);
+    }
+  }
+  std::cout << listing;
   std::cout.flush();
   if (!std::cout) {
     std::cerr << "zarqenta-brand: cannot write the output\n";
     return kExitFailure;
   }
-  if (wanted) {
-    if (const auto why = NotVerifiedBecause(protection, *wanted)) {
-      std::cerr << "zarqenta-brand: " << Printable(path) << ": not verified: " << *why << "\n";
-      return kExitFailure;
-    }
-  }
-  return 0;
+  return notVerified ? kExitFailure : 0;
 }
 
 }  // namespace zarqenta::brand

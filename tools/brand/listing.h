@@ -43,6 +43,17 @@ struct PageListing {
 // build): neither good nor bad. Its fingerprint is left out too.
 inline constexpr std::string_view kNotChecked = "not checked (no libsodium in this build)";
 
+// The document's chunk digests, as inspect reports them: "ok" when every chunk matches, "bad"
+// when some do not (`changed`, 0-based, in order) or the list is damaged (`problem`), kNotChecked
+// where this build can't hash.
+struct ChunkListing {
+  std::string state = "ok";
+  std::int64_t count = 0;
+  std::int64_t chunkSize = 0;
+  std::vector<std::int64_t> changed;
+  std::string problem;
+};
+
 // How the file guards its document, its digests and its signature, as inspect reports them.
 struct ProtectionListing {
   std::string kind = "none";  // "none", "gate" (the password stored in the file), "encrypted"
@@ -55,8 +66,9 @@ struct ProtectionListing {
   std::string viewerDigest = "missing";
   std::string documentDigest = "missing";
   std::optional<std::string> pageDigest;
-  std::string signature = "missing";  // "ok", "missing", "bad" or kNotChecked
-  std::string fingerprint;            // of the key the signature names, when it can be read
+  std::optional<ChunkListing> chunks;  // none for a file without chunk digests
+  std::string signature = "missing";   // "ok", "missing", "bad" or kNotChecked
+  std::string fingerprint;             // of the key the signature names, when it can be read
   std::optional<std::array<std::uint8_t, 32>> publicKey;
 };
 
@@ -70,7 +82,9 @@ struct ProtectionListing {
 // Then "protection<TAB>none", "protection<TAB>gate (password stored in the file)" or
 // "protection<TAB>encrypted<TAB>scheme=S<TAB>version=V<TAB>operations=N<TAB>memory=N" (with
 // "<TAB>damaged: why" when the viewer would refuse them); "digests<TAB>viewer=S<TAB>document=S"
-// (and "<TAB>page=S"); "signature<TAB>S" (and "<TAB>fingerprint=F").
+// (and "<TAB>page=S", and for chunk digests "<TAB>chunks=ok (N of B bytes)", "<TAB>chunks=bad
+// (changed: 1, 5 of N)" with chunks counted from 1, "<TAB>chunks=bad (why)"); "signature<TAB>S"
+// (and "<TAB>fingerprint=F").
 std::string TextListing(const std::vector<SettingsEntry>& entries, const DocumentRegion& region,
                         const std::optional<PageListing>& page = std::nullopt,
                         const std::optional<ProtectionListing>& protection = std::nullopt);
@@ -111,8 +125,10 @@ std::optional<std::string> NotVerifiedBecause(
 
 // Prints the listing of the file on standard output; a file the reader refuses is reported on
 // standard error with the reader's reason and number. With `verifyKey` (a public key file),
-// exits with 1 unless the file's signature holds, its digests are sound and it names that key.
-// Returns the exit status.
+// the listing's signature line is the verdict once ("signature<TAB>verified<TAB>fingerprint=F" or
+// "signature<TAB>not verified: why"; in JSON "verified" and "not_verified_because" beside the
+// state), and the status is 1 unless the file's signature holds, its digests are sound and it
+// names that key. Returns the exit status.
 int RunInspect(const std::string& path, bool json,
                const std::optional<std::string>& verifyKey = std::nullopt);
 

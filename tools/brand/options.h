@@ -44,11 +44,12 @@ struct BuildOptions {
   bool noPrint = false;
   bool noCopy = false;
   bool noResume = false;
-  bool resume = false;   // for a file behind a password, which resumes only when asked
-  bool force = false;    // an existing output is replaced
-  bool notPdf = false;   // a document that does not start with "%PDF-" is branded
-  bool rebrand = false;  // a --viewer that is already branded gives its viewer image alone
-  bool quiet = false;    // no summary line
+  bool resume = false;        // for a file behind a password, which resumes only when asked
+  bool force = false;         // an existing output is replaced
+  bool notPdf = false;        // a document that does not start with "%PDF-" is branded
+  bool allowDamaged = false;  // a PDF whose structure a reader's engine would stumble on
+  bool rebrand = false;       // a --viewer that is already branded gives its viewer image alone
+  bool quiet = false;         // no summary line
   // --portable: the libraries the file carries (brand/portable.h), the region file's path;
   // none for a file that runs on the reader's own Qt.
   std::optional<std::string> carriedLibraries;

@@ -16,6 +16,7 @@
 #include "win32/error_failure.h"
 #include "win32/paths.h"
 #include "win32/unique_handle.h"
+#include "win32/long_path.h"
 #include "win32/wide_text.h"
 
 namespace zarqenta::brand {
@@ -59,7 +60,7 @@ OutputFile::OutputFile(const std::string& output) : system_(std::make_unique<Sys
   s.output = output;
   std::wstring wideOutput;
   try {
-    wideOutput = win32::Wide(output);
+    wideOutput = win32::LongPath(output);
   } catch (const Failure&) {
     throw ToolError(output + ": not a valid UTF-8 name");
   }
@@ -71,7 +72,7 @@ OutputFile::OutputFile(const std::string& output) : system_(std::make_unique<Sys
     std::string suffix(6, 'x');
     for (char& c : suffix) c = kLetters[gen() % kLetters.size()];
     s.temporary = folder + "." + win32::FileNameOf(output) + "." + suffix;
-    s.file.Reset(::CreateFileW(win32::Wide(s.temporary).c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
+    s.file.Reset(::CreateFileW(win32::LongPath(s.temporary).c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!s.file.Valid()) {
       const DWORD error = ::GetLastError();
@@ -91,7 +92,7 @@ OutputFile::~OutputFile() {
   System& s = *system_;
   const bool leftBehind = s.file.Valid() && !s.committed && !s.marked;
   s.file.Reset();
-  if (leftBehind) ::DeleteFileW(win32::Wide(s.temporary).c_str());
+  if (leftBehind) ::DeleteFileW(win32::LongPath(s.temporary).c_str());
 }
 
 void OutputFile::Write(std::span<const std::uint8_t> bytes) {
@@ -134,7 +135,7 @@ void OutputFile::Commit() {
     Fail(s.temporary, "cannot keep it", ::GetLastError());
   }
   s.marked = false;
-  const std::wstring target = win32::Wide(s.output);
+  const std::wstring target = win32::LongPath(s.output);
   std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
   rename->ReplaceIfExists = TRUE;

@@ -14,6 +14,22 @@ void AppendEscape(std::string& out, char32_t codePoint) {
   out += buf;
 }
 
+// Whether a code point of text is written as an escape (\xNN or \uNNNN).
+bool WrittenAsEscape(const CodePoint& c);
+
+// Whether a backslash followed by text[next...] would read as one of the escapes Printable
+// writes (\\, \xNN, \uNNNN), or stands before one: only then is it doubled, so that a
+// Windows path prints as it is typed and can be pasted back.
+bool BackslashMustBeDoubled(std::string_view text, std::size_t next) {
+  if (next >= text.size()) return false;
+  const char c = text[next];
+  return c == '\\' || c == 'x' || c == 'u' || WrittenAsEscape(CodePointAt(text, next));
+}
+
+bool WrittenAsEscape(const CodePoint& c) {
+  return c.length == 0 || c.value < 0x20 || c.value == 0x7F || IsDisplayControl(c.value);
+}
+
 }  // namespace
 
 bool IsDisplayControl(char32_t c) {
@@ -33,7 +49,7 @@ std::string Printable(std::string_view text) {
       ++i;
       continue;
     }
-    if (c.value == '\\') {
+    if (c.value == '\\' && BackslashMustBeDoubled(text, i + 1)) {
       out += "\\\\";
     } else if (IsDisplayControl(c.value)) {
       AppendEscape(out, c.value);

@@ -14,9 +14,10 @@ namespace zarqenta::brand {
 // paragraph separators, and the bidirectional embeddings, overrides and isolates.
 bool IsDisplayControl(char32_t codePoint);
 
-// The text form of a value for one line of output: a backslash doubled, control characters
-// and bytes that start no UTF-8 sequence as \xNN, display controls as \uNNNN; everything else
-// as it is.
+// The text form of a value for one line of output: control characters and bytes that start no
+// UTF-8 sequence as \xNN, display controls as \uNNNN, a backslash doubled where it would
+// otherwise read as one of these escapes (before a backslash, an x or a u); everything else,
+// a Windows path's backslashes included, as it is.
 std::string Printable(std::string_view text);
 
 // JSON text with every display control in its strings written as a \uNNNN escape. The JSON

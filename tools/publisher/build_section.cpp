@@ -1,6 +1,7 @@
 #include "publisher/build_section.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -191,6 +192,30 @@ void BuildSection::Cancel() {
   worker_->Cancel();
   cancel_->setEnabled(false);
   status_->setText("Cancelling...");
+}
+
+void BuildSection::Pause() {
+  if (building_) worker_->Pause();
+}
+
+void BuildSection::Resume() {
+  worker_->Resume();
+}
+
+void BuildSection::DiscardWritten() {
+  if (written_.isEmpty() || building_) return;
+  QFile::remove(written_);
+  written_.clear();
+  open_->hide();
+  status_->setText("Stopped: nothing was kept.");
+}
+
+void BuildSection::ForgetEnded() {
+  if (building_) return;
+  status_->clear();
+  report_->clear();
+  report_->hide();
+  open_->hide();
 }
 
 void BuildSection::ChooseOutput() {

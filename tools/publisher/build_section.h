@@ -43,6 +43,14 @@ class BuildSection : public QGroupBox {
   void Start(const brand::BuildOptions& options, Secret password);
   // Stops the build that runs at its next chunk; it ends as cancelled.
   void Cancel();
+  // Holds the build that runs at its next chunk, while the window asks, and lets it go on.
+  void Pause();
+  void Resume();
+  // Removes the file the last build wrote, when one ended written since it was asked to stop.
+  void DiscardWritten();
+  // The last build's outcome goes once the form changes: it told of another form.
+  void ForgetEnded();
+  BuildWorker* Worker() const { return worker_; }
 
  signals:
   void changed();

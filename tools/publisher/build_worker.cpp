@@ -24,7 +24,33 @@ bool BuildWorker::Running() const {
 }
 
 void BuildWorker::Cancel() {
+  const std::lock_guard lock(mutex_);
   cancel_ = true;
+  wake_.notify_all();
+}
+
+void BuildWorker::Pause() {
+  const std::lock_guard lock(mutex_);
+  paused_ = true;
+}
+
+void BuildWorker::Resume() {
+  const std::lock_guard lock(mutex_);
+  paused_ = false;
+  wake_.notify_all();
+}
+
+bool BuildWorker::Held() const {
+  const std::lock_guard lock(mutex_);
+  return held_;
+}
+
+bool BuildWorker::GoOn() {
+  std::unique_lock lock(mutex_);
+  held_ = paused_ && !cancel_;
+  wake_.wait(lock, [this] { return !paused_ || cancel_; });
+  held_ = false;
+  return !cancel_;
 }
 
 void BuildWorker::Start(const brand::BuildOptions& options, Secret password) {
@@ -33,7 +59,11 @@ void BuildWorker::Start(const brand::BuildOptions& options, Secret password) {
     thread_->wait();
     delete thread_;
   }
-  cancel_ = false;
+  {
+    const std::lock_guard lock(mutex_);
+    cancel_ = false;
+    paused_ = false;
+  }
   // Signals emitted on the build's thread reach the window's thread queued.
   thread_ = QThread::create([this, options, password = std::move(password)]() mutable {
     brand::BuildHooks hooks;
@@ -48,7 +78,7 @@ void BuildWorker::Start(const brand::BuildOptions& options, Secret password) {
         shown = percent;
         emit progressed(percent);
       }
-      return !cancel_.load();
+      return GoOn();
     };
     try {
       native::PlatformCryptography crypto;

@@ -1,8 +1,10 @@
 #include "publisher/document_section.h"
 
+#include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +12,7 @@
 #include <QMimeData>
 #include <QPdfDocument>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -53,6 +56,13 @@ DocumentSection::DocumentSection(QWidget* parent)
   choose->setObjectName("chooseDocument");
   choose->setAccessibleName("choose the document");
   problem_ = new FieldProblem(Field::kDocument, "documentProblem", this);
+  allowDamaged_ =
+      new QCheckBox(QString::fromUtf8(kAllowDamagedLabel.data(),
+                                      static_cast<qsizetype>(kAllowDamagedLabel.size())),
+                    this);
+  allowDamaged_->setObjectName("allowDamaged");
+  allowDamaged_->setToolTip("Readers may get an error in place of its pages");
+  allowDamaged_->hide();  // shown for a document refused as damaged
 
   thumbnail_ = new QLabel(this);
   thumbnail_->setObjectName("documentThumbnail");
@@ -72,6 +82,7 @@ DocumentSection::DocumentSection(QWidget* parent)
   fields->addWidget(label);
   fields->addLayout(row);
   fields->addWidget(problem_);
+  fields->addWidget(allowDamaged_);
   fields->addWidget(facts_);
   fields->addStretch(1);
   auto* layout = new QHBoxLayout(this);
@@ -79,7 +90,46 @@ DocumentSection::DocumentSection(QWidget* parent)
   layout->addWidget(thumbnail_, 0, Qt::AlignTop);
 
   connect(choose, &QPushButton::clicked, this, &DocumentSection::Choose);
-  connect(path_, &QLineEdit::textChanged, this, &DocumentSection::changed);
+  connect(path_, &QLineEdit::textChanged, this, [this] {
+    // Building a damaged document anyway was said of the one before.
+    const QSignalBlocker quiet(allowDamaged_);
+    allowDamaged_->setChecked(false);
+    emit changed();
+  });
+  connect(allowDamaged_, &QCheckBox::toggled, this, &DocumentSection::changed);
+}
+
+bool DocumentSection::AllowDamaged() const {
+  return allowDamaged_->isChecked();
+}
+
+void DocumentSection::SetAllowDamaged(bool allow) {
+  allowDamaged_->setChecked(allow);
+}
+
+void DocumentSection::Load() {
+  const QString path = path_->text();
+  if (path == loadedPath_) return;
+  loadedPath_ = path;
+  pdf_->close();
+  engine_ = Engine::kNone;
+  if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+  const QPdfDocument::Error error = pdf_->load(path);
+  if (error == QPdfDocument::Error::IncorrectPassword) {
+    engine_ = Engine::kPassword;
+  } else if (error != QPdfDocument::Error::None || pdf_->pageCount() < 1) {
+    engine_ = Engine::kCannotOpen;
+  } else {
+    engine_ = Engine::kShown;
+  }
+}
+
+std::optional<std::string> DocumentSection::EngineProblem() {
+  Load();
+  if (engine_ != Engine::kCannotOpen) return std::nullopt;
+  return "the PDF engine readers have cannot open this document, so they would get an error in "
+         "place of its pages; choose another PDF, or tick \u201c" +
+         std::string(kAllowDamagedLabel) + "\u201d";
 }
 
 std::string DocumentSection::Document() const {
@@ -93,6 +143,12 @@ void DocumentSection::SetDocument(const std::string& path) {
 void DocumentSection::ShowProblems(const std::map<Field, std::string>& problems) {
   problem_->ShowFrom(problems);
   refused_ = problems.count(Field::kDocument) != 0;
+  // The box that lifts a damaged document's refusal shows only for such a document, and while
+  // it is ticked.
+  const bool damaged =
+      refused_ &&
+      problems.at(Field::kDocument).find(std::string(kAllowDamagedLabel)) != std::string::npos;
+  allowDamaged_->setVisible(damaged || allowDamaged_->isChecked());
   ShowThumbnail();
 }
 
@@ -118,11 +174,17 @@ void DocumentSection::ShowThumbnail() {
   const QString path = refused_ ? QString() : path_->text();
   if (path == shownPath_) return;
   shownPath_ = path;
-  pdf_->close();
   thumbnail_->clear();
   facts_->clear();
   if (path.isEmpty()) return;
-  if (pdf_->load(path) != QPdfDocument::Error::None || pdf_->pageCount() < 1) {
+  Load();
+  if (engine_ == Engine::kPassword) {
+    facts_->setText(
+        "This PDF has a password of its own: readers will be asked for it before they see its "
+        "pages.");
+    return;
+  }
+  if (engine_ != Engine::kShown) {
     facts_->setText("The PDF engine cannot show this document's pages.");
     return;
   }

@@ -11,10 +11,13 @@
 #include "brand/build.h"
 #include "brand/input_file.h"
 #include "brand/keys.h"
+#include "brand/output_room.h"
 #include "brand/page_files.h"
+#include "brand/pdf_structure.h"
 #include "brand/portable.h"
 #include "brand/tool_error.h"
 #include "brand/writer.h"
+#include "container/encrypted_document.h"
 #include "container/settings_store.h"
 #include "native_platform.h"
 
@@ -239,11 +242,32 @@ brand::BuildOptions OptionsOf(const PublisherForm& form, const std::string& view
   o.noPrint = form.noPrint;
   o.noCopy = form.noCopy;
   o.noResume = form.noResume;
+  o.allowDamaged = form.allowDamaged;
   if (form.portable) {
     // Not found, the tool's own check names the file it looked for.
     o.carriedLibraries = brand::FindCarriedLibraries().value_or(brand::kCarriedLibrariesName);
   }
   return o;
+}
+
+std::optional<std::string> OutputRoomProblemOf(const PublisherForm& form,
+                                               const std::string& viewer) {
+  if (form.output.empty()) return std::nullopt;
+  // A size that cannot be read counts as none: its own field tells why.
+  const auto sizeOf = [](const std::string& path) -> std::int64_t {
+    if (path.empty()) return 0;
+    try {
+      return brand::InputFile::Open(path, "--document").Size();
+    } catch (const std::exception&) {
+      return 0;
+    }
+  };
+  const std::int64_t viewerBytes = sizeOf(viewer);
+  std::int64_t pageBytes = 0;
+  if (form.splash == SplashKind::kEmbedded) pageBytes = sizeOf(form.splashPage);
+  return brand::OutputRoomProblem(
+      form.output, brand::ExpectedOutputBytes(brand::DocumentStart(viewerBytes),
+                                              StreamSizeOf(sizeOf(form.document)), pageBytes));
 }
 
 std::map<Field, std::string> ProblemsOf(const PublisherForm& form, const Secret& password,
@@ -256,8 +280,21 @@ std::map<Field, std::string> ProblemsOf(const PublisherForm& form, const Secret&
     problems.emplace(Field::kDocument, "choose the PDF document the file carries");
   } else if (const auto problem = brand::DocumentProblem(form.document)) {
     problems.emplace(Field::kDocument, *problem + "; choose a PDF document");
+  } else if (const auto damage = brand::PdfFileStructureProblem(form.document);
+             damage && !form.allowDamaged) {
+    problems.emplace(Field::kDocument, "the document looks damaged (" + *damage +
+                                           "), and a reader would get an error in place of its "
+                                           "pages; choose another PDF, or tick \u201c" +
+                                           std::string(kAllowDamagedLabel) + "\u201d");
   }
   note(Field::kOutput, OutputProblem(form));
+  if (!problems.contains(Field::kOutput)) {
+    if (!form.output.empty()) {
+      if (auto room = brand::OutputRoomProblem(form.output, 0)) {
+        problems.emplace(Field::kOutput, *room);
+      }
+    }
+  }
   for (const SettingRow* row : PlainFormRows()) {
     if (const std::string text = PlainText(form, *row); !text.empty()) {
       note(Field::Plain(*row),

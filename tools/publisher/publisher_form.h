@@ -41,6 +41,9 @@ struct PublisherForm {
   bool noPrint = false;
   bool noCopy = false;
   bool noResume = false;
+  // A document whose structure looks damaged, or that the PDF engine cannot open, is built all
+  // the same (the box shows only for such a document).
+  bool allowDamaged = false;
   // The file carries the libraries the viewer needs beyond a desktop's own (--portable).
   bool portable = false;
   bool operator==(const PublisherForm&) const = default;
@@ -104,6 +107,15 @@ brand::BuildOptions OptionsOf(const PublisherForm& form, const std::string& view
 // first bytes and the key file.
 std::map<Field, std::string> ProblemsOf(const PublisherForm& form, const Secret& password,
                                         const Secret& passwordAgain, std::int32_t today);
+
+// Why the form's output cannot be written where it goes (its folder is missing or read-only, or
+// its disk lacks room for about the viewer, the document and the splash page), naming the
+// folder; none when it can. Reads the files' sizes and asks the system.
+std::optional<std::string> OutputRoomProblemOf(const PublisherForm& form,
+                                               const std::string& viewer);
+
+// The label of the box that builds a damaged document all the same.
+inline constexpr std::string_view kAllowDamagedLabel = "Build it even though it looks damaged";
 
 // A form for a new build from a branded file's settings: everything but its document, its
 // output and its password. `notes` says what has to be given again (the splash page it carried,

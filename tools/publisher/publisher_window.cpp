@@ -52,11 +52,16 @@ PublisherWindow::PublisherWindow(const QString& viewer, QWidget* parent)
   QAction* quit = file->addAction("&Quit", this, &QWidget::close);
   quit->setShortcut(QKeySequence::Quit);
 
-  connect(document_, &DocumentSection::changed, this, &PublisherWindow::Check);
-  connect(look_, &LookSection::changed, this, &PublisherWindow::Check);
+  // An edit makes the last build's outcome one of another form.
+  const auto edited = [this] {
+    if (!filling_) build_->ForgetEnded();
+    Check();
+  };
+  connect(document_, &DocumentSection::changed, this, edited);
+  connect(look_, &LookSection::changed, this, edited);
   connect(look_, &LookSection::previewWanted, this, &PublisherWindow::ShowPreview);
-  connect(protection_, &ProtectionSection::changed, this, &PublisherWindow::Check);
-  connect(build_, &BuildSection::changed, this, &PublisherWindow::Check);
+  connect(protection_, &ProtectionSection::changed, this, edited);
+  connect(build_, &BuildSection::changed, this, edited);
   connect(build_, &BuildSection::buildWanted, this, &PublisherWindow::Build);
   connect(build_, &BuildSection::built, this, [this] { Remember(Form()); });
   connect(build_, &BuildSection::buildingChanged, this, [this](bool building) {
@@ -75,12 +80,17 @@ PublisherWindow::PublisherWindow(const QString& viewer, QWidget* parent)
 
 void PublisherWindow::closeEvent(QCloseEvent* event) {
   if (build_->Building() && !closeWhenBuilt_) {
+    // Held while the publisher answers, so that nothing more is written meanwhile.
+    build_->Pause();
     if (QMessageBox::question(this, "A build is running",
                               "Stop the build and close? Nothing of it is kept.") !=
         QMessageBox::Yes) {
+      build_->Resume();
       event->ignore();
       return;
     }
+    // A build past its last chunk when it was held may have ended written meanwhile.
+    build_->DiscardWritten();
   }
   if (build_->Building()) {
     // The window closes once the cancelled build has removed what it wrote.
@@ -97,6 +107,7 @@ void PublisherWindow::closeEvent(QCloseEvent* event) {
 PublisherForm PublisherWindow::Form() const {
   PublisherForm form;
   form.document = document_->Document();
+  form.allowDamaged = document_->AllowDamaged();
   form.output = build_->Output();
   form.portable = build_->Portable();
   look_->WriteInto(form);
@@ -107,12 +118,31 @@ PublisherForm PublisherWindow::Form() const {
 void PublisherWindow::Fill(const PublisherForm& form) {
   filling_ = true;
   document_->SetDocument(form.document);
+  document_->SetAllowDamaged(form.allowDamaged);
   build_->SetOutput(form.output);
   build_->SetPortable(form.portable);
   look_->ReadFrom(form);
   protection_->ReadFrom(form);
   filling_ = false;
   Check();
+}
+
+// The form's problems as the tool gives them, with what only the window can tell: whether the
+// PDF engine opens the document, and whether the output's disk has room for the file.
+std::map<Field, std::string> PublisherWindow::AllProblems(const PublisherForm& form) {
+  std::map<Field, std::string> problems =
+      ProblemsOf(form, protection_->Password(), protection_->PasswordAgain(), brand::Today());
+  if (!problems.contains(Field::kDocument) && !form.allowDamaged) {
+    if (auto engine = document_->EngineProblem()) {
+      problems.emplace(Field::kDocument, std::move(*engine));
+    }
+  }
+  if (!problems.contains(Field::kOutput)) {
+    if (auto room = OutputRoomProblemOf(form, viewer_.toStdString())) {
+      problems.emplace(Field::kOutput, std::move(*room));
+    }
+  }
+  return problems;
 }
 
 QString PublisherWindow::ViewerProblem() const {
@@ -128,8 +158,7 @@ QString PublisherWindow::ViewerProblem() const {
 void PublisherWindow::Check() {
   if (filling_ || build_->Building()) return;
   const PublisherForm form = Form();
-  const std::map<Field, std::string> problems =
-      ProblemsOf(form, protection_->Password(), protection_->PasswordAgain(), brand::Today());
+  const std::map<Field, std::string> problems = AllProblems(form);
   document_->ShowProblems(problems);
   look_->ShowProblems(problems);
   protection_->ShowProblems(problems);
@@ -148,8 +177,7 @@ void PublisherWindow::Check() {
 void PublisherWindow::Build() {
   const PublisherForm form = Form();
   Secret password = protection_->Password();
-  const bool refused =
-      !ProblemsOf(form, password, protection_->PasswordAgain(), brand::Today()).empty();
+  const bool refused = !AllProblems(form).empty();
   if (refused || !ViewerProblem().isEmpty()) {
     Check();
     return;

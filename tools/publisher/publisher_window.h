@@ -29,6 +29,7 @@ class PublisherWindow : public QMainWindow {
  private:
   PublisherForm Form() const;
   void Fill(const PublisherForm& form);
+  std::map<Field, std::string> AllProblems(const PublisherForm& form);
   void Check();
   void Build();
   void ShowPreview();

@@ -5,6 +5,7 @@
 // the libraries the viewer needs (Qt) it still starts and can say what to install; and the web
 // engine's module, which the viewer loads for a splash page.
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -12,8 +13,9 @@ namespace zarqenta::launcher {
 
 using ViewerMain = int (*)(int argc, char** argv);
 
-// The viewer module's bytes (embedded_viewer.cpp).
-std::span<const unsigned char> EmbeddedViewerModule();
+// The viewer module's bytes (embedded_viewer.cpp), read from the executable's own file; none,
+// with the reason in `why`, when the file is cut short of them.
+std::optional<std::span<const unsigned char>> EmbeddedViewerModule(std::string& why);
 
 // Loads a module from its bytes, through a memory file called `name`, every symbol bound at once
 // and seen by later loads; its handle, or none with the loader's reason in `why` when it or a

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <vector>
 
 #include "base/failure.h"
@@ -95,15 +96,20 @@ void BackgroundFill::Run(std::int64_t inOffset, std::int64_t count) {
   }
   try {
     if (check_.hash) {
+      // A changed chunk ends the copy as soon as it is read, not at the end of the document.
+      std::optional<ChunkCheck> chunks;
+      if (check_.chunks && check_.crypto != nullptr) chunks.emplace(*check_.crypto, check_.chunks);
       std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(kHashedChunk, count)));
       for (std::int64_t done = 0; done < count;) {
         if (stop_) return;
         const std::int64_t n = std::min(kHashedChunk, count - done);
         ReadAll(in_.Get(), buffer.data(), static_cast<std::size_t>(n), inOffset + done);
         check_.hash->Update({buffer.data(), static_cast<std::size_t>(n)});
+        if (chunks) chunks->Update({buffer.data(), static_cast<std::size_t>(n)});
         WriteAll(out_.Get(), buffer.data(), static_cast<std::size_t>(n), done);
         done += n;
       }
+      if (chunks) chunks->Finish();
       if (check_.hash->Final() != check_.expected) throw Failure(err::kInvalidFormat);
     } else {
       for (std::int64_t done = 0; done < count;) {

@@ -23,7 +23,8 @@ class BackgroundFill {
   // compete with the start of the document's window for the disk and the memory. The copy
   // runs at idle priority until it is stopped or waited for. With a digest to check, the bytes
   // pass through the fill's memory to be hashed as they are copied (no second read), and a copy
-  // whose digest differs ends with 321 before its lock turns shared.
+  // whose digest differs ends with 321 before its lock turns shared; with chunk digests, a chunk
+  // that differs ends it with 321 as soon as it is read.
   BackgroundFill(UniqueFd in, std::int64_t inOffset, std::int64_t count, UniqueFd out,
                  std::function<void(int)> ended, bool held = false, DigestCheck check = {});
   // Stops the fill and waits for its thread.

@@ -105,6 +105,10 @@ std::vector<Entry> ReadPlaces(const std::string& path) {
   return entries;
 }
 
+}  // namespace
+
+namespace {
+
 // Makes the folders above `folder` that are missing (0700, as a state folder's parents are
 // made), so that $XDG_STATE_HOME need not exist; the folder itself is PrepareWorkingFolder's.
 void MakeParents(const std::string& folder) {
@@ -120,6 +124,11 @@ void MakeParents(const std::string& folder) {
 }
 
 }  // namespace
+
+std::string PrepareStateFolder(const std::string& folder) {
+  MakeParents(folder);
+  return PrepareWorkingFolder(folder);
+}
 
 std::string ReadingPlaces::DefaultFolder() {
   const char* state = std::getenv("XDG_STATE_HOME");
@@ -144,9 +153,7 @@ void ReadingPlaces::Keep(std::string_view identity, const ReadingPlace& place) c
     return;
   }
   try {
-    // Made when missing, and refused when it is a link or another user's.
-    MakeParents(folder_);
-    const std::string folder = PrepareWorkingFolder(folder_);
+    const std::string folder = PrepareStateFolder(folder_);
     const std::string path = folder + std::string(kFileName);
     std::vector<Entry> entries = ReadPlaces(path);
     std::erase_if(entries, [identity](const Entry& e) { return e.identity == identity; });

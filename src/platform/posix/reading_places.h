@@ -19,6 +19,11 @@
 
 namespace zarqenta::posix {
 
+// The reader's state folder, ending with "/", made (0700, its missing parents too) when missing
+// and refused when it is a link or another user's (PrepareWorkingFolder, whose failures it
+// throws).
+std::string PrepareStateFolder(const std::string& folder);
+
 class ReadingPlaces {
  public:
   static constexpr std::size_t kMostPlaces = 500;

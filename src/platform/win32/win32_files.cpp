@@ -12,6 +12,7 @@
 #include "win32/error_failure.h"
 #include "win32/paths.h"
 #include "win32/unique_handle.h"
+#include "win32/long_path.h"
 #include "win32/wide_text.h"
 #include "win32/windows_file_name.h"
 
@@ -148,7 +149,7 @@ std::unique_ptr<SystemFile> Win32Files::OpenPath(const std::string& path, FileMo
   if (mode == FileMode::Write && !IsWindowsFileName(FileNameOf(path))) {
     throw Failure(err::kBadFileName);
   }
-  std::wstring wide = Wide(path);
+  std::wstring wide = LongPath(path);
   HANDLE handle =
       mode == FileMode::Read
           // Read as POSIX reads: others may go on reading, writing and removing it.
@@ -168,7 +169,7 @@ std::unique_ptr<SystemFile> Win32Files::OpenPath(const std::string& path, FileMo
 
 void Win32Files::Remove(const std::string& path) {
   if (path.empty()) throw Failure(err::kBadFileName);
-  const std::wstring wide = Wide(path);
+  const std::wstring wide = LongPath(path);
   // Every file of this table is a handle file: it opens them all.
   HandleFile* open = nullptr;
   ForEachOpen([&](SystemFile& file) {

@@ -34,6 +34,8 @@ FirstPageImage RenderFirstPage(const std::string& path, int size) {
   if (size < 1 || size > kLargestSize) return {{}, "a size from 1 to 4096 pixels is needed"};
   DocumentRegion region;
   posix::UniqueFd file;
+  posix::SodiumCryptography crypto;
+  RegionCheck check;
   try {
     posix::PosixFiles files;
     const DocumentState state = ReadStartSettings(files, path);
@@ -43,7 +45,6 @@ FirstPageImage RenderFirstPage(const std::string& path, int size) {
       return {{}, std::move(*refusal)};
     }
     if (IsProtected(state.settings)) return {{}, "its document is behind a password"};
-    posix::SodiumCryptography crypto;
     files.Open(kOwnFile, path, FileMode::Read);
     FileGuard own(files, kOwnFile);
     const std::int64_t length = files.Length(kOwnFile);
@@ -52,12 +53,16 @@ FirstPageImage RenderFirstPage(const std::string& path, int size) {
       return {{}, std::move(*refusal)};
     }
     region = DocumentRegionOf(state.settings, length);
-    // The viewer checks the document's digest as it copies it; only the first page is read
-    // here, so the whole region is hashed first. A document of 2 GiB takes a second or two,
-    // which a thumbnail may take.
-    if (StoredDigest(state.settings, setting::kDocumentDigest) &&
-        !DigestMatches(files, kOwnFile, crypto, state.settings, setting::kDocumentDigest,
-                       region.position, region.size)) {
+    // With chunk digests, only the chunks the first page is read from are checked, each before
+    // any of its bytes reaches the engine. Without them, the whole region is hashed first: the
+    // viewer checks that digest as it copies the document, and a document of 2 GiB takes a
+    // second or two, which a thumbnail may take.
+    if (std::optional<ChunkDigests> chunks = StoredChunkDigests(state.settings, region.size)) {
+      check.chunks = std::make_shared<const ChunkDigests>(std::move(*chunks));
+      check.crypto = &crypto;
+    } else if (StoredDigest(state.settings, setting::kDocumentDigest) &&
+               !DigestMatches(files, kOwnFile, crypto, state.settings, setting::kDocumentDigest,
+                              region.position, region.size)) {
       throw Failure(err::kInvalidFormat);
     }
     file = files.Duplicate(kOwnFile);
@@ -66,7 +71,12 @@ FirstPageImage RenderFirstPage(const std::string& path, int size) {
         {},
         "not a Zarqenta file, or a damaged one (error " + std::to_string(failure.Number()) + ")"};
   }
-  RegionDevice device(std::move(file), region.position - 1, region.size);
+  const auto damaged = [] {
+    return FirstPageImage{{},
+                          "not a Zarqenta file, or a damaged one (error " +
+                              std::to_string(err::kInvalidFormat) + ")"};
+  };
+  RegionDevice device(std::move(file), region.position - 1, region.size, std::move(check));
   device.open(QIODevice::ReadOnly);
   // Held from the load to the document's end, which closes it in the engine.
   EngineLock engine(nullptr);
@@ -74,6 +84,7 @@ FirstPageImage RenderFirstPage(const std::string& path, int size) {
   document.load(&device);
   if (document.error() != QPdfDocument::Error::None ||
       document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1) {
+    if (device.Damaged()) return damaged();
     return {{}, "its document can't be read"};
   }
   const QSizeF points = document.pagePointSize(0);
@@ -84,6 +95,9 @@ FirstPageImage RenderFirstPage(const std::string& path, int size) {
   QPdfDocumentRenderOptions options;
   options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
   QImage page = document.render(0, pixels, options);
+  // A chunk that differs gave the engine none of its bytes, but what it drew without them is no
+  // picture of the document either.
+  if (device.Damaged()) return damaged();
   if (page.isNull()) return {{}, "its first page can't be drawn"};
   // Pages are drawn on transparency; a thumbnail shows paper.
   QImage paper(page.size(), QImage::Format_RGB32);

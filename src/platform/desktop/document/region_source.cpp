@@ -10,12 +10,14 @@
 
 namespace zarqenta::desktop {
 
-void RegionSource::Set(posix::UniqueFd ownFile) {
+void RegionSource::Set(posix::UniqueFd ownFile, RegionCheck check) {
   ownFile_ = std::move(ownFile);
+  check_ = std::move(check);
 }
 
 void RegionSource::Clear() {
   ownFile_.reset();
+  check_ = {};
   onShown_ = nullptr;
 }
 
@@ -30,12 +32,12 @@ void RegionSource::DocumentShown() const {
   once();
 }
 
-std::unique_ptr<QIODevice> RegionSource::Open(const DocumentRegion& region) const {
+std::unique_ptr<RegionDevice> RegionSource::Open(const DocumentRegion& region) const {
   if (!ownFile_) return nullptr;
   const int fd = ::fcntl(ownFile_->Get(), F_DUPFD_CLOEXEC, 0);
   if (fd < 0) posix::FailFromErrno(errno);
   auto device =
-      std::make_unique<RegionDevice>(posix::UniqueFd(fd), region.position - 1, region.size);
+      std::make_unique<RegionDevice>(posix::UniqueFd(fd), region.position - 1, region.size, check_);
   device->open(QIODevice::ReadOnly);
   return device;
 }

@@ -1,8 +1,10 @@
 #include "document/working_copy_fill.h"
 
 #include <QTimer>
+#include <mutex>
 #include <utility>
 
+#include "base/failure.h"
 #include "base/files.h"
 
 namespace zarqenta::desktop {
@@ -14,11 +16,28 @@ constexpr std::chrono::milliseconds kFillStartBound{1000};
 
 }  // namespace
 
+class WorkingCopyFill::DamageRelay {
+ public:
+  explicit DamageRelay(std::function<void()> tell) : tell_(std::move(tell)) {}
+  void Tell() {
+    std::lock_guard lock(mutex_);
+    if (tell_) tell_();
+  }
+  void Drop() {
+    std::lock_guard lock(mutex_);
+    tell_ = nullptr;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::function<void()> tell_;
+};
+
 WorkingCopyFill::WorkingCopyFill(std::function<void(int)> failed)
     : failed_(std::move(failed)), context_(std::make_unique<QObject>()) {}
 
 WorkingCopyFill::~WorkingCopyFill() {
-  fill_.reset();
+  Stop();
 }
 
 void WorkingCopyFill::Start(posix::PosixFiles& files, std::int64_t position, std::int64_t size,
@@ -28,7 +47,8 @@ void WorkingCopyFill::Start(posix::PosixFiles& files, std::int64_t position, std
   // working copy's shares the table's lock, which the fill turns shared at its end.
   posix::UniqueFd own = files.Duplicate(kOwnFile);
   posix::UniqueFd copy = files.Duplicate(kWorkingCopy);
-  regions_.Set(files.Duplicate(kOwnFile));
+  RegionCheck regionCheck{check.chunks, check.crypto, nullptr};
+  posix::UniqueFd regionFile = files.Duplicate(kOwnFile);
   fill_ = std::make_unique<posix::BackgroundFill>(
       std::move(own), position - 1, size, std::move(copy),
       [this](int failureNumber) {
@@ -39,9 +59,19 @@ void WorkingCopyFill::Start(posix::PosixFiles& files, std::int64_t position, std
             Qt::QueuedConnection);
       },
       true, std::move(check));
+  posix::BackgroundFill* fill = fill_.get();
+  if (regionCheck.chunks) {
+    // On the thread that read (the render worker perhaps): brought to the user-interface thread.
+    relay_ = std::make_shared<DamageRelay>([this, fill] {
+      QMetaObject::invokeMethod(
+          context_.get(), [this, fill] { Failed(fill, err::kInvalidFormat); },
+          Qt::QueuedConnection);
+    });
+    regionCheck.damaged = [relay = relay_] { relay->Tell(); };
+  }
+  regions_.Set(std::move(regionFile), std::move(regionCheck));
   // The writing starts once the document's first page is on the screen, so that it does not
   // slow that page down, or after a bound for a window that never shows one.
-  posix::BackgroundFill* fill = fill_.get();
   regions_.SetOnShown([fill] { fill->Go(); });
   QTimer::singleShot(kFillStartBound, context_.get(), [this, fill] {
     if (fill_.get() == fill) fill->Go();
@@ -49,6 +79,8 @@ void WorkingCopyFill::Start(posix::PosixFiles& files, std::int64_t position, std
 }
 
 void WorkingCopyFill::Stop() {
+  if (relay_) relay_->Drop();
+  relay_.reset();
   fill_.reset();
   regions_.Clear();
 }

@@ -30,7 +30,9 @@ class WorkingCopyFill {
   WorkingCopyFill& operator=(const WorkingCopyFill&) = delete;
 
   // Writes `size` bytes from 1-based `position` of the table's own file to its working copy;
-  // meanwhile the PDF control reads that region of the own file (Regions()). The table's
+  // meanwhile the PDF control reads that region of the own file (Regions()), checking each
+  // chunk it reads against the check's chunk digests: a chunk that differs fails the read and
+  // ends the run as a failed fill does (321). The table's
   // descriptors are duplicated: the table may close its own.
   void Start(posix::PosixFiles& files, std::int64_t position, std::int64_t size, DigestCheck check);
   // Stops the fill (what is copied stays incomplete); no region is read any more.
@@ -45,7 +47,12 @@ class WorkingCopyFill {
  private:
   void Failed(const posix::BackgroundFill* fill, int failureNumber);
 
+  // Where a device over the region tells of a changed chunk, from any thread, until the fill
+  // it was made for stops.
+  class DamageRelay;
+
   std::function<void(int)> failed_;
+  std::shared_ptr<DamageRelay> relay_;
   RegionSource regions_;
   // The context of the queued calls: they go with the fill.
   std::unique_ptr<QObject> context_;

@@ -25,9 +25,4 @@ struct OpenRequest {
 // document: it then reads itself, as a branded executable does.
 OpenRequest ReadOpenRequest(int argc, const char* const* argv, const std::string& ownPath);
 
-// The words for a viewer started without a file.
-inline constexpr const char* kNoFileMessage =
-    "Zarqenta shows the documents that publishers send as Zarqenta files. Open such a file "
-    "with Zarqenta from your file manager, or start it as: zarqenta FILE";
-
 }  // namespace zarqenta::desktop

@@ -11,9 +11,11 @@
 #include <variant>
 
 #include "base/failure.h"
+#include "base/reader_messages.h"
 #include "bench/first_paint_report.h"
 #include "document/pdf_view.h"
 #include "document/print_document.h"
+#include "document/region_device.h"
 #include "document/region_source.h"
 #include "engine/engine_lock.h"
 #include "engine/engine_watchdog.h"
@@ -177,7 +179,7 @@ void PdfControl::Load(const DocumentSource& source) {
   region_.reset();
   lock_.reset();
   const auto* file = std::get_if<DocumentFile>(&source);
-  std::unique_ptr<QIODevice> region;
+  std::unique_ptr<RegionDevice> region;
   std::optional<posix::FileLock> lock;
   if (file != nullptr) {
     // Held while the file is shown: whoever wants to write it meanwhile is refused. (A region
@@ -213,6 +215,12 @@ void PdfControl::Load(const DocumentSource& source) {
     }
     // The password was for this one load: neither the control nor the document keeps it.
     document_->setPassword(QString());
+    // A chunk that differs from its digest failed the engine's read: the file is damaged,
+    // whatever the engine made of the read it did not get.
+    if (region && region->Damaged()) {
+      document_->close();
+      throw ChangedDocument();
+    }
     if (error != QPdfDocument::Error::None) {
       document_->close();
       throw Failure(FailureNumberFor(error));

@@ -15,6 +15,7 @@ QtHost::QtHost(HostOptions options)
               options.firstPaintSetting, options.fonts, process, files.Fill().Regions()),
       dialogs(windows, files.Fill()) {
   windows.Web().WhenEngineLost([this] { EndForLostWebEngine(); });
+  windows.Web().WhenEngineUnavailable([this] { windows.WebEngineUnavailable(); });
 }
 
 QtHost::~QtHost() {

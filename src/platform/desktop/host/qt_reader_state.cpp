@@ -5,7 +5,9 @@
 
 namespace zarqenta::desktop {
 
-QtReaderState::QtReaderState() : places_(posix::ReadingPlaces::DefaultFolder()) {}
+QtReaderState::QtReaderState()
+    : places_(posix::ReadingPlaces::DefaultFolder()),
+      publishers_(posix::ReadingPlaces::DefaultFolder()) {}
 
 std::optional<ReadingPlace> QtReaderState::RecallPlace(std::string_view identity) {
   return places_.Recall(identity);
@@ -13,6 +15,14 @@ std::optional<ReadingPlace> QtReaderState::RecallPlace(std::string_view identity
 
 void QtReaderState::KeepPlace(std::string_view identity, const ReadingPlace& place) {
   places_.Keep(identity, place);
+}
+
+std::vector<SeenPublisher> QtReaderState::RecallPublishers() {
+  return publishers_.Recall();
+}
+
+void QtReaderState::KeepPublishers(const std::vector<SeenPublisher>& publishers) {
+  publishers_.Keep(publishers);
 }
 
 bool QtReaderState::ReaderResumes() {

@@ -12,6 +12,7 @@
 #include "host/qt_process.h"
 #include "host/qt_window.h"
 #include "host/twips.h"
+#include "host/uncaught_failure.h"
 
 namespace zarqenta::desktop {
 
@@ -102,6 +103,15 @@ Extent QtWindowSystem::AvailableScreen() {
   const QRect area = screen->availableGeometry();
   return {static_cast<double>(area.width()) * kTwipsPerPixel,
           static_cast<double>(area.height()) * kTwipsPerPixel};
+}
+
+void QtWindowSystem::WebEngineUnavailable() {
+  // The handlers may load and unload windows: the forms are taken first.
+  std::vector<Form*> forms;
+  for (const auto& window : windows_) forms.push_back(&window->GetForm());
+  for (Form* form : forms) {
+    if (Find(*form) != nullptr) RunGuarded([form] { form->WebEngineUnavailable(); });
+  }
 }
 
 void QtWindowSystem::HideAll() {

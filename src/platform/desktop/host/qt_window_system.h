@@ -44,6 +44,9 @@ class QtWindowSystem : public WindowSystem {
   QtWindow* Find(const Form& form) const;
   // Hides every loaded window at once, for a run that ends showing nothing more.
   void HideAll();
+  // Tells each loaded window's form that the web engine can't run here (Form's
+  // WebEngineUnavailable), under the guard of an event.
+  void WebEngineUnavailable();
 
   WebViews& Web() { return *web_; }
 

@@ -1,9 +1,13 @@
 // The desktop viewer: the program on its Qt host. The viewer (zarqenta) and the benchmark's
 // variant of it (zarqenta-bench) are built from this file; they differ in first_paint_*.cpp.
 
+#include <unistd.h>
+
 #include <QApplication>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +20,7 @@
 #include "container/extraction.h"
 #include "engine/message_process.h"
 #include "host/dialogs.h"
+#include "host/document_choice.h"
 #include "host/font_warm_up.h"
 #include "host/open_request.h"
 #include "host/qt_host.h"
@@ -55,6 +60,27 @@ int ShowMessageFromParent(char* programName) {
   return zarqenta::exit_status::kFailure;
 }
 
+// The installed viewer given no file asks for one, then opens it in a start of its own, as the
+// file manager would have: the start then reads only that file. Cancelled, it ends as a normal
+// close.
+int ChooseAndOpen(int argc, char** argv) {
+  int qtArgc = argc > 0 ? 1 : 0;
+  char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+  std::optional<std::string> chosen;
+  {
+    QApplication app(qtArgc, qtArgv);
+    chosen = zarqenta::desktop::ChooseDocument();
+  }
+  if (!chosen) return zarqenta::exit_status::kClosed;
+  const std::string self = zarqenta::posix::OwnFilePath();
+  char* const arguments[] = {argc > 0 ? argv[0] : const_cast<char*>("zarqenta"), chosen->data(),
+                             nullptr};
+  ::execv(self.c_str(), arguments);
+  std::fprintf(stderr, "zarqenta: %s can't be started again: %s\n", self.c_str(),
+               std::strerror(errno));
+  return zarqenta::exit_status::kFailure;
+}
+
 }  // namespace
 
 // The module's entry, called by the launcher that carries it (src/platform/launcher) as its
@@ -85,6 +111,7 @@ extern "C" __attribute__((visibility("default"))) int ZarqentaViewerMain(int arg
     std::fputs("usage: zarqenta FILE\n  shows the Zarqenta file FILE without running it\n", stderr);
     return zarqenta::exit_status::kRefused;
   }
+  if (request.kind == OpenRequest::Kind::Missing) return ChooseAndOpen(argc, argv);
   const std::string ownFile =
       request.kind == OpenRequest::Kind::Named ? request.path : zarqenta::posix::OwnFilePath();
   // The settings block, read and decoded once for the whole run: the embedded page below, then
@@ -127,12 +154,6 @@ extern "C" __attribute__((visibility("default"))) int ZarqentaViewerMain(int arg
   // The web engine's shared context is made when a page is first shown (web_module.h).
   QApplication app(qtArgc, qtArgv);
   app.setQuitOnLastWindowClosed(false);
-
-  if (request.kind == OpenRequest::Kind::Missing) {
-    zarqenta::desktop::ShowMessageBox(zarqenta::desktop::kNoFileMessage, zarqenta::kInformation,
-                                      zarqenta::kApplicationTitle);
-    return zarqenta::exit_status::kRefused;
-  }
 
   // Told to end by any signal that can be caught, or the display gone: the working copy goes
   // all the same.

@@ -1,13 +1,14 @@
 #include "reader/find_bar.h"
 
+#include <QCheckBox>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfDocument>
-#include <QPdfLink>
-#include <QPdfSearchModel>
+#include <QPdfSelection>
 
 #include "document/pdf_view.h"
 #include "engine/engine_lock.h"
@@ -17,26 +18,11 @@ namespace zarqenta::desktop {
 namespace {
 
 constexpr int kInset = 10;
+// How long the search goes on before the event loop has the thread again: a page's text takes
+// a few milliseconds, and each page holds the engine on its own.
+constexpr qint64 kSliceMs = 15;
 const QColor kHit(255, 200, 0, 90);
 const QColor kCurrentHit(255, 120, 0, 150);
-
-// QtPdf's search model, each of its searches holding the engine: it searches a page at a time
-// from its own timer, on the user-interface thread, while the view's worker may be rendering.
-// (Its other members that may search, the hits of a page or by number, are called under the
-// lock by the bar.)
-class LockedSearchModel : public QPdfSearchModel {
- public:
-  LockedSearchModel(PdfView& view, QObject* parent) : QPdfSearchModel(parent), view_(view) {}
-
- protected:
-  void timerEvent(QTimerEvent* event) override {
-    EngineLock engine(view_.Watchdog());
-    QPdfSearchModel::timerEvent(event);
-  }
-
- private:
-  PdfView& view_;
-};
 
 }  // namespace
 
@@ -44,8 +30,11 @@ FindBar::FindBar(PdfView& view)
     : QFrame(&view),
       view_(view),
       field_(new QLineEdit(this)),
+      matchCase_(new QCheckBox(QStringLiteral("Aa"), this)),
+      wholeWord_(new QCheckBox(QStringLiteral("Word"), this)),
       count_(new QLabel(this)),
-      model_(new LockedSearchModel(view, this)) {
+      found_(new QLabel(this)),
+      texts_([this](int page) { return PageText(page); }) {
   setObjectName(QStringLiteral("findBar"));
   setAutoFillBackground(true);
   setFrameShape(QFrame::StyledPanel);
@@ -53,39 +42,67 @@ FindBar::FindBar(PdfView& view)
   QFont larger = font();
   larger.setPixelSize(15);
   setFont(larger);
+  // One row, as low as the field: the field, its options, the count, the hits found so far.
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(6, 4, 8, 4);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
   layout->addWidget(field_);
+  layout->addWidget(matchCase_);
+  layout->addWidget(wholeWord_);
   layout->addWidget(count_);
+  layout->addWidget(found_);
+  matchCase_->setToolTip(QStringLiteral("Match case"));
+  wholeWord_->setToolTip(QStringLiteral("Whole words"));
   field_->setObjectName(QStringLiteral("findText"));
   field_->setPlaceholderText(QStringLiteral("Find"));
   field_->setFixedWidth(field_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 14);
-  count_->setMinimumWidth(count_->fontMetrics().horizontalAdvance(QStringLiteral("0000 of 0000")));
+  matchCase_->setObjectName(QStringLiteral("findMatchCase"));
+  wholeWord_->setObjectName(QStringLiteral("findWholeWords"));
+  for (QCheckBox* box : {matchCase_, wholeWord_}) {
+    // A click leaves the keyboard in the field.
+    box->setFocusPolicy(Qt::NoFocus);
+    connect(box, &QCheckBox::toggled, this, [this] { Search(); });
+  }
+  // Wide enough for the longest it says, so that the bar does not move as the search goes.
+  count_->setMinimumWidth(
+      count_->fontMetrics().horizontalAdvance(QStringLiteral("Searching… page 0000 of 0000")));
+  found_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  count_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   field_->installEventFilter(this);
-  connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) { Search(text); });
-  connect(model_, &QPdfSearchModel::modelReset, this, [this] { Found(); });
-  connect(model_, &QPdfSearchModel::layoutChanged, this, [this] { Found(); });
-  connect(model_, &QPdfSearchModel::rowsInserted, this, [this] { Found(); });
-  connect(model_, &QPdfSearchModel::dataChanged, this, [this] { Found(); });
+  connect(field_, &QLineEdit::textChanged, this, [this] { Search(); });
+  stepper_.setInterval(0);
+  connect(&stepper_, &QTimer::timeout, this, [this] { Continue(); });
   hide();
 }
 
-FindBar::~FindBar() {
-  EngineLock engine(nullptr);  // the view may be on its way out
-  model_->setDocument(nullptr);
+FindBar::~FindBar() = default;
+
+QString FindBar::PageText(int page) {
+  EngineLock engine(view_.Watchdog());
+  QPdfDocument* document = view_.Document();
+  return document != nullptr ? document->getAllText(page).text() : QString();
 }
 
 void FindBar::Reset() {
-  current_ = -1;
-  {
-    EngineLock engine(view_.Watchdog());
-    model_->setDocument(nullptr);
-  }
+  stepper_.stop();
+  search_.Stop();
+  texts_.Clear();
+  current_.reset();
+  rectangles_.clear();
   field_->blockSignals(true);
   field_->clear();
   field_->blockSignals(false);
   UpdateCount();
   hide();
+}
+
+void FindBar::SetOptions(SearchOptions options) {
+  // Each box starts the search again; once is enough.
+  const QSignalBlocker blockCase(matchCase_);
+  const QSignalBlocker blockWord(wholeWord_);
+  matchCase_->setChecked(options.matchCase);
+  wholeWord_->setChecked(options.wholeWord);
+  Search();
 }
 
 void FindBar::Open() {
@@ -96,104 +113,140 @@ void FindBar::Open() {
   field_->setFocus(Qt::ShortcutFocusReason);
   field_->selectAll();
   // A bar opened again shows its hits again.
-  if (!field_->text().isEmpty() && model_->searchString().isEmpty()) Search(field_->text());
+  if (!field_->text().isEmpty() && !search_.Active()) Search();
 }
 
 void FindBar::Close() {
   hide();
-  // The hits go with it; the text stays for the next time.
-  {
-    EngineLock engine(view_.Watchdog());
-    model_->setSearchString(QString());
-  }
-  current_ = -1;
+  // The search stops, and its hits go with it; the text stays for the next time.
+  stepper_.stop();
+  search_.Stop();
+  current_.reset();
+  rectangles_.clear();
+  UpdateCount();
   view_.viewport()->update();
   view_.setFocus(Qt::OtherFocusReason);
 }
 
-void FindBar::Search(const QString& text) {
-  EngineLock engine(view_.Watchdog());
-  if (model_->document() != view_.Document()) model_->setDocument(view_.Document());
-  current_ = -1;
-  model_->setSearchString(text);
-  Found();
-}
-
-void FindBar::Found() {
-  const int count = HitCount();
-  if (current_ < 0 && count > 0) {
-    // The first hit at or after the page the reader is on, once one is found.
-    EngineLock engine(view_.Watchdog());
-    const int from = view_.CurrentPage();
-    for (int i = 0; i < count; ++i) {
-      if (model_->resultAtIndex(i).page() >= from) {
-        current_ = i;
-        break;
-      }
-    }
-    if (current_ >= 0) ShowCurrent();
-  }
-  if (current_ >= count) current_ = count > 0 ? 0 : -1;
+void FindBar::Search() {
+  stepper_.stop();
+  current_.reset();
+  rectangles_.clear();
+  QPdfDocument* document = view_.Document();
+  startedOn_ = view_.CurrentPage();
+  search_.Start(IsOpen() ? field_->text() : QString(),
+                SearchOptions{matchCase_->isChecked(), wholeWord_->isChecked()},
+                document != nullptr ? document->pageCount() : 0, startedOn_);
+  if (search_.Active()) stepper_.start();
   UpdateCount();
   view_.viewport()->update();
 }
 
-int FindBar::HitCount() const {
-  return model_->searchString().isEmpty() ? 0 : model_->rowCount(QModelIndex());
+void FindBar::Continue() {
+  QElapsedTimer slice;
+  slice.start();
+  const int before = search_.HitCount();
+  while (search_.Step() && slice.elapsed() < kSliceMs) {
+  }
+  if (!Searching()) stepper_.stop();
+  if (search_.HitCount() != before) Found();
+  UpdateCount();
+}
+
+void FindBar::Found() {
+  // The first hit found is the one the reader asked for, unless the reader went elsewhere
+  // meanwhile: then the view stays where the reader put it.
+  if (!current_ && search_.FirstFound() && view_.CurrentPage() == startedOn_) {
+    current_ = search_.FirstFound();
+    ShowCurrent();
+  }
+  view_.viewport()->update();
 }
 
 void FindBar::Step(bool forward) {
   if (!IsOpen()) {
     Open();
-    if (current_ >= 0) return;
+    if (current_) return;
   }
-  const int count = HitCount();
-  if (count == 0) return;
-  current_ = current_ < 0 ? 0 : (current_ + (forward ? 1 : count - 1)) % count;
+  if (current_) {
+    current_ = search_.Next(*current_, forward);
+  } else {
+    current_ = search_.NearestFrom(view_.CurrentPage(), forward);
+  }
+  if (!current_) return;
   ShowCurrent();
   UpdateCount();
   view_.viewport()->update();
 }
 
-void FindBar::ShowCurrent() {
-  QPdfLink hit;
-  {
-    EngineLock engine(view_.Watchdog());
-    hit = model_->resultAtIndex(current_);
+const std::vector<QRectF>& FindBar::RectanglesOf(const TextHit& hit) {
+  if (rectangles_.size() > kPagesOfRectangles && rectangles_.count(hit.page) == 0) {
+    rectangles_.clear();
   }
+  std::unordered_map<int, std::vector<QRectF>>& page = rectangles_[hit.page];
+  auto found = page.find(hit.start);
+  if (found != page.end()) return found->second;
+  std::vector<QRectF> rectangles;
+  if (QPdfDocument* document = view_.Document()) {
+    EngineLock engine(view_.Watchdog());
+    const QPdfSelection selection = document->getSelectionAtIndex(hit.page, hit.start, hit.length);
+    for (const QPolygonF& bound : selection.bounds()) rectangles.push_back(bound.boundingRect());
+  }
+  return page.emplace(hit.start, std::move(rectangles)).first->second;
+}
+
+void FindBar::ShowCurrent() {
   QRectF area;
-  for (const QRectF& r : hit.rectangles()) area |= r;
-  view_.ShowArea(hit.page(), area);
+  for (const QRectF& r : RectanglesOf(*current_)) area |= r;
+  view_.ShowArea(current_->page, area);
 }
 
 QString FindBar::CountText() const {
-  if (model_->searchString().isEmpty()) return QString();
-  const int count = HitCount();
+  if (!search_.Active()) return QString();
+  const int count = search_.HitCount();
+  if (Searching()) {
+    return QStringLiteral("Searching… page %1 of %2")
+        .arg(search_.PagesSearched() + 1)
+        .arg(search_.PageCount());
+  }
   if (count == 0) return QStringLiteral("No hits");
-  return QStringLiteral("%1 of %2").arg(current_ + 1).arg(count);
+  if (!current_) return count == 1 ? QStringLiteral("1 hit") : QStringLiteral("%1 hits").arg(count);
+  return QStringLiteral("%1 of %2").arg(search_.Ordinal(*current_)).arg(count);
+}
+
+QString FindBar::FoundText() const {
+  if (!Searching() || search_.HitCount() == 0) return QString();
+  return QStringLiteral("%1 found").arg(search_.HitCount());
 }
 
 void FindBar::UpdateCount() {
   count_->setText(CountText());
+  found_->setText(FoundText());
+  // The bar grows with what it says, and stays in its corner.
+  if (isVisible()) Place();
 }
 
-void FindBar::Decorate(QPainter& painter, int page, const QRect& pageRect) const {
-  if (!IsOpen() || HitCount() == 0) return;
+void FindBar::Decorate(QPainter& painter, int page, const QRect& pageRect) {
+  if (!IsOpen()) return;
+  const std::vector<TextHit>& hits = search_.HitsOn(page);
+  if (hits.empty()) return;
   const double scale = view_.Scale();
-  EngineLock engine(view_.Watchdog());
-  const QPdfLink current = current_ >= 0 ? model_->resultAtIndex(current_) : QPdfLink();
   painter.setPen(Qt::NoPen);
-  for (const QPdfLink& hit : model_->resultsOnPage(page)) {
-    const bool isCurrent = current.page() == page && hit.rectangles() == current.rectangles();
+  int drawn = 0;
+  for (const TextHit& hit : hits) {
+    const bool isCurrent = current_ && *current_ == hit;
+    if (drawn++ >= kHitsDrawnOnPage && !isCurrent) continue;
     painter.setBrush(isCurrent ? kCurrentHit : kHit);
-    for (const QRectF& r : hit.rectangles()) {
+    for (const QRectF& r : RectanglesOf(hit)) {
       painter.drawRect(QRectF(pageRect.topLeft() + r.topLeft() * scale, r.size() * scale));
     }
   }
 }
 
 void FindBar::Place() {
-  adjustSize();
+  // The size for what it says now, narrower again once the search is done.
+  layout()->activate();
+  resize(sizeHint());
   const QRect area = view_.ShownArea();
   move(std::max(area.left(), area.right() - width() - kInset), area.top() + kInset);
 }

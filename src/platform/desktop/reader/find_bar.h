@@ -1,20 +1,32 @@
 #pragma once
 
-// Find: a field over the top right corner of the PDF view's shown area, opened by Ctrl+F. What
-// is typed is looked for in the whole document by QtPdf's search model, which goes through the
-// pages a few at a time from the event loop, so a long document does not hold the window. Enter
-// or F3 goes to the next hit, Shift+Enter or Shift+F3 to the one before; the hit is scrolled into
-// view and drawn stronger than the others, "3 of 41" beside the field. Escape closes it and its
-// hits go.
+// Find: a field over the top right corner of the PDF view's shown area, opened by Ctrl+F, with
+// its options beside it (match case, whole words). What is typed is looked for by a search of
+// our own (text_search.h) from the page the reader is on onward and round to it, a page a step
+// from the event loop, so that neither the window nor the engine is held for longer than one
+// page's text takes: "Searching… page 120 of 2415" shows meanwhile, the hits found so far under
+// it.
+// The first hit found is shown as soon as it is found, unless the reader has moved the view
+// since the search began; nothing else moves the view but the reader. Enter or F3 goes to the
+// next hit, Shift+Enter or Shift+F3 to the one before (with no hit shown yet, the first from the
+// page the reader is on); the hit is scrolled into view, and every hit on the pages shown is
+// drawn, the current one stronger. "3 of 41" beside the field once the search is done. Escape
+// stops the search and closes the bar; its hits go.
 
 #include <QFrame>
 #include <QRect>
+#include <QRectF>
+#include <QTimer>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
+#include "reader/text_search.h"
+
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPainter;
-class QPdfDocument;
-class QPdfSearchModel;
 
 namespace zarqenta::desktop {
 
@@ -22,6 +34,11 @@ class PdfView;
 
 class FindBar : public QFrame {
  public:
+  // The pages' rectangles of hits kept for drawing, at most.
+  static constexpr std::size_t kPagesOfRectangles = 16;
+  // The hits of one page drawn, at most.
+  static constexpr int kHitsDrawnOnPage = 400;
+
   explicit FindBar(PdfView& view);
   ~FindBar() override;
 
@@ -30,33 +47,51 @@ class FindBar : public QFrame {
   // The next hit (or the one before), wrapping round at the document's ends; opens the bar
   // when closed.
   void Step(bool forward);
-  // The hits found so far, and the one shown (-1 for none).
-  int HitCount() const;
-  int CurrentHit() const { return current_; }
-  // "3 of 41"; "No hits" when the search found none; empty without a search.
+  // The hits found so far, and the one shown (-1 for none), numbered from 0 in the document's
+  // order.
+  int HitCount() const { return search_.HitCount(); }
+  int CurrentHit() const { return current_ ? search_.Ordinal(*current_) - 1 : -1; }
+  bool Searching() const { return search_.Active() && !search_.Done(); }
+  // "Searching… page 12 of 400"; then "3 of 41", "41 hits" with none shown, or "No hits";
+  // empty without a search.
   QString CountText() const;
+  // Under it while the search goes on: "41 found"; empty before the first hit and once done.
+  QString FoundText() const;
   // Draws the hits on the page, as the view draws over a page.
-  void Decorate(QPainter& painter, int page, const QRect& pageRect) const;
+  void Decorate(QPainter& painter, int page, const QRect& pageRect);
   // Follows the view's shown area.
   void Place();
-  // A new document: no search.
+  // A new document: no search, and no text kept.
   void Reset();
+  // The search's options, as the boxes beside the field set them.
+  void SetOptions(SearchOptions options);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Close();
-  void Search(const QString& text);
+  void Search();
+  void Continue();
   void Found();
   void ShowCurrent();
   void UpdateCount();
+  QString PageText(int page);
+  const std::vector<QRectF>& RectanglesOf(const TextHit& hit);
 
   PdfView& view_;
   QLineEdit* field_;
+  QCheckBox* matchCase_;
+  QCheckBox* wholeWord_;
   QLabel* count_;
-  QPdfSearchModel* model_;
-  int current_ = -1;
+  QLabel* found_;
+  PageTextCache texts_;
+  TextSearch search_{texts_};
+  QTimer stepper_;
+  std::optional<TextHit> current_;
+  int startedOn_ = -1;  // the page the reader was on as the search began
+  // The rectangles (in points) of the hits drawn, by page and by the hit's start.
+  std::unordered_map<int, std::unordered_map<int, std::vector<QRectF>>> rectangles_;
 };
 
 }  // namespace zarqenta::desktop

@@ -9,6 +9,7 @@
 
 #include "base/failure.h"
 #include "module_loader.h"
+#include "web/reach_proxy.h"
 
 // QtGui's global share context, which the web engine renders through. A program sets it up by
 // setting Qt::AA_ShareOpenGLContexts before QApplication; this program makes it only when a page
@@ -26,13 +27,10 @@ namespace {
 
 }  // namespace
 
-void PrepareWebEngine() {
-  if (geteuid() != 0) return;
+void PrepareWebEngine(std::uint16_t proxyPort) {
   const char* current = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  std::string flags = current != nullptr ? current : "";
-  if (flags.find("--no-sandbox") != std::string::npos) return;
-  if (!flags.empty()) flags += ' ';
-  flags += "--no-sandbox";
+  std::string flags = proxy::WithProxySwitches(current != nullptr ? current : "", proxyPort);
+  if (geteuid() == 0 && flags.find("--no-sandbox") == std::string::npos) flags += " --no-sandbox";
   setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
 }
 
@@ -43,7 +41,11 @@ WebModule::~WebModule() = default;
 
 void WebModule::Load() {
   if (module_ != nullptr) return;
-  PrepareWebEngine();
+  // The proxy serves the web engine as long as the process runs: it is never stopped. Without
+  // it no page is shown.
+  static proxy::ReachProxy* const reach = proxy::ReachProxy::Start().release();
+  if (reach == nullptr) FailToLoad();
+  PrepareWebEngine(reach->Port());
   // The module goes through a memory file: the executable is the only file there is.
   std::string why;
   void* module = launcher::LoadModuleFromMemory(EmbeddedWebModule(), "zarqenta-web", why);

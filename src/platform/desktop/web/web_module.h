@@ -59,8 +59,10 @@ class WebModule : public WebViews {
   std::unique_ptr<QOpenGLContext> shareContext_;
 };
 
-// What the web engine needs in the environment before it starts: --no-sandbox when the process
-// runs as root (the sandbox can't run then), and only then.
-void PrepareWebEngine();
+// What the web engine needs in the environment before it starts: every connection through the
+// proxy on that port (reach_proxy.h, whose switches replace any proxy switch the environment
+// held), and --no-sandbox when the process runs as root (the sandbox can't run then), and only
+// then.
+void PrepareWebEngine(std::uint16_t proxyPort);
 
 }  // namespace zarqenta::desktop

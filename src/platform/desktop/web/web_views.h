@@ -27,6 +27,10 @@ class WebViews {
   // its own can lose its engine, and never a view of this process. Called on the user-interface
   // thread, through the event loop.
   virtual void WhenEngineLost(std::function<void()> handler) { (void)handler; }
+  // What is done when the engine of a view never ran: its process ended, or did not say its
+  // view was made in time, before the page could show. Only a view of a process of its own is
+  // found so after NewView; the engine of this process fails NewView itself (429).
+  virtual void WhenEngineUnavailable(std::function<void()> handler) { (void)handler; }
 };
 
 }  // namespace zarqenta::desktop

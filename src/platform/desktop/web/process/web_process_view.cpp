@@ -115,6 +115,7 @@ void View::SendSize() {
 
 void View::OnMessage(const Message& message) {
   if (std::holds_alternative<Ready>(message)) {
+    ready_ = true;
     readyBound_->stop();
   } else if (const auto* link = std::get_if<OpenLink>(&message)) {
     OpenInBrowser(link->address);
@@ -134,7 +135,8 @@ void View::Lose() {
   channel_.Close();
   // Through the event loop: the view may be in the middle of a call of its own.
   QTimer::singleShot(0, this, [this] {
-    if (events_.lost) events_.lost();
+    const std::function<void()>& event = ready_ ? events_.lost : events_.unavailable;
+    if (event) event();
   });
 }
 

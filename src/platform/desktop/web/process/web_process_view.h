@@ -27,8 +27,11 @@ class View : public QWidget {
 
  public:
   struct Events {
-    // The web process went, or did not make its view in time: the view shows nothing now.
+    // The web process went after its view was made: the view shows nothing now.
     std::function<void()> lost;
+    // The web process went, or did not make its view in time, before it said its view was made:
+    // its engine can't run here, and the view never showed anything.
+    std::function<void()> unavailable;
     // The view goes: the web process is told by its channel's closing, and may be let go of.
     std::function<void()> gone;
   };
@@ -60,6 +63,7 @@ class View : public QWidget {
   QUrl url_;
   QSize sent_;
   bool lost_ = false;
+  bool ready_ = false;        // the web process said its view is made
   bool pageFocused_ = false;  // the focus comes from the page's own taking of the keyboard
   std::unique_ptr<QTimer> readyBound_;
   Channel channel_;

@@ -67,6 +67,10 @@ QWidget* WebProcessViews::NewView(QWidget* parent) {
                                        [self] {
                                          if (self && self->lost_) self->lost_();
                                        },
+                                   .unavailable =
+                                       [self] {
+                                         if (self && self->unavailable_) self->unavailable_();
+                                       },
                                    .gone =
                                        [self, started] {
                                          if (self) self->LetGo(started);

@@ -36,6 +36,9 @@ class WebProcessViews : public QObject, public WebViews {
   // application is not on X11.
   QWidget* NewView(QWidget* parent) override;
   void WhenEngineLost(std::function<void()> handler) override { lost_ = std::move(handler); }
+  void WhenEngineUnavailable(std::function<void()> handler) override {
+    unavailable_ = std::move(handler);
+  }
 
  private:
   struct Started {
@@ -48,7 +51,7 @@ class WebProcessViews : public QObject, public WebViews {
   void Reap();
 
   std::string program_, name_, ownFile_;
-  std::function<void()> lost_;
+  std::function<void()> lost_, unavailable_;
   std::vector<Started> processes_;
   std::unique_ptr<QTimer> reaper_;
 };
