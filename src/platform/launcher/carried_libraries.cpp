@@ -8,14 +8,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "container/carried_libraries.h"
@@ -195,38 +199,57 @@ Fd OpenBelow(int folder, const std::string& path, int flags, mode_t mode = 0) {
   return Fd(openat(at.get(), path.substr(from).c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
 }
 
-// Whether every file is there below `folder`, the reader's, a regular file of its size and
-// digest.
-bool Intact(int folder, const std::vector<CarriedFile>& files, std::string& why) {
-  std::vector<std::uint8_t> buffer(kChunk);
-  for (const CarriedFile& file : files) {
-    const Fd fd = OpenBelow(folder, file.path, O_RDONLY);
-    struct stat st {};
-    if (!fd.ok() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
-        static_cast<std::uint64_t>(st.st_size) != file.size) {
-      why = file.path + " is missing or not as unpacked";
-      return false;
-    }
-    crypto_generichash_state state;
-    crypto_generichash_init(&state, nullptr, 0, file.digest.size());
-    for (std::uint64_t at = 0; at < file.size;) {
-      const std::size_t n =
-          static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, file.size - at));
-      if (!ReadAt(fd.get(), at, std::span(buffer).first(n))) {
-        why = file.path + " can't be read";
-        return false;
-      }
-      crypto_generichash_update(&state, buffer.data(), n);
-      at += n;
-    }
-    std::array<std::uint8_t, 32> digest{};
-    crypto_generichash_final(&state, digest.data(), digest.size());
-    if (digest != file.digest) {
-      why = file.path + " is not the file carried (its digest differs)";
-      return false;
-    }
+// Why the file below `folder` is not the one carried, or nothing when it is: there, the
+// reader's, a regular file of its size and digest.
+std::optional<std::string> NotIntact(int folder, const CarriedFile& file,
+                                     std::vector<std::uint8_t>& buffer) {
+  const Fd fd = OpenBelow(folder, file.path, O_RDONLY);
+  struct stat st {};
+  if (!fd.ok() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+      static_cast<std::uint64_t>(st.st_size) != file.size) {
+    return file.path + " is missing or not as unpacked";
   }
-  return true;
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, file.digest.size());
+  for (std::uint64_t at = 0; at < file.size;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, file.size - at));
+    if (!ReadAt(fd.get(), at, std::span(buffer).first(n))) return file.path + " can't be read";
+    crypto_generichash_update(&state, buffer.data(), n);
+    at += n;
+  }
+  std::array<std::uint8_t, 32> digest{};
+  crypto_generichash_final(&state, digest.data(), digest.size());
+  if (digest != file.digest) return file.path + " is not the file carried (its digest differs)";
+  return std::nullopt;
+}
+
+// Whether every file below `folder` is the one carried; checked on a few threads, the largest
+// files first, as each start waits for it.
+bool Intact(int folder, const std::vector<CarriedFile>& files, std::string& why) {
+  std::vector<const CarriedFile*> order;
+  for (const CarriedFile& file : files) order.push_back(&file);
+  std::sort(order.begin(), order.end(),
+            [](const CarriedFile* a, const CarriedFile* b) { return a->size > b->size; });
+  std::atomic<std::size_t> next{0};
+  std::mutex lock;
+  std::optional<std::string> first;
+  const auto check = [&] {
+    std::vector<std::uint8_t> buffer(kChunk);
+    for (std::size_t i; (i = next++) < order.size();) {
+      if (std::optional<std::string> problem = NotIntact(folder, *order[i], buffer)) {
+        const std::lock_guard<std::mutex> held(lock);
+        if (!first) first = std::move(problem);
+        next = order.size();
+      }
+    }
+  };
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  std::vector<std::thread> helpers;
+  for (unsigned n = 1; n < threads; ++n) helpers.emplace_back(check);
+  check();
+  for (std::thread& helper : helpers) helper.join();
+  if (first) why = *first;
+  return !first;
 }
 
 // Everything below `name` in `parent`, then the folder itself.
