@@ -127,3 +127,47 @@ def case_portable_without_qt(session):
     check(libs in stderr and "link" in stderr, "standard error does not name the linked folder")
     check("libraries it carries" in stderr and "apt install" not in stderr,
           "standard error does not say the file's own libraries can't be used")
+
+
+@case(timeout=180)
+def case_portable_splash(session):
+    """Where the system has QtWebEngine (this machine), a portable file's splash page shows in
+    the web process on the system's own Qt, while the viewer runs on the Qt its file carries and
+    never loads a web engine itself; Continue leads to the document. In the baseline root, which
+    has no web engine, the same file goes straight to its document."""
+    from cases_splash import (SPLASH_SIZE, page_area, page_shown, press_continue,  # noqa: E402
+                              web_process_of)
+    from windows import bundled_splash  # noqa: E402
+    caption, working = "E2E portable splash", "portable-splash.pdf"
+    options = [*bundled_splash(*SPLASH_SIZE), "--portable"]
+    with running_viewer(session, "PortableSplash", caption, working, *options,
+                        opens=False) as program:
+        app = program.app
+        splash = app.wait_window(caption)
+        image, _, _ = h.wait_for("the splash page to be shown",
+                                 lambda: page_shown(splash, page_area()), timeout=30,
+                                 interval=0.3)
+        session.shot(splash, "splash")
+        web = web_process_of(app)
+        viewer_libraries, web_libraries = mapped(app.pid), mapped(web)
+        viewer_qt = sorted(p for p in viewer_libraries if "libQt6" in p)
+        web_qt = sorted(p for p in web_libraries if "libQt6" in p)
+        log(f"viewer: {len(viewer_qt)} Qt libraries; web process: {web_qt[:2]}")
+        check(viewer_qt and all("/zarqenta/libs/" in p for p in viewer_qt),
+              f"the viewer does not run on the carried Qt alone: {viewer_qt}")
+        check(not any("WebEngine" in p for p in viewer_libraries),
+              "the viewer loaded a web engine into its own process")
+        check(any("libQt6WebEngineCore" in p for p in web_qt) and
+              not any("/zarqenta/libs/" in p for p in web_qt),
+              f"the web process does not run on the system's Qt alone: {web_qt}")
+        press_continue(splash, image, SPLASH_SIZE)
+        window = h.wait_for("the viewer instead of the splash window",
+                            lambda: next(iter(app.windows(f"^{caption}$")), None)
+                            if splash not in app.windows() else None)
+        program.open_viewer("viewer-after-splash", window)
+
+    root = baseline_root()
+    with running_viewer(session, "PortableSplash2", caption, working, *options,
+                        wrap=in_root(root)) as program:
+        check(not any("WebEngine" in p for p in mapped(program.app.pid)),
+              "the viewer loaded a web engine into its own process")
