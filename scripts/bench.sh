@@ -5,7 +5,8 @@
 # 800 % and turning 12 pages, and close to exit. Prints a markdown table. Builds the release
 # preset first. Extra arguments go to tools/bench/bench.py, for a shorter run, e.g.
 #   scripts/bench.sh --sizes 3K,20M --folders tmpfs --runs 3 --no-memory
-# (--runs N, --memory-runs N, --sizes, --folders, --no-memory, --timeout S; see its --help).
+# (--runs N, --memory-runs N, --sizes, --folders, --no-memory, --timeout S, --portable for the
+# portable file's table; see its --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
