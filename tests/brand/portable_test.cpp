@@ -69,5 +69,18 @@ TEST_F(BrandTool, APortableFileRebrandedCarriesNoLibrariesUnlessAskedAgain) {
   EXPECT_EQ(ReadFile(Path("Branded")), ReadFile(Path("portable")));
 }
 
+// The launcher looks for the libraries where a file that carries none has its document: a
+// document that starts as they do is refused there, and taken behind them.
+TEST_F(BrandTool, ADocumentThatStartsAsCarriedLibrariesIsRefusedUnlessPortable) {
+  WriteFile(Path("odd.bin"), std::string(kCarriedMark) + "and more bytes");
+  const ToolRun refused = Tool(BuildArgs({"--not-pdf"}, "odd.bin"));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("brand it with --portable"), std::string::npos) << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(Path("Branded")));
+  if (!BuiltRegion()) GTEST_SKIP() << "built without the desktop viewer: no libraries to carry";
+  const ToolRun portable = Tool(BuildArgs({"--not-pdf", "--portable"}, "odd.bin"));
+  EXPECT_EQ(portable.status, 0) << portable.err;
+}
+
 }  // namespace
 }  // namespace zarqenta::brand

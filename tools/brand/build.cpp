@@ -38,6 +38,16 @@ namespace zarqenta::brand {
 
 namespace {
 
+bool StartsWithCarriedMark(const InputFile& file) {
+  std::uint8_t head[kCarriedMark.size()] = {};
+  try {
+    file.ReadAt(0, head);
+  } catch (const Failure&) {
+    return false;  // shorter than the mark
+  }
+  return std::string_view(reinterpret_cast<const char*>(head), sizeof head) == kCarriedMark;
+}
+
 bool StartsWithPdfMagic(const InputFile& file) {
   std::uint8_t head[kPdfMagic.size()] = {};
   try {
@@ -399,6 +409,12 @@ BuildPlan PlanBuild(const BuildOptions& o, const BuildHooks& hooks) {
   }
   if (!o.notPdf && !StartsWithPdfMagic(plan.document)) {
     throw ToolError(NotPdfText(o.document) + "; use --not-pdf to brand it anyway");
+  }
+  if (!o.carriedLibraries && StartsWithCarriedMark(plan.document)) {
+    // Where a file that carries no libraries has its document, the launcher looks for them.
+    throw ToolError(Printable(o.document) +
+                    " starts as the libraries a portable file carries do, and the viewer would "
+                    "take it for them; brand it with --portable");
   }
 
   if (o.splashPage) {
