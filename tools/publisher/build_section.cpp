@@ -33,6 +33,18 @@ BuildSection::BuildSection(QWidget* parent)
   auto* choose = new QPushButton("Choose...", this);
   choose->setObjectName("chooseOutput");
   outputProblem_ = new FieldProblem(Field::kOutput, "outputProblem", this);
+  blocked_ = new QLabel(this);
+  blocked_->setObjectName("buildBlocked");
+  blocked_->setAccessibleName("problem");
+  blocked_->setWordWrap(true);
+  blocked_->setStyleSheet("color: #b00020;");
+  blocked_->hide();
+
+  build_ = new QPushButton("&Build", this);
+  build_->setObjectName("build");
+  build_->setEnabled(false);
+  // At rest the portable choice stands beside it, after it in the Tab order too.
+  build_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   portable_ = new QCheckBox(this);
   portable_->setObjectName("portable");
   if (const std::optional<std::string> carried = brand::FindCarriedLibraries()) {
@@ -45,17 +57,6 @@ BuildSection::BuildSection(QWidget* parent)
     portable_->setText("Carry Qt along (not available: this publisher was built without it)");
     portable_->setEnabled(false);
   }
-  blocked_ = new QLabel(this);
-  blocked_->setObjectName("buildBlocked");
-  blocked_->setAccessibleName("problem");
-  blocked_->setWordWrap(true);
-  blocked_->setStyleSheet("color: #b00020;");
-  blocked_->hide();
-
-  build_ = new QPushButton("&Build", this);
-  build_->setObjectName("build");
-  build_->setEnabled(false);
-  build_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);  // alone in its row at rest
   progress_ = new QProgressBar(this);
   progress_->setObjectName("buildProgress");
   progress_->setAccessibleName("build progress");
@@ -89,16 +90,17 @@ BuildSection::BuildSection(QWidget* parent)
   outputRow->addWidget(output_, 1);
   outputRow->addWidget(choose);
   auto* buildRow = new QHBoxLayout;
-  buildRow->addWidget(build_, 0, Qt::AlignLeft);
+  buildRow->addWidget(build_);
+  buildRow->addWidget(portable_);
   buildRow->addWidget(progress_, 1);
   buildRow->addWidget(cancel_);
+  buildRow->addStretch();  // what the progress does not take
   auto* endRow = new QHBoxLayout;
   endRow->addWidget(status_, 1);
   endRow->addWidget(open_, 0, Qt::AlignTop);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(outputRow);
   layout->addWidget(outputProblem_);
-  layout->addWidget(portable_);
   layout->addWidget(blocked_);
   layout->addLayout(buildRow);
   layout->addLayout(endRow);
@@ -181,6 +183,7 @@ void BuildSection::Start(const brand::BuildOptions& options, Secret password) {
   progress_->setValue(0);
   progress_->show();
   cancel_->show();
+  portable_->hide();  // the progress takes its place in the row
   status_->setText("Building...");
   emit buildingChanged(true);
   worker_->Start(options, std::move(password));
@@ -233,6 +236,7 @@ void BuildSection::Ended(const QString& status, bool written) {
   cancel_->setEnabled(false);
   cancel_->hide();
   progress_->hide();
+  portable_->show();
   status_->setText(status);
   if (!written) {
     written_.clear();
