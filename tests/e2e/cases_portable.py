@@ -2,6 +2,7 @@
 baseline a portable file relies on (portable_root.sh), made once and kept under the build
 folder, the file run in it by chroot in a mount namespace of its own."""
 
+import fcntl
 import hashlib
 import os
 import shutil
@@ -24,6 +25,14 @@ def baseline_root():
     h.need_tool("unshare", "mount", "chroot", "tar")
     folder = os.path.join(h.Config.build_dir, "tests", "e2e", "portable-root")
     tarball = folder + ".tar.gz"
+    os.makedirs(os.path.dirname(folder), exist_ok=True)
+    # The cases that use the root make and unpack it one at a time.
+    with open(folder + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        return made_root(folder, tarball)
+
+
+def made_root(folder, tarball):
     made = subprocess.run(["sh", os.path.join(h.HERE, "portable_root.sh"), tarball],
                           capture_output=True, timeout=1500)
     said = (made.stdout + made.stderr).decode(errors="replace").strip()
