@@ -77,6 +77,21 @@ CarriedFile ParseLine(std::string_view line) {
 
 }  // namespace
 
+std::string CarriedPluginPath(std::string_view folder) {
+  return std::string(folder) + "/plugins";
+}
+
+std::string CarriedPlatformPluginPath(std::string_view folder) {
+  return CarriedPluginPath(folder) + "/platforms";
+}
+
+std::optional<std::string> ReaderPluginPath(std::string_view given, std::string_view folder) {
+  const std::string ours = CarriedPluginPath(folder);
+  if (given == ours) return std::nullopt;
+  if (given.starts_with(ours + ":")) return std::string(given.substr(ours.size() + 1));
+  return std::string(given);
+}
+
 std::optional<CarriedHeader> ReadCarriedHeader(std::span<const std::uint8_t> header) {
   if (header.size() < kCarriedHeaderBytes ||
       !std::equal(kCarriedMark.begin(), kCarriedMark.end(), header.begin())) {

@@ -36,6 +36,14 @@ inline constexpr std::uint64_t kMostManifestBytes = 1 << 20;
 inline constexpr std::uint64_t kMostCarriedFileBytes = std::uint64_t{1} << 30;
 inline constexpr std::uint64_t kMostCarriedBytes = std::uint64_t{4} << 30;
 
+// The carried plugin folders the launcher puts first in QT_PLUGIN_PATH and as
+// QT_QPA_PLATFORM_PLUGIN_PATH, for the unpacked `folder`.
+std::string CarriedPluginPath(std::string_view folder);
+std::string CarriedPlatformPluginPath(std::string_view folder);
+// QT_PLUGIN_PATH as the reader gave it, from `given` with the carried folder first; none when
+// the reader gave none.
+std::optional<std::string> ReaderPluginPath(std::string_view given, std::string_view folder);
+
 // Where the region starts behind a viewer image that ends at `imageEnd`.
 constexpr std::uint64_t CarriedRegionStart(std::uint64_t imageEnd) {
   return (imageEnd + 4095) / 4096 * 4096;

@@ -126,5 +126,27 @@ TEST(CarriedManifest, NamesTheLineThatIsWrong) {
   }
 }
 
+TEST(CarriedPlugins, AreTakenOutOfTheReadersPluginPathAlone) {
+  struct Case {
+    const char* given;
+    std::optional<std::string> reader;
+  };
+  const std::string folder = "/home/r/.cache/zarqenta/libs/ab";
+  EXPECT_EQ(CarriedPluginPath(folder), folder + "/plugins");
+  EXPECT_EQ(CarriedPlatformPluginPath(folder), folder + "/plugins/platforms");
+  for (const Case& c : {
+           Case{"/home/r/.cache/zarqenta/libs/ab/plugins", std::nullopt},
+           Case{"/home/r/.cache/zarqenta/libs/ab/plugins:/opt/qt/plugins", "/opt/qt/plugins"},
+           Case{"/opt/qt/plugins", "/opt/qt/plugins"},
+           // Another file's folder, or one whose name starts as this one's, stays.
+           Case{"/home/r/.cache/zarqenta/libs/abc/plugins",
+                "/home/r/.cache/zarqenta/libs/abc/plugins"},
+           Case{"/home/r/.cache/zarqenta/libs/ab/pluginsX:/a",
+                "/home/r/.cache/zarqenta/libs/ab/pluginsX:/a"},
+       }) {
+    EXPECT_EQ(ReaderPluginPath(c.given, folder), c.reader) << c.given;
+  }
+}
+
 }  // namespace
 }  // namespace zarqenta

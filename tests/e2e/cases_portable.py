@@ -169,6 +169,10 @@ def case_portable_splash(session):
         check(any("libQt6WebEngineCore" in p for p in web_qt) and
               not any("/zarqenta/libs/" in p for p in web_qt),
               f"the web process does not run on the system's Qt alone: {web_qt}")
+        with open(f"/proc/{web}/environ", "rb") as f:
+            environment = f.read().split(b"\0")
+        given = [e for e in environment if e.startswith(b"QT_") and b"/zarqenta/libs/" in e]
+        check(not given, f"the web process was started with the carried plugins: {given}")
         press_continue(splash, image, SPLASH_SIZE)
         window = h.wait_for("the viewer instead of the splash window",
                             lambda: next(iter(app.windows(f"^{caption}$")), None)

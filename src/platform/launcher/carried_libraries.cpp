@@ -408,30 +408,12 @@ bool LoadAll(const Region& region, const std::string& folder, bool ownOnly, std:
 
 // Qt's plugins looked for in the unpacked folder first, then where the reader said.
 void PointQtAt(const std::string& folder) {
-  std::string plugins = folder + "/plugins";
+  std::string plugins = CarriedPluginPath(folder);
   const char* given = std::getenv("QT_PLUGIN_PATH");
   if (given != nullptr && *given != '\0') plugins += std::string(":") + given;
   setenv("QT_PLUGIN_PATH", plugins.c_str(), 1);
-  setenv("QT_QPA_PLATFORM_PLUGIN_PATH", (folder + "/plugins/platforms").c_str(), 0);
+  setenv("QT_QPA_PLATFORM_PLUGIN_PATH", CarriedPlatformPluginPath(folder).c_str(), 0);
   setenv(kCarriedQtVariable, folder.c_str(), 1);
-}
-
-// The environment as the reader gave it to the viewer, for the system's Qt.
-void RestoreForSystemQt(const std::string& folder) {
-  const std::string ours = folder + "/plugins";
-  if (const char* given = std::getenv("QT_PLUGIN_PATH"); given != nullptr) {
-    const std::string_view value = given;
-    if (value == ours) {
-      unsetenv("QT_PLUGIN_PATH");
-    } else if (value.starts_with(ours + ":")) {
-      setenv("QT_PLUGIN_PATH", std::string(value.substr(ours.size() + 1)).c_str(), 1);
-    }
-  }
-  if (const char* given = std::getenv("QT_QPA_PLATFORM_PLUGIN_PATH");
-      given != nullptr && given == ours + "/platforms") {
-    unsetenv("QT_QPA_PLATFORM_PLUGIN_PATH");
-  }
-  unsetenv(kCarriedQtVariable);
 }
 
 }  // namespace
@@ -447,9 +429,9 @@ bool LoadCarriedLibraries(std::string& why) {
     const std::string name = FolderName(region->manifest);
     const char* carried = std::getenv(kCarriedQtVariable);
     if (std::getenv("ZARQENTA_WEB_PROCESS") != nullptr && carried != nullptr) {
-      // The viewer that started this process unpacked and checked the folder.
+      // The viewer that started this process unpacked and checked the folder, and gave the
+      // environment back as the reader had it (web/carried_qt.h).
       const std::string folder = carried;
-      RestoreForSystemQt(folder);
       if (!folder.ends_with("/" + name)) {
         why = "the web process was given another file's libraries";
         return false;

@@ -10,8 +10,8 @@
 //
 // The web process a portable viewer starts (ZARQENTA_WEB_PROCESS) runs on the system's own Qt,
 // which has the web engine: it loads only the libraries the viewer module needs of its own (no
-// Qt), and takes the plugin folders the viewer was given out of its environment again. The viewer
-// learns that it runs on the carried libraries by kCarriedQtVariable (container/
+// Qt); the viewer took the carried plugin folders out of the environment it starts it with. The
+// viewer learns that it runs on the carried libraries by kCarriedQtVariable (container/
 // carried_libraries.h), and then never loads the system's web engine into its own process.
 
 #include <string>

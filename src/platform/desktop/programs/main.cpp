@@ -154,6 +154,7 @@ extern "C" __attribute__((visibility("default"))) int ZarqentaViewerMain(int arg
   // The web engine's shared context is made when a page is first shown (web_module.h).
   QApplication app(qtArgc, qtArgv);
   app.setQuitOnLastWindowClosed(false);
+  zarqenta::desktop::GiveReaderQtEnvironmentBack();
 
   // Told to end by any signal that can be caught, or the display gone: the working copy goes
   // all the same.

@@ -49,6 +49,22 @@ bool RunsOnCarriedQt() {
   return folder != nullptr && *folder != '\0';
 }
 
+void GiveReaderQtEnvironmentBack() {
+  const char* folder = std::getenv(kCarriedQtVariable);
+  if (folder == nullptr || *folder == '\0') return;
+  if (const char* given = std::getenv("QT_PLUGIN_PATH"); given != nullptr) {
+    if (const std::optional<std::string> reader = ReaderPluginPath(given, folder)) {
+      setenv("QT_PLUGIN_PATH", reader->c_str(), 1);
+    } else {
+      unsetenv("QT_PLUGIN_PATH");
+    }
+  }
+  if (const char* given = std::getenv("QT_QPA_PLATFORM_PLUGIN_PATH");
+      given != nullptr && given == CarriedPlatformPluginPath(folder)) {
+    unsetenv("QT_QPA_PLATFORM_PLUGIN_PATH");
+  }
+}
+
 bool SystemWebEngineAvailable(const std::vector<std::string>& folders) {
   for (const char* soname : kSystemQtNeeded) {
     if (!FoundIn(folders, soname)) return false;

@@ -17,6 +17,11 @@ namespace zarqenta::desktop {
 // Whether this process runs on the carried Qt (the launcher said so).
 bool RunsOnCarriedQt();
 
+// Takes the carried plugin folders out of the environment again, once the application has read
+// them, so that no program this one starts (the desktop's browser, a web process on the system's
+// Qt) takes plugins of this Qt for its own. The mark that names the folder stays.
+void GiveReaderQtEnvironmentBack();
+
 // Whether the system has every Qt library the viewer module and its web module need, each of
 // Qt 6.4 or later, looked for in `folders` (by default the system's library folders).
 bool SystemWebEngineAvailable(const std::vector<std::string>& folders);
