@@ -34,7 +34,8 @@ printf '%%PDF-1.4\n%%%%EOF\r\n' >"$work/tiny.pdf"
 printf 'not a PDF at all\n' >"$work/other.bin"
 printf 'letmein\n' >"$work/password"
 
-b() { "$brand" build --viewer "$work/viewer" "$@"; }
+# The tiny documents are no whole PDF: the tool is told to brand them all the same.
+b() { "$brand" build --viewer "$work/viewer" --allow-damaged-document "$@"; }
 b --document "$sample" --output "$files/plain"
 b --document "$sample" --output "$files/full" --caption "Sample, all options" \
   --password-file "$work/password" --legacy-password --splash "https://example.org/splash.html" \

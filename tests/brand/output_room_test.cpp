@@ -4,12 +4,16 @@
 #include "brand/output_room.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "support/temp_folder.h"
@@ -50,17 +54,48 @@ TEST(OutputRoom, AMissingFolderOrAFullDiskIsToldByTheFolder) {
   EXPECT_TRUE(OutputRoomProblem(temp.Path() + "/file/out.zq", 1).has_value());
 }
 
+#ifndef _WIN32
+// The problem a folder of mode 0555 gives, asked as a user it does not let in: the caller, or
+// as the administrator (whom no mode stops) a child that has become "nobody".
+std::optional<std::string> ReadOnlyFolderProblem(const std::string& folder) {
+  if (::geteuid() != 0) return OutputRoomProblem(folder + "/out.zq", 1);
+  int pipe[2];
+  if (::pipe(pipe) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe[0]);
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    const std::optional<std::string> problem = OutputRoomProblem(folder + "/out.zq", 1);
+    const std::string said = problem ? "1" + *problem : "0";
+    (void)!::write(pipe[1], said.data(), said.size());
+    ::_exit(0);
+  }
+  ::close(pipe[1]);
+  std::string said;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+  ::close(pipe[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || said.empty()) return "the child failed";
+  if (said[0] == '0') return std::nullopt;
+  return said.substr(1);
+}
+
 TEST(OutputRoom, AReadOnlyFolderIsTold) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write into a read-only folder";
   const TempFolder temp;
+  // The way to it open to the child.
+  ASSERT_EQ(::chmod(temp.Path().c_str(), 0755), 0);
   const std::string folder = temp.Path() + "/locked";
   ASSERT_EQ(::mkdir(folder.c_str(), 0555), 0);
-  const auto problem = OutputRoomProblem(folder + "/out.zq", 1);
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  const std::optional<std::string> problem = ReadOnlyFolderProblem(folder);
   ::chmod(folder.c_str(), 0755);
   ASSERT_TRUE(problem.has_value());
   EXPECT_NE(problem->find("the folder " + folder + " cannot be written to"), std::string::npos)
       << *problem;
 }
+#endif
 
 TEST(OutputRoom, SizesReadAsAPersonReadsThem) {
   struct Case {

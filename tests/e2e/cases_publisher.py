@@ -145,6 +145,7 @@ def case_publisher_builds(session):
         xwindows.type_text(window.window, str(SPLASH_SIZE[1]))
         window.keys("alt+w")  # protect with a password
         window.fill("t", PASSWORD)
+        window.keys("Tab")  # left: the field under it asks for the password again
         text = window.text("password-once")
         check(images.text_contains(text, "type the password once more"),
               f"a password typed once is not refused: {text!r}")
@@ -155,8 +156,8 @@ def case_publisher_builds(session):
               f"the password's strength is not shown: {text!r}")
         window.keys("alt+b")
         report = wait_built(window, output, "built")
-        check(images.text_contains(report, "protected yes (encrypted, interactive)"),
-              f"the window does not show the tool's summary: {report!r}")
+        check(images.text_contains(report, "Encrypted: yes, with a password"),
+              f"the window does not say what was built: {report!r}")
 
         # What the file holds is what was entered.
         listing = inspect_json(output)
@@ -400,16 +401,12 @@ def case_publisher_use_settings(session):
                             "--no-resume", "--expires", "2099-12-31")
     with publisher(session) as window:
         shown = open_in_window(session, window, branded)
+        # What a publisher asks of the file, in words; the raw listing waits behind Details.
         text = images.read_text(session.shot(shown, "inspect"))
-        # The listing's end, where its protection is, after a click in it: Ctrl+End.
-        g = xwindows.geometry(shown)
-        xwindows.click(shown, g["WIDTH"] // 2, g["HEIGHT"] // 2)
-        xwindows.key(shown, "ctrl+End")
-        time.sleep(1)
-        text += " " + images.read_text(session.shot(shown, "inspect-end"))
-        for wanted in ("protection", "encrypted", "formcaption", "Earlier issue"):
+        for wanted in ("Encrypted: yes", "Caption: Earlier issue", "may not print",
+                       "2099-12-31", "opens on the first page"):
             check(images.text_contains(text, wanted),
-                  f"the listing does not show {wanted!r}: {text!r}")
+                  f"the inspection does not say {wanted!r}: {text!r}")
         check(PASSWORD.lower() not in text.lower(), "the listing shows the password")
         xwindows.key(shown, "alt+u")
         h.wait_for("the inspect window to go", lambda: not xwindows.is_viewable(shown), timeout=10)
@@ -418,6 +415,11 @@ def case_publisher_use_settings(session):
         for wanted in ("Earlier issue", "https://example.org/thanks", "2099-12-31"):
             check(images.text_contains(text, wanted),
                   f"the form does not show {wanted!r}: {text!r}")
+        # The form asks for the password a new build needs once Build is pressed (a form filled
+        # from a file shows no problem before then).
+        window.keys("alt+b")
+        time.sleep(0.5)
+        text = window.text("build-asks-password")
         check(images.text_contains(text, "type the password a reader will need"),
               f"the form does not ask for a password: {text!r}")
     # What the form held when it closed, as it remembers it.

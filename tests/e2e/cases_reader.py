@@ -214,6 +214,65 @@ def case_reader_find(session):
         check(" of " not in text, f"the find bar is still there after Escape: {text!r}")
 
 
+def expect_count(viewer, label, count_text):
+    """The count beside the find field reads count_text within a few seconds."""
+    def probe():
+        return count_text.replace(" ", "") in read_find_bar(viewer)
+    try:
+        h.wait_for(f"the find bar to read {count_text!r}", probe, timeout=6)
+    except h.CaseFailure:
+        viewer.shot(f"{label}-find-bar")
+        raise h.CaseFailure(f"{label}: the find bar reads {read_find_bar(viewer)!r}, not "
+                            f"{count_text!r}")
+
+
+def click_find_option(viewer, caption):
+    """A click on the caption of one of the find bar's options, where it is read on the screen
+    along the top of the document area."""
+    x, y, w, _ = viewer.pdf_rect()
+    strip = images.Image.of_window(viewer.window).crop(x, y, w, 60)
+    words = images.read_words(strip)
+    # Tesseract reads the short "Aa" beside a ticked box as "A" now and then.
+    found = [word for word in words
+             if word[4] == caption or (len(caption) <= 2 and word[4] == caption[0])]
+    if not found:
+        viewer.shot(f"option-{caption}")
+        raise h.CaseFailure(f"no {caption!r} on the find bar; read {[w[4] for w in words]}")
+    left, top, width, height, _ = found[-1]
+    log(f"click the find option {caption!r}")
+    xwindows.click(viewer.window, x + left + width / 2, y + top + height / 2)
+    viewer.shot(f"clicked-{caption}")
+
+
+@case(timeout=180)
+def case_reader_find_options(session):
+    """The find bar's options change what it finds: "Needle" is every needle, and none with
+    match case; "need" is found inside every needle, and nowhere as a whole word, where the
+    whole "needle" still is."""
+    document = reader_document(session)
+    with running_viewer(session, "Options", "E2E find options", "options.pdf",
+                        document=document) as program:
+        viewer = program.viewer
+        n = len(d.READER_FIND_PAGES)
+        viewer.key("ctrl+f")
+        time.sleep(0.3)
+        xwindows.type_text(viewer.window, d.READER_FIND_WORD.capitalize())
+        expect_count(viewer, "any-case", f"1 of {n}")
+        click_find_option(viewer, "Aa")
+        expect_count(viewer, "match-case", "No hits")
+        click_find_option(viewer, "Aa")
+        expect_count(viewer, "any-case-again", f"1 of {n}")
+
+        viewer.key("ctrl+a")
+        xwindows.type_text(viewer.window, d.READER_FIND_WORD[:4])
+        expect_count(viewer, "inside-words", f"1 of {n}")
+        click_find_option(viewer, "Word")
+        expect_count(viewer, "whole-word", "No hits")
+        viewer.key("ctrl+a")
+        xwindows.type_text(viewer.window, d.READER_FIND_WORD)
+        expect_find(viewer, "whole-needle", f"1 of {n}", 0)
+
+
 @case(timeout=120)
 def case_reader_select_copy(session):
     """A drag across a line selects its words: the selection clipboard has them at once, the

@@ -187,6 +187,24 @@ def read_lines(image, scale=4):
     return sorted(found, key=lambda line: line.top)
 
 
+def read_words(image, scale=4):
+    """The words tesseract reads in the image, each as (left, top, width, height, text) in the
+    image's pixels, so that a caption can be clicked where it is read."""
+    need_tool("tesseract")
+    header = f"P6\n{image.width} {image.height}\n255\n".encode()
+    png = run(["convert", "ppm:-", "-resize", f"{scale * 100}%", "-colorspace", "Gray",
+               "png:-"], input=header + image.data).stdout
+    out = run(["tesseract", "stdin", "stdout", "--psm", "11", "tsv"], input=png).stdout
+    words = []
+    for row in out.decode(errors="replace").splitlines()[1:]:
+        fields = row.split("\t")
+        if len(fields) < 12 or fields[0] != "5" or not fields[11].strip():
+            continue
+        left, top, width, height = (int(f) / scale for f in fields[6:10])
+        words.append((left, top, width, height, fields[11].strip()))
+    return words
+
+
 def text_contains(text, wanted, ratio=0.88):
     """Whether the OCR text holds wanted, allowing a misread letter or two in a long phrase."""
     if wanted in text:

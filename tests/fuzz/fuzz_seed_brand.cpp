@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
     if (argc == 5) options.sign = argv[4];
     options.force = true;
     options.quiet = true;
+    // The seeds' documents are the smallest that read as PDF, not whole ones.
+    options.allowDamaged = true;
     zarqenta::fuzzing::FastKeyCryptography crypto;
     return zarqenta::brand::RunBuild(options, crypto);
   } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/failure.h"
@@ -239,15 +241,43 @@ TEST(HostileFolders, AMemoryFolderNotTheReadersGivesWayOrIsNamed) {
   ASSERT_EQ(::mkdir((shm / "run").c_str(), 0700), 0);
   EXPECT_EQ(posix::MemoryFolders(shm / "run/zarqenta/", shm.Path()),
             (std::vector<std::string>{shm / "run/zarqenta/", ours}));
+  const std::string privatePrefix = "zarqenta-" + std::to_string(::geteuid()) + "-";
   for (const Hostile& h : kHostile) {
     SCOPED_TRACE(h.what);
     TempFolder elsewhere;
     const std::string hostile = shm / "run/zarqenta";
     std::filesystem::remove_all(hostile);
     if (!h.make(hostile, elsewhere.Path())) continue;
-    const std::string refusal = "The folder " + hostile + " " + h.why;
     EXPECT_EQ(posix::MemoryIdentityFolder({hostile, ours}, kIdentity, kSmall),
               ours + kIdentity + "/");
+    // Alone, it gives way to a private folder beside it, of a name no one could take first:
+    // the reader's own, 0700, in memory; the next start finds it among the memory folders.
+    const std::string taken = posix::MemoryIdentityFolder({hostile}, kIdentity, kSmall);
+    const std::string privateFolder =
+        taken.substr(0, taken.size() - std::string_view(kIdentity).size() - 1);
+    EXPECT_EQ(privateFolder.rfind(shm / ("run/" + privatePrefix), 0), 0u) << taken;
+    EXPECT_EQ(privateFolder.size(), (shm / ("run/" + privatePrefix)).size() + 7) << taken;
+    struct stat st {};
+    ASSERT_EQ(::lstat(privateFolder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_TRUE(posix::IsInMemory(privateFolder));
+    const std::vector<std::string> found = posix::MemoryFolders(disk / "zarqenta/", shm / "run");
+    EXPECT_NE(std::find(found.begin(), found.end(), privateFolder), found.end());
+    std::filesystem::remove_all(privateFolder);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path()));
+    std::filesystem::remove_all(ours);
+  }
+  // Where no private folder can be made in memory beside it (here: it lies on a disk), the
+  // folder refused is named, and no other folder is blamed.
+  for (const Hostile& h : kHostile) {
+    SCOPED_TRACE(h.what);
+    TempFolder elsewhere;
+    const std::string hostile = disk / "zarqenta";
+    std::filesystem::remove_all(hostile);
+    if (!h.make(hostile, elsewhere.Path())) continue;
+    const std::string refusal = "The folder " + hostile + " " + h.why;
     try {
       (void)posix::MemoryIdentityFolder({hostile}, kIdentity, kSmall);
       ADD_FAILURE() << "no folder was safe";
@@ -256,11 +286,9 @@ TEST(HostileFolders, AMemoryFolderNotTheReadersGivesWayOrIsNamed) {
       EXPECT_EQ(f.Description(), refusal);
       const std::string message = StartFailureMessage(StartStep::WorkingCopy, f);
       EXPECT_NE(message.find("Error 75: " + refusal), std::string::npos) << message;
-      // No other folder is blamed.
       EXPECT_EQ(message.find("runtime folder"), std::string::npos) << message;
     }
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path()));
-    std::filesystem::remove_all(ours);
   }
 }
 

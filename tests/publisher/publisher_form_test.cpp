@@ -21,6 +21,7 @@
 #include "brand/tool_error.h"
 #include "container/settings_store.h"
 #include "native_platform.h"
+#include "publisher/file_words.h"
 #include "support/temp_folder.h"
 #include "support/test_helpers.h"
 #include "support/viewer_elf.h"
@@ -738,6 +739,119 @@ TEST(PublisherFormKeys, TheFormIsRememberedAndBadKeysKeepTheDefaults) {
       {"noPrint", "true"},     {"unknown", "whatever"},
   };
   EXPECT_EQ(FormFromKeys(bad), PublisherForm());
+}
+
+}  // namespace
+}  // namespace zarqenta::publisher
+
+namespace zarqenta::publisher {
+namespace {
+
+std::map<std::string, std::string> FactsByTopic(const brand::Inspection& inspection) {
+  std::map<std::string, std::string> facts;
+  for (const FileFact& fact : FileFacts(inspection)) facts[fact.topic] = fact.words;
+  return facts;
+}
+
+// A built file said as a publisher asks of it: each choice in its words, from inspect's data.
+TEST_F(PublisherFormTest, ABuiltFileIsSaidInAPublishersWords) {
+  struct Case {
+    const char* name;
+    std::function<void(PublisherForm&)> choose;
+    std::map<std::string, std::string> said;  // a topic's words hold each text
+  };
+  const std::vector<Case> cases = {
+      {"plain",
+       [](PublisherForm&) {},
+       {{"Signed", "not signed"},
+        {"Intact", "yes: the viewer, the document are as they were built"},
+        {"Reader", "may print, may copy text, opens where they left off"},
+        {"Expires", "never"},
+        {"Encrypted", "no"},
+        {"Caption", "manual"},
+        {"Splash", "none"}}},
+      {"everything a publisher chooses",
+       [&](PublisherForm& f) {
+         f.plain[setting::kCaption] = "The Manual";
+         f.password = true;
+         f.kdf = "moderate";
+         f.signKey = key;
+         f.expires = "2099-01-31";
+         f.noPrint = true;
+         f.noCopy = true;
+         f.noResume = true;
+         f.splash = SplashKind::kEmbedded;
+         f.splashPage = folder / "splash/index.html";
+         f.splashAssets = folder / "splash";
+       },
+       {{"Signed", "by the publisher key "},
+        {"Intact", "and the splash page are as they were built"},
+        {"Reader", "may not print, may not copy text, opens on the first page every time"},
+        {"Expires", "after 2099-01-31"},
+        {"Encrypted", "yes, with a password; Moderate: about 0.5 s and 256 MiB to open"},
+        {"Caption", "The Manual"},
+        {"Splash", "a page carried in the file (index.html with 1 file)"},
+        {"Viewer", "format 4 or later"}}},
+      {"a web splash",
+       [](PublisherForm& f) {
+         f.splash = SplashKind::kAddress;
+         f.splashAddress = "https://example.org/welcome";
+       },
+       {{"Splash", "the web page https://example.org/welcome"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PublisherForm form = Form();
+    c.choose(form);
+    std::filesystem::remove(form.output);
+    BuildForm(form, "pw");
+    const brand::Inspection inspection = brand::InspectFile(form.output);
+    const std::map<std::string, std::string> facts = FactsByTopic(inspection);
+    for (const auto& [topic, words] : c.said) {
+      ASSERT_TRUE(facts.contains(topic)) << topic;
+      EXPECT_NE(facts.at(topic).find(words), std::string::npos) << topic << ": " << facts.at(topic);
+    }
+    for (const FileFact& fact : FileFacts(inspection)) EXPECT_FALSE(fact.warning) << fact.words;
+    // The signature names the key as the viewer tells a reader: its first four groups.
+    if (!form.signKey.empty()) {
+      const std::string& whole = inspection.protection.fingerprint;
+      const std::string shown = whole.substr(0, 19);
+      EXPECT_NE(facts.at("Signed").find(shown + ","), std::string::npos) << facts.at("Signed");
+    }
+    const std::string built = BuiltWords("out", 1234567, inspection);
+    EXPECT_EQ(built.rfind("Built out (1.2 MB).", 0), 0u) << built;
+    EXPECT_EQ(built.find("Intact"), std::string::npos) << built;
+  }
+
+  // A document changed after it was signed: the signature and the digests say so, as warnings.
+  PublisherForm form = Form();
+  form.signKey = key;
+  std::filesystem::remove(form.output);
+  BuildForm(form);
+  brand::Inspection inspection = brand::InspectFile(form.output);
+  {
+    Bytes file = ReadFile(form.output);
+    const std::size_t at = static_cast<std::size_t>(*inspection.region.position) - 1 + 20;
+    file[at] ^= 0xff;
+    WriteFile(form.output, file);
+  }
+  inspection = brand::InspectFile(form.output);
+  std::map<std::string, bool> warned;
+  for (const FileFact& fact : FileFacts(inspection)) warned[fact.topic] = fact.warning;
+  EXPECT_TRUE(warned["Signed"]);
+  EXPECT_TRUE(warned["Intact"]);
+  EXPECT_NE(FactsByTopic(inspection)["Intact"].find("the document changed"), std::string::npos);
+}
+
+TEST(FileWords, SizesAndLevelsInAPublishersTerms) {
+  EXPECT_EQ(SizeWords(999), "999 bytes");
+  EXPECT_EQ(SizeWords(812'400), "812 KB");
+  EXPECT_EQ(SizeWords(12'345'678), "12.3 MB");
+  EXPECT_EQ(SizeWords(std::int64_t{2'500'000'000}), "2.50 GB");
+  for (const std::string_view level : brand::kKdfChoices) {
+    EXPECT_NE(KdfLevelWords(level).find("to open"), std::string_view::npos) << level;
+  }
+  EXPECT_TRUE(KdfLevelWords("fast").empty());
 }
 
 }  // namespace

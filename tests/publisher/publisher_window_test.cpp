@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -348,6 +349,112 @@ TEST_F(PublisherWindowTest, TheLastBuildsOutcomeGoesWhenTheFormChanges) {
   EXPECT_EQ(status->text(), "");
   EXPECT_TRUE(window.findChild<QPushButton*>("openIt")->isHidden());
   EXPECT_TRUE(window.findChild<QWidget*>("buildReport")->isHidden());
+}
+
+// A window made once its viewer is there, so that only the form's fields hold Build back.
+class FreshWindowTest : public PublisherWindowTest {
+ protected:
+  FreshWindowTest() : fresh{QString::fromStdString(viewer)} {}
+  QLineEdit* FreshField(const char* name) { return fresh.findChild<QLineEdit*>(name); }
+  QStringList FreshProblems() {
+    QStringList shown;
+    // Each field's problem; what Build waits for is said beside it, apart.
+    for (const QLabel* label : fresh.findChildren<QLabel*>()) {
+      if (label->accessibleName() == "problem" && !label->isHidden() &&
+          label->objectName() != "buildBlocked") {
+        shown << label->text();
+      }
+    }
+    return shown;
+  }
+  QPushButton* FreshBuild() { return fresh.findChild<QPushButton*>("build"); }
+  PublisherWindow fresh;
+};
+
+// Nothing is red before the publisher does anything; a field edited, or left after it had the
+// keyboard, says its problem; Build pressed says every field's and takes the keyboard to the
+// first.
+TEST_F(FreshWindowTest, AProblemShowsOnceItsFieldIsTouchedOrBuildIsPressed) {
+  EXPECT_TRUE(FreshProblems().isEmpty()) << FreshProblems().join("\n").toStdString();
+  EXPECT_TRUE(FreshBuild()->isEnabled());
+
+  FreshField("exitAddress")->setText("ftp://example.org");  // edited
+  EXPECT_EQ(FreshProblems().size(), 1) << FreshProblems().join("\n").toStdString();
+  EXPECT_FALSE(FreshBuild()->isEnabled());
+  EXPECT_EQ(fresh.findChild<QLabel*>("buildBlocked")->text(),
+            "Build waits for the field marked above.");
+  FreshField("exitAddress")->clear();
+  EXPECT_TRUE(FreshProblems().isEmpty()) << FreshProblems().join("\n").toStdString();
+
+  QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);  // left, never edited
+  QApplication::sendEvent(FreshField("output"), &left);
+  ASSERT_EQ(FreshProblems().size(), 1);
+  EXPECT_TRUE(FreshProblems().front().contains("output") ||
+              FreshProblems().front().contains("save"))
+      << FreshProblems().front().toStdString();
+  QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);  // the window lost it
+  QApplication::sendEvent(FreshField("documentPath"), &away);
+  EXPECT_EQ(FreshProblems().size(), 1);
+
+  FreshBuild()->setEnabled(true);  // as it is while no problem shows
+  FreshBuild()->click();
+  EXPECT_EQ(FreshProblems().size(), 2) << FreshProblems().join("\n").toStdString();
+  EXPECT_TRUE(FreshProblems().join("\n").contains("choose the PDF document"));
+  EXPECT_FALSE(FreshBuild()->isEnabled());
+  EXPECT_EQ(fresh.focusWidget(), FreshField("documentPath"));
+}
+
+// Where each control is in the window, by its name.
+std::map<QString, QRect> ControlPlaces(const QWidget& window) {
+  std::map<QString, QRect> places;
+  for (const QWidget* w : window.findChildren<QWidget*>()) {
+    const bool control = qobject_cast<const QLineEdit*>(w) ||
+                         qobject_cast<const QAbstractButton*>(w) ||
+                         w->inherits("QAbstractSpinBox") || w->inherits("QComboBox");
+    if (!control || w->objectName().isEmpty() || w->objectName().startsWith("qt_")) continue;
+    places[w->objectName()] = QRect(w->mapTo(&window, QPoint(0, 0)), w->size());
+  }
+  return places;
+}
+
+// A problem coming or going moves no control: each message has its room kept, the box that
+// builds a damaged document too, and what Build waits for is said beside it.
+TEST_F(FreshWindowTest, NoControlMovesWhenProblemsComeAndGo) {
+  WriteFile(folder / "cut.pdf", OnePagePdf().substr(0, 150));
+  fresh.resize(800, 900);
+  fresh.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+  const auto settle = [] {
+    for (int i = 0; i < 5; ++i) {
+      QCoreApplication::processEvents();
+      QTest::qWait(10);
+    }
+  };
+  settle();
+  const std::map<QString, QRect> before = ControlPlaces(fresh);
+  ASSERT_TRUE(before.contains("build") && before.contains("exitAddress") &&
+              before.contains("output") && before.contains("password"));
+
+  FreshBuild()->click();  // every field's problem
+  FreshField("documentPath")->setText(QString::fromStdString(folder / "cut.pdf"));
+  FreshField("exitAddress")->setText("ftp://example.org");
+  FreshField("caption")->setText(QString(300, 'x') + "\x01");
+  fresh.findChild<QCheckBox*>("protectWithPassword")->setChecked(true);
+  FreshField("password")->setText("password");
+  settle();
+  EXPECT_GE(FreshProblems().size(), 4) << FreshProblems().join("\n").toStdString();
+  EXPECT_FALSE(fresh.findChild<QCheckBox*>("allowDamaged")->isHidden());
+  EXPECT_EQ(ControlPlaces(fresh), before);
+
+  FreshField("documentPath")->setText(QString::fromStdString(document));
+  FreshField("output")->setText(QString::fromStdString(folder / "Manual.zq"));
+  FreshField("exitAddress")->clear();
+  FreshField("caption")->clear();
+  FreshField("password")->clear();
+  fresh.findChild<QCheckBox*>("protectWithPassword")->setChecked(false);
+  settle();
+  EXPECT_TRUE(FreshProblems().isEmpty()) << FreshProblems().join("\n").toStdString();
+  EXPECT_EQ(ControlPlaces(fresh), before);
 }
 
 // The remembered form names the signing key's path and the publisher's addresses: the file and

@@ -38,6 +38,10 @@ TEST(SplashPreview, AWindowOfTheAskedSizeIsLaidOutAsTheViewerLaysItOut) {
   EXPECT_EQ(p->visiblePage, (PixelRect{24, 24, 587, 380}));
   EXPECT_EQ(p->button, (PixelRect{264, 413, 121, 25}));
   EXPECT_EQ(p->buttonCaption, "Click Here To Continue");
+  // Said as the page and the window's inside the layout gives, not as the size typed.
+  EXPECT_EQ(SeenSizeWords(*p),
+            "A reader sees the page at 587 \u00d7 380 pixels, in a window 624 \u00d7 442 inside "
+            "its frame.");
   EXPECT_EQ(p->caption, "The Manual");
   EXPECT_FALSE(p->rightScrollBar || p->bottomScrollBar);
   EXPECT_FALSE(

@@ -22,6 +22,7 @@
 #include "brand/output_file.h"
 #include "brand/output_room.h"
 #include "brand/page_files.h"
+#include "brand/page_references.h"
 #include "brand/pdf_structure.h"
 #include "brand/portable.h"
 #include "brand/printable.h"
@@ -419,6 +420,13 @@ BuildPlan PlanBuild(const BuildOptions& o, const BuildHooks& hooks) {
 
   if (o.splashPage) {
     const std::vector<EmbeddedPageFile> files = CollectEmbeddedPage(*o.splashPage, o.splashAssets);
+    std::vector<std::string> carried;
+    for (const EmbeddedPageFile& f : files) carried.push_back(f.name);
+    const std::vector<std::uint8_t>& html = files.front().bytes;
+    for (const MissingReference& missing : MissingPageReferences(
+             std::string_view(reinterpret_cast<const char*>(html.data()), html.size()), carried)) {
+      Warn(hooks, MissingReferenceText(*o.splashPage, missing));
+    }
     try {
       plan.pageRegion = EncodeEmbeddedPage(files);
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QFormLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -15,6 +16,7 @@
 #include "base/failure.h"
 #include "brand/keys.h"
 #include "brand/listing.h"
+#include "publisher/file_words.h"
 
 namespace zarqenta::publisher {
 
@@ -28,6 +30,23 @@ BrandedFileDialog::BrandedFileDialog(const QString& path, const brand::Inspectio
   auto* heading = new QLabel(QString("What %1 holds, as the viewer reads it:").arg(path), this);
   heading->setWordWrap(true);
   heading->setTextFormat(Qt::PlainText);
+  // What a publisher asks of a file first, in words; the listing behind Details.
+  auto* facts = new QWidget(this);
+  facts->setObjectName("inspectFacts");
+  auto* factsLayout = new QFormLayout(facts);
+  for (const FileFact& fact : FileFacts(inspection)) {
+    auto* words = new QLabel(QString::fromStdString(fact.words), facts);
+    words->setObjectName("fact" + QString::fromStdString(fact.topic));
+    words->setWordWrap(true);
+    words->setTextFormat(Qt::PlainText);
+    words->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (fact.warning) words->setStyleSheet("color: #b00020;");
+    factsLayout->addRow(QString::fromStdString(fact.topic) + ":", words);
+  }
+  auto* details = new QPushButton("&Details", this);
+  details->setObjectName("inspectDetails");
+  details->setCheckable(true);
+  details->setToolTip("Every setting the file carries, as zarqenta-brand inspect lists it");
   auto* listing = new QPlainTextEdit(this);
   listing->setObjectName("inspectListing");
   listing->setAccessibleName("listing");
@@ -38,6 +57,8 @@ BrandedFileDialog::BrandedFileDialog(const QString& path, const brand::Inspectio
   listing->setTabStopDistance(17 * QFontMetricsF(listing->font()).horizontalAdvance(' '));
   listing->setPlainText(QString::fromStdString(brand::TextListing(
       inspection.entries, inspection.region, inspection.page, inspection.protection)));
+  listing->hide();
+  connect(details, &QPushButton::toggled, listing, &QWidget::setVisible);
 
   QStringList notes;
   notes << "\"Use these settings\" fills the form for a new build, without this file's password "
@@ -89,11 +110,14 @@ BrandedFileDialog::BrandedFileDialog(const QString& path, const brand::Inspectio
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(heading);
+  layout->addWidget(facts);
+  layout->addWidget(details, 0, Qt::AlignLeft);
   layout->addWidget(listing, 1);
   layout->addWidget(notesLabel);
   layout->addWidget(verified);
   layout->addWidget(buttons);
-  resize(860, 900);
+  layout->addStretch(0);
+  resize(860, 640);
 }
 
 BrandedFileDialog* OpenBrandedFile(QWidget* parent) {

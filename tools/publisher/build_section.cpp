@@ -14,10 +14,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <exception>
 
+#include "brand/listing.h"
 #include "brand/portable.h"
 #include "publisher/build_worker.h"
 #include "publisher/field_problem.h"
+#include "publisher/file_words.h"
 
 namespace zarqenta::publisher {
 
@@ -33,28 +36,35 @@ BuildSection::BuildSection(QWidget* parent)
   auto* choose = new QPushButton("Choose...", this);
   choose->setObjectName("chooseOutput");
   outputProblem_ = new FieldProblem(Field::kOutput, "outputProblem", this);
+  outputProblem_->Watch({output_});
   blocked_ = new QLabel(this);
   blocked_->setObjectName("buildBlocked");
   blocked_->setAccessibleName("problem");
   blocked_->setWordWrap(true);
+  blocked_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   blocked_->setStyleSheet("color: #b00020;");
   blocked_->hide();
+  // Beside Build, in a row as high as its two lines whether it shows or not.
+  blocked_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  blocked_->setFixedHeight(2 * blocked_->fontMetrics().lineSpacing() + 2);
 
   build_ = new QPushButton("&Build", this);
   build_->setObjectName("build");
   build_->setEnabled(false);
-  // At rest the portable choice stands beside it, after it in the Tab order too.
+  // The portable choice stands beside it, after it in the Tab order too; the window's rows stay
+  // as they were.
   build_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   portable_ = new QCheckBox(this);
   portable_->setObjectName("portable");
   if (const std::optional<std::string> carried = brand::FindCarriedLibraries()) {
     const double mebibytes =
         static_cast<double>(brand::OpenCarriedRegion(*carried).size) / (1024.0 * 1024.0);
-    portable_->setText(QString("Carry Qt along, to open where it is not installed (adds %1 MiB "
-                               "to the file)")
-                           .arg(mebibytes, 0, 'f', 1));
+    portable_->setText(QString("Opens without Qt (adds %1 MiB)").arg(mebibytes, 0, 'f', 1));
+    portable_->setToolTip(
+        "The file carries Qt and the libraries it needs, so that it opens where they are not "
+        "installed");
   } else {
-    portable_->setText("Carry Qt along (not available: this publisher was built without it)");
+    portable_->setText("Opens without Qt (not in this build)");
     portable_->setEnabled(false);
   }
   progress_ = new QProgressBar(this);
@@ -77,8 +87,7 @@ BuildSection::BuildSection(QWidget* parent)
   report_->setObjectName("buildReport");
   report_->setAccessibleName("build report");
   report_->setReadOnly(true);
-  report_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  report_->setMaximumHeight(90);
+  report_->setMaximumHeight(170);
   report_->hide();
   open_ = new QPushButton("&Open it", this);
   open_->setObjectName("openIt");
@@ -90,18 +99,18 @@ BuildSection::BuildSection(QWidget* parent)
   outputRow->addWidget(output_, 1);
   outputRow->addWidget(choose);
   auto* buildRow = new QHBoxLayout;
-  buildRow->addWidget(build_);
-  buildRow->addWidget(portable_);
+  buildRow->addWidget(build_, 0, Qt::AlignLeft);
   buildRow->addWidget(progress_, 1);
   buildRow->addWidget(cancel_);
-  buildRow->addStretch();  // what the progress does not take
+  buildRow->addWidget(portable_);
+  buildRow->addWidget(blocked_, 1);
+  buildRow->addStrut(blocked_->height());
   auto* endRow = new QHBoxLayout;
   endRow->addWidget(status_, 1);
   endRow->addWidget(open_, 0, Qt::AlignTop);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(outputRow);
   layout->addWidget(outputProblem_);
-  layout->addWidget(blocked_);
   layout->addLayout(buildRow);
   layout->addLayout(endRow);
   layout->addWidget(report_);
@@ -124,7 +133,17 @@ BuildSection::BuildSection(QWidget* parent)
     report_->show();
   });
   connect(worker_, &BuildWorker::succeeded, this, [this](const QString& summary) {
-    report_->appendPlainText(summary);
+    // What was built, in words, from the file as the viewer reads it; the tool's line when it
+    // can't be read back.
+    QString words = summary;
+    try {
+      const std::string path = written_.toStdString();
+      words =
+          QString::fromStdString(BuiltWords(QFileInfo(written_).fileName().toStdString(),
+                                            QFileInfo(written_).size(), brand::InspectFile(path)));
+    } catch (const std::exception&) {
+    }
+    report_->appendPlainText(words);
     report_->show();
     Ended("Built.", true);
   });
@@ -181,9 +200,9 @@ void BuildSection::Start(const brand::BuildOptions& options, Secret password) {
   report_->clear();
   report_->hide();
   progress_->setValue(0);
+  blocked_->hide();
   progress_->show();
   cancel_->show();
-  portable_->hide();  // the progress takes its place in the row
   status_->setText("Building...");
   emit buildingChanged(true);
   worker_->Start(options, std::move(password));
@@ -236,7 +255,6 @@ void BuildSection::Ended(const QString& status, bool written) {
   cancel_->setEnabled(false);
   cancel_->hide();
   progress_->hide();
-  portable_->show();
   status_->setText(status);
   if (!written) {
     written_.clear();

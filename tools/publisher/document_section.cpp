@@ -55,14 +55,18 @@ DocumentSection::DocumentSection(QWidget* parent)
   auto* choose = new QPushButton("Choose...", this);
   choose->setObjectName("chooseDocument");
   choose->setAccessibleName("choose the document");
-  problem_ = new FieldProblem(Field::kDocument, "documentProblem", this);
+  problem_ = new FieldProblem(Field::kDocument, "documentProblem", this, 2);
   allowDamaged_ =
       new QCheckBox(QString::fromUtf8(kAllowDamagedLabel.data(),
                                       static_cast<qsizetype>(kAllowDamagedLabel.size())),
                     this);
   allowDamaged_->setObjectName("allowDamaged");
   allowDamaged_->setToolTip("Readers may get an error in place of its pages");
-  allowDamaged_->hide();  // shown for a document refused as damaged
+  allowDamaged_->hide();  // shown for a document refused as damaged, in room kept for it
+  QSizePolicy kept = allowDamaged_->sizePolicy();
+  kept.setRetainSizeWhenHidden(true);
+  allowDamaged_->setSizePolicy(kept);
+  problem_->Watch({path_});
 
   thumbnail_ = new QLabel(this);
   thumbnail_->setObjectName("documentThumbnail");
@@ -74,6 +78,8 @@ DocumentSection::DocumentSection(QWidget* parent)
   facts_->setObjectName("documentFacts");
   facts_->setAccessibleName("pages and page size");
   facts_->setWordWrap(true);
+  facts_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  facts_->setFixedHeight(2 * facts_->fontMetrics().lineSpacing() + 2);
 
   auto* row = new QHBoxLayout;
   row->addWidget(path_, 1);
@@ -146,7 +152,7 @@ void DocumentSection::ShowProblems(const std::map<Field, std::string>& problems)
   // The box that lifts a damaged document's refusal shows only for such a document, and while
   // it is ticked.
   const bool damaged =
-      refused_ &&
+      refused_ && problem_->Touched() &&
       problems.at(Field::kDocument).find(std::string(kAllowDamagedLabel)) != std::string::npos;
   allowDamaged_->setVisible(damaged || allowDamaged_->isChecked());
   ShowThumbnail();

@@ -3,16 +3,19 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "brand/options.h"
 #include "publisher/field_problem.h"
 #include "publisher/form_rows.h"
+#include "publisher/splash_preview_layout.h"
 
 namespace zarqenta::publisher {
 
@@ -52,7 +55,6 @@ QSpinBox* NewPixels(const QString& name, const QString& accessible, QWidget* par
   box->setObjectName(name);
   box->setAccessibleName(accessible);
   box->setRange(1, brand::kLargestScreenPixels);
-  box->setSuffix(" px");
   return box;
 }
 
@@ -73,6 +75,7 @@ LookSection::LookSection(QWidget* parent) : QGroupBox("Look", parent) {
     QLineEdit* line = NewLine(key, accessible, this);
     line->setPlaceholderText(QtText(row->formHint));
     auto* problem = new FieldProblem(Field::Plain(*row), key + "Problem", this);
+    problem->Watch({line});
     AddRow(layout_, label + ":", Stacked(this, {line, problem}), line);
     plain_.push_back({row, line, problem});
   }
@@ -121,8 +124,9 @@ LookSection::LookSection(QWidget* parent) : QGroupBox("Look", parent) {
   auto* sizeLayout = new QHBoxLayout(sizes);
   sizeLayout->setContentsMargins(0, 0, 0, 0);
   sizeLayout->addWidget(width_);
-  sizeLayout->addWidget(new QLabel("x", sizes));
+  sizeLayout->addWidget(new QLabel("\u00d7", sizes));
   sizeLayout->addWidget(height_);
+  sizeLayout->addWidget(new QLabel("pixels with its frame", sizes));
   auto* barsLabel = new QLabel("Sc&roll bars:", sizes);
   barsLabel->setBuddy(scrollbars_);
   sizeLayout->addSpacing(12);
@@ -131,7 +135,12 @@ LookSection::LookSection(QWidget* parent) : QGroupBox("Look", parent) {
   sizeLayout->addStretch(1);
   sizeLayout->addWidget(previewButton);
   sizeProblem_ = new FieldProblem(Field::kSplashSize, "splashSizeProblem", this);
-  sizeRow_ = Stacked(this, {sizes, sizeProblem_});
+  // What the reader will see of it, as the viewer's splash layout gives it.
+  seenSize_ = new QLabel(this);
+  seenSize_->setObjectName("splashSeenSize");
+  seenSize_->setAccessibleName("what the reader sees");
+  seenSize_->setWordWrap(true);
+  sizeRow_ = Stacked(this, {sizes, seenSize_, sizeProblem_});
   auto* sizeLabel = new QLabel("Si&ze:", this);
   sizeLabel->setBuddy(width_);
   layout_->addRow(sizeLabel, sizeRow_);
@@ -139,6 +148,11 @@ LookSection::LookSection(QWidget* parent) : QGroupBox("Look", parent) {
   exit_ = NewLine("exitAddress", "exit address", this);
   exit_->setPlaceholderText("none; or an https:// page opened when the reader closes it");
   exitProblem_ = new FieldProblem(Field::kExitAddress, "exitAddressProblem", this);
+  addressProblem_->Watch({address_});
+  pageProblem_->Watch({page_});
+  assetsProblem_->Watch({assets_});
+  sizeProblem_->Watch({width_, height_, scrollbars_});
+  exitProblem_->Watch({exit_});
   AddRow(layout_, "E&xit address:", Stacked(this, {exit_, exitProblem_}), exit_);
 
   for (const PlainLine& plain : plain_) {
@@ -164,6 +178,7 @@ LookSection::LookSection(QWidget* parent) : QGroupBox("Look", parent) {
     emit changed();
   });
   connect(previewButton, &QPushButton::clicked, this, &LookSection::previewWanted);
+  connect(this, &LookSection::changed, this, &LookSection::ShowSeenSize);
   ReadFrom(PublisherForm{});
 }
 
@@ -195,6 +210,17 @@ void LookSection::ReadFrom(const PublisherForm& form) {
       std::max(0, scrollbars_->findText(QString::fromStdString(form.scrollbars))));
   exit_->setText(QString::fromStdString(form.exitAddress));
   ShowSplashRows();
+  ShowSeenSize();
+}
+
+void LookSection::ShowSeenSize() {
+  PublisherForm form;
+  WriteInto(form);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize room = screen ? screen->availableGeometry().size() : QSize(1920, 1080);
+  const std::optional<SplashPreview> preview = PreviewOf(form, room.width(), room.height());
+  // A size the tool refuses says so in its problem instead.
+  seenSize_->setText(preview ? QString::fromStdString(SeenSizeWords(*preview)) : QString());
 }
 
 void LookSection::ShowProblems(const std::map<Field, std::string>& problems) {

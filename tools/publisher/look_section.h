@@ -39,6 +39,7 @@ class LookSection : public QGroupBox {
 
  private:
   void ShowSplashRows();
+  void ShowSeenSize();
 
   // A plain setting's field (settings_table.h), one a row with a form field.
   struct PlainLine {
@@ -59,6 +60,7 @@ class LookSection : public QGroupBox {
   QSpinBox* width_;
   QSpinBox* height_;
   QWidget* sizeRow_;
+  QLabel* seenSize_;
   QComboBox* scrollbars_;
   QLineEdit* exit_;
   FieldProblem* addressProblem_;

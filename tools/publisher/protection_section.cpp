@@ -17,6 +17,7 @@
 #include "base/secret.h"
 #include "brand/options.h"
 #include "publisher/field_problem.h"
+#include "publisher/file_words.h"
 #include "publisher/form_rows.h"
 #include "publisher/key_pair.h"
 #include "publisher/password_strength.h"
@@ -26,18 +27,6 @@ namespace zarqenta::publisher {
 namespace {
 
 constexpr const char* kDayFormat = "yyyy-MM-dd";
-
-// The level names the tool takes, with what each costs a reader.
-struct KdfLevel {
-  const char* name;
-  const char* shown;
-};
-constexpr KdfLevel kKdfLevels[] = {
-    {"interactive", "interactive (opens at once)"},
-    {"moderate", "moderate (about a second to open)"},
-    {"sensitive", "sensitive (several seconds to open)"},
-};
-static_assert(std::size(kKdfLevels) == brand::kKdfChoices.size());
 
 QLineEdit* NewPassword(const QString& name, const QString& accessible, QWidget* parent) {
   auto* line = new QLineEdit(parent);
@@ -76,13 +65,24 @@ ProtectionSection::ProtectionSection(QWidget* parent) : QGroupBox("Protection", 
   strength_->setObjectName("passwordStrength");
   strength_->setAccessibleName("password strength");
   strength_->setWordWrap(true);
-  strength_->hide();
+  strength_->hide();  // in room kept for it, so that the field under it stays
+  QSizePolicy kept = strength_->sizePolicy();
+  kept.setRetainSizeWhenHidden(true);
+  strength_->setSizePolicy(kept);
   passwordProblem_ = new FieldProblem(Field::kPassword, "passwordProblem", this);
   againProblem_ = new FieldProblem(Field::kPasswordAgain, "passwordAgainProblem", this);
   kdf_ = new QComboBox(this);
   kdf_->setObjectName("kdf");
   kdf_->setAccessibleName("key derivation");
-  for (const KdfLevel& level : kKdfLevels) kdf_->addItem(level.shown, QString(level.name));
+  for (const std::string_view level : brand::kKdfChoices) {
+    const std::string_view words = KdfLevelWords(level);
+    kdf_->addItem(QString::fromUtf8(words.data(), static_cast<qsizetype>(words.size())),
+                  QString::fromUtf8(level.data(), static_cast<qsizetype>(level.size())));
+  }
+  kdf_->setToolTip(
+      "How long a reader waits, and how much memory it takes, while the key is made from the "
+      "password as the file opens; each guess at the password costs as much. Approximate: a "
+      "slower computer takes longer.");
 
   passwordRows_ = new QWidget(this);
   auto* passwordForm = new QFormLayout(passwordRows_);
@@ -109,6 +109,10 @@ ProtectionSection::ProtectionSection(QWidget* parent) : QGroupBox("Protection", 
   keyMade_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   keyMade_->hide();
   signKeyProblem_ = new FieldProblem(Field::kSignKey, "signKeyProblem", this);
+  passwordProblem_->Watch({password_});
+  // Once the password was typed and left, the field under it asks for it again.
+  againProblem_->Watch({password_, again_});
+  signKeyProblem_->Watch({signKey_});
   auto* keyRow = new QWidget(this);
   auto* keyLayout = new QHBoxLayout(keyRow);
   keyLayout->setContentsMargins(0, 0, 0, 0);
@@ -126,6 +130,7 @@ ProtectionSection::ProtectionSection(QWidget* parent) : QGroupBox("Protection", 
   lastDay_->setDisplayFormat(kDayFormat);
   lastDay_->setCalendarPopup(true);
   expiresProblem_ = new FieldProblem(Field::kExpires, "expiresProblem", this);
+  expiresProblem_->Watch({expires_, lastDay_});
   auto* dayRow = new QWidget(this);
   auto* dayLayout = new QHBoxLayout(dayRow);
   dayLayout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "publisher/publisher_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 #include "publisher/branded_file_dialog.h"
 #include "publisher/build_section.h"
 #include "publisher/document_section.h"
+#include "publisher/field_problem.h"
 #include "publisher/look_section.h"
 #include "publisher/preview_process.h"
 #include "publisher/protection_section.h"
@@ -42,6 +44,10 @@ PublisherWindow::PublisherWindow(const QString& viewer, QWidget* parent)
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   setCentralWidget(scroll);
+  // The field that takes the keyboard (by its mnemonic, by Tab, by Build's problems) is shown.
+  connect(qApp, &QApplication::focusChanged, this, [scroll, page](QWidget*, QWidget* now) {
+    if (now != nullptr && page->isAncestorOf(now)) scroll->ensureWidgetVisible(now, 20, 60);
+  });
 
   QMenu* file = menuBar()->addMenu("&File");
   QAction* open =
@@ -71,6 +77,11 @@ PublisherWindow::PublisherWindow(const QString& viewer, QWidget* parent)
     if (!building) Check();
     if (!building && closeWhenBuilt_) close();
   });
+
+  // A problem is said once its field was touched: edited, or left after it had the keyboard.
+  for (FieldProblem* problem : findChildren<FieldProblem*>()) {
+    connect(problem, &FieldProblem::touched, this, &PublisherWindow::Check);
+  }
 
   Fill(RememberedForm());
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -124,6 +135,8 @@ void PublisherWindow::Fill(const PublisherForm& form) {
   look_->ReadFrom(form);
   protection_->ReadFrom(form);
   filling_ = false;
+  // A filled field was not the publisher's edit: its problem waits until it is touched.
+  for (FieldProblem* problem : findChildren<FieldProblem*>()) problem->Forget();
   Check();
 }
 
@@ -154,7 +167,8 @@ QString PublisherWindow::ViewerProblem() const {
       .arg(viewer_);
 }
 
-// Every field as the tool checks it; Build only while nothing is refused.
+// Every field as the tool checks it, its problem said once the field was touched; Build is off
+// while a problem is said. Build pressed says every field's.
 void PublisherWindow::Check() {
   if (filling_ || build_->Building()) return;
   const PublisherForm form = Form();
@@ -163,15 +177,33 @@ void PublisherWindow::Check() {
   look_->ShowProblems(problems);
   protection_->ShowProblems(problems);
   build_->ShowProblems(problems);
+  qsizetype shown = 0;
+  for (const FieldProblem* problem : findChildren<FieldProblem*>()) {
+    if (!problem->Problem().isEmpty()) ++shown;
+  }
   const QString viewer = ViewerProblem();
   QString why = viewer;
-  if (why.isEmpty() && !problems.empty()) {
-    why = problems.size() == 1
-              ? "Build waits for the field marked above."
-              : QString("Build waits for the %1 fields marked above.").arg(problems.size());
+  if (why.isEmpty() && shown > 0) {
+    why = shown == 1 ? "Build waits for the field marked above."
+                     : QString("Build waits for the %1 fields marked above.").arg(shown);
   }
-  build_->SetBuildable(problems.empty() && viewer.isEmpty(), why);
+  build_->SetBuildable(shown == 0 && viewer.isEmpty(), why);
   preview_->Update(form);  // the preview, once opened, follows every edit
+}
+
+// Build pressed with problems no field said yet: every field says its own, and the first one
+// refused takes the keyboard.
+void PublisherWindow::RevealProblems() {
+  const QList<FieldProblem*> problems = findChildren<FieldProblem*>();
+  for (FieldProblem* problem : problems) problem->Reveal();
+  Check();
+  for (FieldProblem* problem : problems) {
+    if (problem->Problem().isEmpty()) continue;
+    if (QWidget* field = problem->Watched(); field != nullptr && field->isEnabled()) {
+      field->setFocus(Qt::OtherFocusReason);
+    }
+    return;
+  }
 }
 
 void PublisherWindow::Build() {
@@ -179,7 +211,7 @@ void PublisherWindow::Build() {
   Secret password = protection_->Password();
   const bool refused = !AllProblems(form).empty();
   if (refused || !ViewerProblem().isEmpty()) {
-    Check();
+    RevealProblems();
     return;
   }
   if (!form.password) password.Wipe();

@@ -31,6 +31,7 @@ class PublisherWindow : public QMainWindow {
   void Fill(const PublisherForm& form);
   std::map<Field, std::string> AllProblems(const PublisherForm& form);
   void Check();
+  void RevealProblems();
   void Build();
   void ShowPreview();
   void OpenBrandedFile();

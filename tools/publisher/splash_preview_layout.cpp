@@ -156,4 +156,13 @@ std::optional<SplashPreview> PreviewOf(const PublisherForm& form, int screenWidt
   return preview;
 }
 
+std::string SeenSizeWords(const SplashPreview& preview) {
+  const auto size = [](int width, int height) {
+    return std::to_string(width) + " \u00d7 " + std::to_string(height);
+  };
+  return "A reader sees the page at " +
+         size(preview.visiblePage.width, preview.visiblePage.height) + " pixels, in a window " +
+         size(preview.clientWidth, preview.clientHeight) + " inside its frame.";
+}
+
 }  // namespace zarqenta::publisher

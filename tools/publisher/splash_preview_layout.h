@@ -41,4 +41,8 @@ inline constexpr int kNominalFrameHeight = 38;
 std::optional<SplashPreview> PreviewOf(const PublisherForm& form, int screenWidth,
                                        int screenHeight);
 
+// What a reader sees of the splash window, in words: the page's size as the layout shows it
+// (what shows of it inside its frame) and the window's inside, in pixels.
+std::string SeenSizeWords(const SplashPreview& preview);
+
 }  // namespace zarqenta::publisher

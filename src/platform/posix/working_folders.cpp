@@ -185,6 +185,51 @@ std::vector<std::string> DefaultMemoryFolders() {
   return MemoryFolders(DefaultWorkingFolder(), "/dev/shm");
 }
 
+namespace {
+
+// The start of the name of a private memory folder: zarqenta-<uid>-, then mkdtemp's six.
+std::string PrivateFolderPrefix() {
+  return "zarqenta-" + std::to_string(::geteuid()) + "-";
+}
+
+bool IsPrivateFolderName(std::string_view name) {
+  const std::string prefix = PrivateFolderPrefix();
+  return name.size() == prefix.size() + 6 && name.starts_with(prefix);
+}
+
+// The reader's private folders in `root` (made by MakePrivateFolder), ours and no link.
+std::vector<std::string> PrivateFolders(const std::string& root) {
+  std::vector<std::string> found;
+  UniqueFd parent = OpenOwnFolder(AT_FDCWD, root.c_str());
+  // The root itself is shared (/dev/shm): it is opened as a folder, whoever owns it.
+  if (!parent.Valid()) parent = UniqueFd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!parent.Valid()) return found;
+  for (const std::string& name : EntryNames(parent.Get())) {
+    if (IsPrivateFolderName(name) && OpenOwnFolder(parent.Get(), name.c_str()).Valid()) {
+      found.push_back(root + "/" + name + "/");
+    }
+  }
+  return found;
+}
+
+// A new private folder in `parent`, 0700 by mkdtemp, or none.
+std::optional<std::string> MakePrivateFolder(const std::string& parent) {
+  std::string name = parent + "/" + PrivateFolderPrefix() + "XXXXXX";
+  if (::mkdtemp(name.data()) == nullptr) return std::nullopt;
+  return name + "/";
+}
+
+// The folder a candidate folder lies in, without its slash ("/dev/shm" of "/dev/shm/x/").
+std::string ParentOf(const std::string& folder) {
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const std::size_t end = path.find_last_of('/');
+  if (end == std::string::npos) return ".";
+  return end == 0 ? "/" : path.substr(0, end);
+}
+
+}  // namespace
+
 std::vector<std::string> MemoryFolders(const std::string& runtimeFolder,
                                        const std::string& memoryRoot) {
   std::vector<std::string> folders;
@@ -196,6 +241,7 @@ std::vector<std::string> MemoryFolders(const std::string& runtimeFolder,
   // Also where the runtime folder is held in memory: it may be someone else's.
   if (IsInMemory(memoryRoot)) {
     folders.push_back(memoryRoot + "/zarqenta-" + std::to_string(::geteuid()) + "/");
+    for (std::string& own : PrivateFolders(memoryRoot)) folders.push_back(std::move(own));
   }
   return folders;
 }
@@ -211,6 +257,21 @@ std::string MemoryIdentityFolder(const std::vector<std::string>& folders, std::s
       if (IsInMemory(folder)) inMemory.push_back(folder);
     } catch (const Failure& failure) {
       refusals.push_back(failure);
+    }
+  }
+  if (inMemory.empty() && !refusals.empty()) {
+    // Every folder of a known name was refused: one of a name no one could take beforehand.
+    for (const std::string& candidate : folders) {
+      const std::string parent = ParentOf(candidate);
+      if (!IsInMemory(parent)) continue;
+      if (const std::optional<std::string> made = MakePrivateFolder(parent)) {
+        try {
+          inMemory.push_back(PrepareWorkingFolder(*made));
+        } catch (const Failure&) {
+          continue;
+        }
+        break;
+      }
     }
   }
   if (inMemory.empty()) {

@@ -30,14 +30,19 @@ std::vector<std::string> DefaultMemoryFolders();
 
 // The folders a copy that must never reach a disk may go to, in the order they are tried:
 // `runtimeFolder` when its file system is held in memory, then <memoryRoot>/zarqenta-<uid>/
-// when `memoryRoot` is held in memory, so either serves when the other is not the reader's;
-// none when neither is in memory.
+// when `memoryRoot` is held in memory, so either serves when the other is not the reader's,
+// then the reader's own private folders there that an earlier start made
+// (<memoryRoot>/zarqenta-<uid>-XXXXXX/, see MemoryIdentityFolder); none when neither is in
+// memory.
 std::vector<std::string> MemoryFolders(const std::string& runtimeFolder,
                                        const std::string& memoryRoot);
 
 // IdentityFolder over `folders`, taking only a folder whose file system is held in memory.
-// Fails with 1003 when no such folder has room (or there is none), 75 naming the folders
-// refused when none is safe.
+// When every one of them is refused (another user made it first, say), a private folder of a
+// name no one can take beforehand (mkdtemp: <parent>/zarqenta-<uid>-XXXXXX/) is made beside
+// the first refused one whose parent is held in memory, and taken. Fails with 1003 when no
+// such folder has room (or there is none), 75 naming the folders refused when none is safe
+// and no private one can be made.
 std::string MemoryIdentityFolder(const std::vector<std::string>& folders, std::string_view identity,
                                  std::int64_t bytesNeeded, std::optional<FileLock>* hold = nullptr);
 

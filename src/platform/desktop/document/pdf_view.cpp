@@ -172,7 +172,7 @@ void PdfView::GoToPlace(int page, QPointF location) {
   SetCurrentPage(page);
 }
 
-void PdfView::ShowArea(int page, const QRectF& area) {
+void PdfView::ShowArea(int page, const QRectF& area, const QRect& covered) {
   if (page < 0 || page >= layout_.PageCount()) return;
   const QRect rect = layout_.PageRect(page);
   const QRectF shown(rect.left() + area.left() * Scale(), rect.top() + area.top() * Scale(),
@@ -193,6 +193,14 @@ void PdfView::ShowArea(int page, const QRectF& area) {
     } else if (high > value + starts[i] + extents[i]) {
       bars[i]->setValue(qRound(high) - starts[i] - extents[i]);
     }
+  }
+  // Out from under what covers the view: the view scrolled up (the area down) until the area
+  // is below it, as far as the document reaches.
+  const QRect over = covered.translated(-viewport()->pos()) & seen;
+  QScrollBar* bar = verticalScrollBar();
+  const QRectF now = shown.translated(-horizontalScrollBar()->value(), -bar->value());
+  if (!over.isEmpty() && now.adjusted(-margin, -margin, margin, margin).intersects(over)) {
+    bar->setValue(bar->value() - (over.bottom() + 1 + margin - qFloor(now.top())));
   }
   SetCurrentPage(page);
 }

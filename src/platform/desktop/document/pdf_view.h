@@ -84,7 +84,10 @@ class PdfView : public QAbstractScrollArea {
   // destination is shown; a location outside the page is its top.
   void GoToPlace(int page, QPointF location);
   // Scrolls as little as it takes to show the area of the page (in points), a margin around it.
-  void ShowArea(int page, const QRectF& area);
+  // Given the rectangle of the view (in the view's coordinates, as ShownArea) that something
+  // drawn over the pages covers, the area is shown clear of it too: below it, as far as the
+  // document reaches (a hit at the very top of the first page stays where it is).
+  void ShowArea(int page, const QRectF& area, const QRect& covered = QRect());
   // Scrolls by this many pixels down (up when negative), and sideways.
   void ScrollBy(int dx, int dy);
 

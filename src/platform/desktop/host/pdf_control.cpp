@@ -64,6 +64,8 @@ PdfControl::PdfControl(const ControlDesign& design, QWidget* parent, FirstPaintR
 }
 
 PdfControl::~PdfControl() {
+  // A print job stops after its page, before anything here takes the engine it waits for.
+  printing_.reset();
   // Letting go of the document waits for a page the render worker is drawing from it.
   EngineWatchdog::Watch watch(&watchdog_);
   probe_.reset();
@@ -97,8 +99,11 @@ int PdfControl::ClampedPage(int current, int step, int count) {
 
 void PdfControl::PrintWithDialog() {
   // The dialog waits for the reader, not for the engine: only the pages' renders are watched.
+  // One job at a time: its progress dialog keeps the window from asking for another.
+  if (printing_ && printing_->Running()) return;
   if (document_->status() == QPdfDocument::Status::Ready) {
-    desktop::PrintWithDialog(*document_, view_->window(), &watchdog_);
+    printing_.reset();
+    printing_ = PrintRun::Ask(*document_, view_->CurrentPage(), view_->window(), &watchdog_);
   }
 }
 
@@ -169,6 +174,8 @@ void PdfControl::Probe() {
 }
 
 void PdfControl::Load(const DocumentSource& source) {
+  // A job printing the document before it stops first.
+  printing_.reset();
   EngineWatchdog::Watch watch(&watchdog_);
   tools_->DocumentChanged();
   SetShown(false);

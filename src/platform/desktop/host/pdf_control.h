@@ -26,6 +26,7 @@ class EngineProbe;
 class EngineWatchdog;
 class FirstPaintReport;
 class PdfView;
+class PrintRun;
 class ReaderTools;
 class RegionSource;
 
@@ -81,6 +82,7 @@ class PdfControl : public QtControl, public DocumentControl {
   std::unique_ptr<QPdfDocument> document_;  // not the view's child: it must not outlive it
   std::optional<posix::FileLock> lock_;     // shared, on the file shown
   Secret password_;                         // the document's own, for the next load only
+  std::unique_ptr<PrintRun> printing_;      // the last print job, before the document goes
   std::mutex probing_;                      // held while the probe asks, and while `shown_` changes
   bool shown_ = false;                      // the document is loaded: the probe may ask it
   std::unique_ptr<EngineProbe> probe_;      // last: it asks the document

@@ -58,8 +58,12 @@ FindBar::FindBar(PdfView& view)
   field_->setFixedWidth(field_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 14);
   matchCase_->setObjectName(QStringLiteral("findMatchCase"));
   wholeWord_->setObjectName(QStringLiteral("findWholeWords"));
+  // A click on the bar (its options, its count) leaves the keyboard in the field: Qt gives a
+  // click's focus to the first widget up from the one clicked that takes it, which would
+  // otherwise be the view under the bar.
+  setFocusPolicy(Qt::ClickFocus);
+  setFocusProxy(field_);
   for (QCheckBox* box : {matchCase_, wholeWord_}) {
-    // A click leaves the keyboard in the field.
     box->setFocusPolicy(Qt::NoFocus);
     connect(box, &QCheckBox::toggled, this, [this] { Search(); });
   }
@@ -198,7 +202,8 @@ const std::vector<QRectF>& FindBar::RectanglesOf(const TextHit& hit) {
 void FindBar::ShowCurrent() {
   QRectF area;
   for (const QRectF& r : RectanglesOf(*current_)) area |= r;
-  view_.ShowArea(current_->page, area);
+  // Never under the bar itself: a hit the reader can't read is not shown.
+  view_.ShowArea(current_->page, area, geometry());
 }
 
 QString FindBar::CountText() const {
