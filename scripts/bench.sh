@@ -5,7 +5,8 @@
 # 800 % and turning 12 pages, and close to exit. Prints a markdown table. Builds the release
 # preset first. Extra arguments go to tools/bench/bench.py, for a shorter run, e.g.
 #   scripts/bench.sh --sizes 3K,20M --folders tmpfs --runs 3 --no-memory
-# (--runs N, --memory-runs N, --sizes, --folders, --no-memory, --timeout S; see its --help).
+# (--runs N, --memory-runs N, --sizes, --folders, --no-memory, --timeout S, --portable for the
+# portable file's table; see its --help).
 # Then zarqenta-brand's build and inspect of the 2 GiB document against cp, b2sum and one read
 # (tools/bench/tool_bench.py; ZQ_TOOL_BENCH_ARGS goes to it, e.g. "--rounds 3"; set
 # ZQ_TOOL_BENCH=0 to leave it out).

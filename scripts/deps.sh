@@ -4,10 +4,13 @@
 
 zq_packages_build="cmake g++ ninja-build ccache pkg-config googletest libgtest-dev libgmock-dev
   qt6-base-dev qt6-qpa-plugins qt6-pdf-dev qt6-webengine-dev libcli11-dev nlohmann-json3-dev
-  libsodium-dev libx11-dev libfontconfig-dev libpwquality-dev cracklib-runtime"
+  libsodium-dev libx11-dev libfontconfig-dev libpwquality-dev cracklib-runtime
+  qt6-wayland liblzma-dev xz-utils python3 binutils"
 zq_packages_e2e="xvfb xauth xdotool x11-utils imagemagick tesseract-ocr openbox wmctrl python3 qpdf xclip
   util-linux fonts-dejavu-core dpkg-dev lintian man-db shared-mime-info libglib2.0-bin
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi"
+# The portable file's end-to-end case: a minimal Debian with only a desktop's baseline.
+zq_packages_portable="debootstrap"
 zq_packages_fuzz="clang libclang-rt-14-dev"
 zq_packages_package="dpkg-dev file lintian"
 # The Windows cross build (windows preset) and Wine to run its tests; googletest's sources,

@@ -41,6 +41,11 @@ The memory rounds (fewer, --memory-runs) then zoom each program to 800 % (70 x C
 100 %), turn 12 pages (Page Down, each time waiting until the program is idle) and take VmRSS
 once it is idle; close to exit is taken there too. A program that does not start, prints no
 first-paint line or does not end in time is killed and reported with its standard error.
+
+With --portable, one more table: the sample branded with --portable (the libraries it carries),
+against the plain window, its first paint with the reader's cache empty (every round unpacks the
+libraries) and with the cache the untimed start filled (every round checks them), and the size
+the libraries add to the file.
 """
 
 import argparse
@@ -332,7 +337,7 @@ def wait_idle(pid, quiet=0.5, timeout=120.0):
 class Program:
     """One start of a program in a private environment, its standard error in a file."""
 
-    def __init__(self, command, work, runtime_base, timeout, password=None):
+    def __init__(self, command, work, runtime_base, timeout, password=None, cache=None):
         self.command = command
         self.password = password
         self.answered = None  # when the password prompt was answered (monotonic seconds)
@@ -344,6 +349,8 @@ class Program:
                if k in os.environ}
         env.update({"HOME": self.home, "XDG_RUNTIME_DIR": self.runtime,
                     "QT_QPA_PLATFORM": "xcb"})
+        if cache:
+            env["XDG_CACHE_HOME"] = cache  # kept between starts; else under the fresh HOME
         self.stderr = open(self.stderr_path, "wb")
         # The programs count their first-paint milliseconds from this instant (ns since the
         # epoch).
@@ -480,10 +487,10 @@ def start_phases(program):
     return phases
 
 
-def start_round(command, work, runtime_base, timeout, password=None):
+def start_round(command, work, runtime_base, timeout, password=None, cache=None):
     """dict: wall, own (ms), peak (KiB), close (ms), phases ({name: ms}); with a password,
     answered (ms from the prompt's answer to the first paint)."""
-    program = Program(command, work, runtime_base, timeout, password)
+    program = Program(command, work, runtime_base, timeout, password, cache)
     try:
         wall, own = program.first_paint()
         answered = None
@@ -519,11 +526,58 @@ def memory_round(command, work, runtime_base, timeout, password=None):
 # ---------------------------------------------------------------------------------------------
 # Rows.
 
-def brand(tool, viewer, document, output, password_file=None):
-    more = ["--password-file", password_file, "--kdf", "interactive"] if password_file else []
+def brand(tool, viewer, document, output, *more, password_file=None):
+    if password_file:
+        more = (*more, "--password-file", password_file, "--kdf", "interactive")
     subprocess.run([tool, "build", "--force", "--quiet", "--viewer", viewer, "--document",
                     document, "--output", output, "--caption", "Benchmark",
                     "--working-name", "bench.pdf", *more], check=True, timeout=600)
+
+
+def portable_table(tool, viewer, plain, sample, work, runtime_base, args):
+    """The sample branded --portable against the plain window: first paint with the cache empty
+    and filled."""
+    plain_exe = os.path.join(work, "Bench-plain")
+    exe = os.path.join(work, "Bench-portable")
+    brand(tool, viewer, sample, plain_exe)
+    brand(tool, viewer, sample, exe, "--portable")
+    added = os.path.getsize(exe) - os.path.getsize(plain_exe)
+    os.remove(plain_exe)
+    kept = tempfile.mkdtemp(prefix="cache-", dir=work)
+    kinds = {"portable, cache empty": lambda: tempfile.mkdtemp(prefix="cache-", dir=work),
+             "portable, cache filled": lambda: kept, "plain": lambda: None}
+    commands = {"plain": [plain, sample]}
+    results = {kind: [] for kind in kinds}
+    failures = []
+    for n in range(args.runs + 1):
+        for kind in (list(kinds) if n % 2 == 0 else list(kinds)[::-1]):
+            read_through(sample if kind == "plain" else exe)
+            cache = kinds[kind]()
+            try:
+                sample_ = start_round(commands.get(kind, [os.path.abspath(exe)]), work,
+                                      runtime_base, args.timeout, cache=cache)
+                if n > 0:  # the first round is untimed, and fills the kept cache
+                    results[kind].append(sample_)
+            except Failed as e:
+                failures.append(f"{kind}: {e}")
+            if cache and cache != kept:
+                shutil.rmtree(cache, ignore_errors=True)
+    os.remove(exe)
+    note("")
+    note(f"Portable (the sample, --portable): the carried libraries add {added / MIB:.1f} MiB "
+         "to the file.")
+    note("")
+    note("| program | first paint own ms | wall min–max ms | ratio to plain | rounds |")
+    note("|---|--:|--:|--:|--:|")
+    plain_own = median(results["plain"], "own")
+    for kind, samples in results.items():
+        walls = [r["wall"] for r in samples]
+        spread = f"{min(walls):.1f}–{max(walls):.1f}" if walls else "–"
+        own = median(samples, "own")
+        note(f"| {kind} | {cell(own, 1)} | {spread} | {ratio(own, plain_own)} "
+             f"| {len(samples)}/{args.runs} |")
+    for text in failures:
+        note(f"- {text}")
 
 
 def measure_row(commands, reads, work, runtime_base, args, timeout):
@@ -716,6 +770,8 @@ def main():
     parser.add_argument("--xvfb", action="store_true", help="on an X server of its own (Xvfb)")
     parser.add_argument("--encrypted", action="store_true",
                         help="also the document branded with a password (encrypted)")
+    parser.add_argument("--portable", action="store_true",
+                        help="also the sample branded --portable, its cache empty and filled")
     args = parser.parse_args()
     sizes = parse_list(args.sizes, SIZES, ALIASES)
     folders = parse_list(args.folders, FOLDERS)
@@ -808,7 +864,7 @@ def main():
                 with open(password_file, "w") as f:
                     f.write(BENCH_PASSWORD + "\n")
                 encrypted_exe = os.path.join(work, f"Bench-{label}-encrypted")
-                brand(tool, viewer, doc, encrypted_exe, password_file)
+                brand(tool, viewer, doc, encrypted_exe, password_file=password_file)
                 commands[ENCRYPTED] = [os.path.abspath(encrypted_exe)]
                 reads[ENCRYPTED] = encrypted_exe
             for name in folders:
@@ -830,6 +886,9 @@ def main():
             if encrypted_exe:
                 os.remove(encrypted_exe)
         print_tables(rows, args)
+        if args.portable:
+            portable_table(tool, viewer, plain, sample, work, next(iter(bases.values()), work),
+                           args)
     finally:
         shutil.rmtree(work, ignore_errors=True)
         for base in bases.values():

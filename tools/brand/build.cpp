@@ -25,9 +25,11 @@
 #include "brand/page_references.h"
 #include "brand/parallel_digests.h"
 #include "brand/pdf_structure.h"
+#include "brand/portable.h"
 #include "brand/printable.h"
 #include "brand/settings_review.h"
 #include "brand/tool_error.h"
+#include "container/carried_libraries.h"
 #include "container/embedded_page.h"
 #include "container/encrypted_document.h"
 #include "container/signature.h"
@@ -37,6 +39,16 @@
 namespace zarqenta::brand {
 
 namespace {
+
+bool StartsWithCarriedMark(const InputFile& file) {
+  std::uint8_t head[kCarriedMark.size()] = {};
+  try {
+    file.ReadAt(0, head);
+  } catch (const Failure&) {
+    return false;  // shorter than the mark
+  }
+  return std::string_view(reinterpret_cast<const char*>(head), sizeof head) == kCarriedMark;
+}
 
 bool StartsWithPdfMagic(const InputFile& file) {
   std::uint8_t head[kPdfMagic.size()] = {};
@@ -362,6 +374,8 @@ struct BuildPlan {
   std::string pageSummary{};  // what the summary says of an embedded page
   bool encrypts = false;
   std::int64_t imageSize = 0;
+  std::optional<CarriedRegionFile> carried{};  // --portable
+  std::int64_t carriedStart = 0;               // where the carried libraries go, behind the image
   std::int64_t documentStart = 0;
   std::int64_t plainSize = 0;     // the document's own bytes
   std::int64_t documentSize = 0;  // the region's: the document itself, or its sealed stream
@@ -381,6 +395,10 @@ BuildPlan PlanBuild(const BuildOptions& o, const BuildHooks& hooks) {
   std::vector<std::pair<std::string, FileKey>> inputs = {{"--viewer", plan.viewer.Key()},
                                                          {"--document", plan.document.Key()}};
   inputs.insert(inputs.end(), hooks.otherInputs.begin(), hooks.otherInputs.end());
+  if (o.carriedLibraries) {
+    plan.carried = OpenCarriedRegion(*o.carriedLibraries);
+    inputs.emplace_back("--portable", plan.carried->file.Key());
+  }
   CheckOutput(o, inputs);
   if (o.sign) plan.secretKey = ReadSecretKey(*o.sign);
 
@@ -393,6 +411,12 @@ BuildPlan PlanBuild(const BuildOptions& o, const BuildHooks& hooks) {
   }
   if (!o.notPdf && !StartsWithPdfMagic(plan.document)) {
     throw ToolError(NotPdfText(o.document) + "; use --not-pdf to brand it anyway");
+  }
+  if (!o.carriedLibraries && StartsWithCarriedMark(plan.document)) {
+    // Where a file that carries no libraries has its document, the launcher looks for them.
+    throw ToolError(Printable(o.document) +
+                    " starts as the libraries a portable file carries do, and the viewer would "
+                    "take it for them; brand it with --portable");
   }
 
   if (o.splashPage) {
@@ -419,7 +443,12 @@ BuildPlan PlanBuild(const BuildOptions& o, const BuildHooks& hooks) {
   constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
   plan.encrypts = Encrypts(o);
   plan.imageSize = static_cast<std::int64_t>(plan.image.imageEnd);
-  plan.documentStart = DocumentStart(plan.imageSize);
+  plan.carriedStart = plan.imageSize;
+  if (plan.carried) {
+    plan.carriedStart =
+        static_cast<std::int64_t>(CarriedRegionStart(static_cast<std::uint64_t>(plan.imageSize)));
+  }
+  plan.documentStart = DocumentStart(plan.carriedStart + (plan.carried ? plan.carried->size : 0));
   plan.plainSize = plan.document.Size();
   plan.documentSize =
       plan.encrypts ? EncryptedChunks::OfPlainSize(plan.plainSize).SealedSize() : plan.plainSize;
@@ -603,10 +632,20 @@ PartDigests WriteParts(OutputFile& out, const BuildOptions& o, const BuildPlan& 
     };
   };
   out.CopyFrom(plan.viewer, o.viewer, plan.imageSize, hashInto(viewerHash));
-  const std::vector<std::uint8_t> padding(
-      static_cast<std::size_t>(plan.documentStart - plan.imageSize), 0);
-  hashInto(viewerHash)(padding);
-  out.Write(padding);
+  // The carried libraries, where there are, count as the viewer's, padding and all.
+  std::int64_t written = plan.imageSize;
+  const auto pad = [&](std::int64_t to) {
+    const std::vector<std::uint8_t> padding(static_cast<std::size_t>(to - written), 0);
+    hashInto(viewerHash)(padding);
+    out.Write(padding);
+    written = to;
+  };
+  if (plan.carried) {
+    pad(plan.carriedStart);
+    out.CopyFrom(plan.carried->file, *o.carriedLibraries, plan.carried->size, hashInto(viewerHash));
+    written += plan.carried->size;
+  }
+  pad(plan.documentStart);
   if (plan.encrypts) {
     // Encryption is refused where this build can't hash, so the sealed stream is always hashed.
     DocumentHash documentHash(crypto, digests.documentChunks);

@@ -124,6 +124,9 @@ CommandLine::CommandLine()
                   "Take a --viewer that is already branded: its viewer image alone is used, "
                   "never its document or settings");
   build->add_flag("--quiet", buildOptions.quiet, "Print no summary line");
+  build->add_flag("--portable", portable,
+                  "Carry the libraries the viewer needs beyond a desktop's own (Qt and the rest, "
+                  "about 20 MiB more), so that the file opens where Qt is not installed");
 
   inspect = app.add_subcommand("inspect", "Print the settings and the document region of a file.");
   inspect->add_option("file", inspectPath, "The branded executable to read")

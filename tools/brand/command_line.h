@@ -32,6 +32,7 @@ class CommandLine {
   CLI::App* keygen = nullptr;
 
   BuildOptions buildOptions;
+  bool portable = false;  // --portable: the carried libraries are found beside the tool
   std::string inspectPath;
   bool json = false;
   bool quick = false;

@@ -15,6 +15,7 @@
 #include "brand/keys.h"
 #include "brand/listing.h"
 #include "brand/options.h"
+#include "brand/portable.h"
 #include "brand/tool_error.h"
 #ifdef _WIN32
 #include "win32/console_program.h"
@@ -44,6 +45,13 @@ int Main(int argc, char** argv) {
   line.TakePlainOptions();
 
   try {
+    if (*line.build && line.portable) {
+      line.buildOptions.carriedLibraries = zb::FindCarriedLibraries();
+      if (!line.buildOptions.carriedLibraries) {
+        throw zb::ToolError(std::string("--portable: no ") + zb::kCarriedLibrariesName +
+                            " beside the tool (it is built with the desktop viewer)");
+      }
+    }
     if (*line.build) return zb::RunBuild(line.buildOptions);
     if (*line.keygen) return zb::RunKeygen(line.keyOutput, line.keyForce, line.keyQuiet);
     return zb::RunInspect(line.inspectPath, line.json,

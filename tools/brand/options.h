@@ -50,6 +50,9 @@ struct BuildOptions {
   bool allowDamaged = false;  // a PDF whose structure a reader's engine would stumble on
   bool rebrand = false;       // a --viewer that is already branded gives its viewer image alone
   bool quiet = false;         // no summary line
+  // --portable: the libraries the file carries (brand/portable.h), the region file's path;
+  // none for a file that runs on the reader's own Qt.
+  std::optional<std::string> carriedLibraries;
 };
 
 // A whole decimal integer of the type: an optional "-", digits, nothing else.

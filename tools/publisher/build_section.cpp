@@ -1,5 +1,6 @@
 #include "publisher/build_section.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include <exception>
 
 #include "brand/listing.h"
+#include "brand/portable.h"
 #include "publisher/build_worker.h"
 #include "publisher/field_problem.h"
 #include "publisher/file_words.h"
@@ -49,7 +51,22 @@ BuildSection::BuildSection(QWidget* parent)
   build_ = new QPushButton("&Build", this);
   build_->setObjectName("build");
   build_->setEnabled(false);
-  build_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);  // alone in its row at rest
+  // The portable choice stands beside it, after it in the Tab order too; the window's rows stay
+  // as they were.
+  build_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  portable_ = new QCheckBox(this);
+  portable_->setObjectName("portable");
+  if (const std::optional<std::string> carried = brand::FindCarriedLibraries()) {
+    const double mebibytes =
+        static_cast<double>(brand::OpenCarriedRegion(*carried).size) / (1024.0 * 1024.0);
+    portable_->setText(QString("Opens without Qt (adds %1 MiB)").arg(mebibytes, 0, 'f', 1));
+    portable_->setToolTip(
+        "The file carries Qt and the libraries it needs, so that it opens where they are not "
+        "installed");
+  } else {
+    portable_->setText("Opens without Qt (not in this build)");
+    portable_->setEnabled(false);
+  }
   progress_ = new QProgressBar(this);
   progress_->setObjectName("buildProgress");
   progress_->setAccessibleName("build progress");
@@ -85,6 +102,7 @@ BuildSection::BuildSection(QWidget* parent)
   buildRow->addWidget(build_, 0, Qt::AlignLeft);
   buildRow->addWidget(progress_, 1);
   buildRow->addWidget(cancel_);
+  buildRow->addWidget(portable_);
   buildRow->addWidget(blocked_, 1);
   buildRow->addStrut(blocked_->height());
   auto* endRow = new QHBoxLayout;
@@ -98,6 +116,7 @@ BuildSection::BuildSection(QWidget* parent)
   layout->addWidget(report_);
 
   connect(output_, &QLineEdit::textChanged, this, &BuildSection::changed);
+  connect(portable_, &QCheckBox::toggled, this, &BuildSection::changed);
   connect(choose, &QPushButton::clicked, this, &BuildSection::ChooseOutput);
   connect(build_, &QPushButton::clicked, this, &BuildSection::buildWanted);
   connect(cancel_, &QPushButton::clicked, this, &BuildSection::Cancel);
@@ -140,6 +159,14 @@ std::string BuildSection::Output() const {
 
 void BuildSection::SetOutput(const std::string& path) {
   output_->setText(QString::fromStdString(path));
+}
+
+bool BuildSection::Portable() const {
+  return portable_->isChecked();
+}
+
+void BuildSection::SetPortable(bool portable) {
+  portable_->setChecked(portable && portable_->isEnabled());
 }
 
 void BuildSection::ShowProblems(const std::map<Field, std::string>& problems) {

@@ -12,6 +12,7 @@
 #include "brand/options.h"
 #include "publisher/publisher_form.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -31,6 +32,9 @@ class BuildSection : public QGroupBox {
 
   std::string Output() const;
   void SetOutput(const std::string& path);
+  // Whether the file carries the libraries the viewer needs (--portable).
+  bool Portable() const;
+  void SetPortable(bool portable);
   void ShowProblems(const std::map<Field, std::string>& problems);
   // Whether Build may be pressed: nothing refused and the viewer there; `why` is shown when
   // not and the form itself does not say it.
@@ -60,6 +64,7 @@ class BuildSection : public QGroupBox {
   void Ended(const QString& status, bool written);
 
   QLineEdit* output_;
+  QCheckBox* portable_;
   FieldProblem* outputProblem_;
   QLabel* blocked_;
   QPushButton* build_;

@@ -14,6 +14,7 @@
 #include "brand/output_room.h"
 #include "brand/page_files.h"
 #include "brand/pdf_structure.h"
+#include "brand/portable.h"
 #include "brand/tool_error.h"
 #include "brand/writer.h"
 #include "container/encrypted_document.h"
@@ -242,6 +243,10 @@ brand::BuildOptions OptionsOf(const PublisherForm& form, const std::string& view
   o.noCopy = form.noCopy;
   o.noResume = form.noResume;
   o.allowDamaged = form.allowDamaged;
+  if (form.portable) {
+    // Not found, the tool's own check names the file it looked for.
+    o.carriedLibraries = brand::FindCarriedLibraries().value_or(brand::kCarriedLibrariesName);
+  }
   return o;
 }
 
@@ -444,6 +449,7 @@ std::map<std::string, std::string> RememberedKeys(const PublisherForm& form) {
       {"noPrint", yesNo(form.noPrint)},
       {"noCopy", yesNo(form.noCopy)},
       {"noResume", yesNo(form.noResume)},
+      {"portable", yesNo(form.portable)},
   };
   for (const SettingRow* row : PlainFormRows()) {
     keys.emplace(std::string(row->formKey), PlainText(form, *row));
@@ -492,6 +498,7 @@ PublisherForm FormFromKeys(const std::map<std::string, std::string>& keys) {
   form.noPrint = Yes(keys, "noPrint");
   form.noCopy = Yes(keys, "noCopy");
   form.noResume = Yes(keys, "noResume");
+  form.portable = Yes(keys, "portable");
   return form;
 }
 

@@ -44,6 +44,8 @@ struct PublisherForm {
   // A document whose structure looks damaged, or that the PDF engine cannot open, is built all
   // the same (the box shows only for such a document).
   bool allowDamaged = false;
+  // The file carries the libraries the viewer needs beyond a desktop's own (--portable).
+  bool portable = false;
   bool operator==(const PublisherForm&) const = default;
 };
 

@@ -120,6 +120,7 @@ PublisherForm PublisherWindow::Form() const {
   form.document = document_->Document();
   form.allowDamaged = document_->AllowDamaged();
   form.output = build_->Output();
+  form.portable = build_->Portable();
   look_->WriteInto(form);
   protection_->WriteInto(form);
   return form;
@@ -130,6 +131,7 @@ void PublisherWindow::Fill(const PublisherForm& form) {
   document_->SetDocument(form.document);
   document_->SetAllowDamaged(form.allowDamaged);
   build_->SetOutput(form.output);
+  build_->SetPortable(form.portable);
   look_->ReadFrom(form);
   protection_->ReadFrom(form);
   filling_ = false;
@@ -232,6 +234,7 @@ void PublisherWindow::UseSettings(const FilledForm& filled) {
   PublisherForm form = filled.form;
   form.document = document_->Document();
   form.output = build_->Output();
+  form.portable = build_->Portable();
   Fill(form);
 }
 

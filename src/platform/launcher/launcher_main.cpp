@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "carried_libraries.h"
 #include "missing_libraries.h"
 #include "module_loader.h"
 
@@ -12,6 +13,11 @@ int main(int argc, char** argv) {
   const auto module = zarqenta::launcher::EmbeddedViewerModule(why);
   if (!module) {
     zarqenta::launcher::TellReader(zarqenta::launcher::DamagedFileMessage(why));
+    return 1;
+  }
+  // A portable file's own libraries, which the module then binds to.
+  if (!zarqenta::launcher::LoadCarriedLibraries(why)) {
+    zarqenta::launcher::TellReader(zarqenta::launcher::CarriedLibrariesMessage(why));
     return 1;
   }
   const zarqenta::launcher::ViewerMain viewer = zarqenta::launcher::LoadViewerModule(*module, why);

@@ -29,6 +29,7 @@
 #include "posix/abnormal_end.h"
 #include "posix/own_file.h"
 #include "posix/posix_files.h"
+#include "web/carried_qt.h"
 #include "web/embedded_page_files.h"
 #include "web/process/web_process_main.h"
 #include "web/process/web_process_views.h"
@@ -131,8 +132,13 @@ extern "C" __attribute__((visibility("default"))) int ZarqentaViewerMain(int arg
   // the page. Elsewhere the web engine is loaded into this process; a splash page carried in the
   // file is then served under a scheme of the program's own, which the web engine takes only
   // before the application exists.
+  // A viewer on the Qt its portable file carries shows a page only through a web process on the
+  // system's Qt, never with the system's web engine in its own process (web/carried_qt.h).
   std::unique_ptr<zarqenta::desktop::WebViews> web;
-  if (zarqenta::desktop::WebProcessesPossible()) {
+  if (zarqenta::desktop::RunsOnCarriedQt() && !(zarqenta::desktop::WebProcessesPossible() &&
+                                                zarqenta::desktop::SystemWebEngineAvailable())) {
+    web = std::make_unique<zarqenta::desktop::NoWebViews>();
+  } else if (zarqenta::desktop::WebProcessesPossible()) {
     web = std::make_unique<zarqenta::desktop::WebProcessViews>(
         zarqenta::posix::OwnFilePath(), argc > 0 ? argv[0] : "zarqenta", ownFile);
   } else if (auto page = started.settingsFailure ? nullptr
@@ -155,6 +161,7 @@ extern "C" __attribute__((visibility("default"))) int ZarqentaViewerMain(int arg
   QApplication app(qtArgc, qtArgv);
   app.setQuitOnLastWindowClosed(false);
   zarqenta::desktop::MarkStartPhase("qapplication");
+  zarqenta::desktop::GiveReaderQtEnvironmentBack();
 
   // Told to end by any signal that can be caught, or the display gone: the working copy goes
   // all the same.
