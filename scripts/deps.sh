@@ -8,8 +8,9 @@ zq_packages_build="cmake g++ ninja-build ccache pkg-config googletest libgtest-d
   qt6-wayland liblzma-dev xz-utils python3 binutils"
 zq_packages_e2e="xvfb xauth xdotool x11-utils imagemagick tesseract-ocr openbox wmctrl python3 qpdf xclip
   util-linux fonts-dejavu-core dpkg-dev lintian man-db shared-mime-info libglib2.0-bin
-  dbus-daemon dbus-bin at-spi2-core python3-pyatspi"
-# The portable file's end-to-end case: a minimal Debian with only a desktop's baseline.
+  dbus-daemon dbus-bin at-spi2-core python3-pyatspi debootstrap"
+# (debootstrap: the cases on a reader's machine, a minimal Debian with only a desktop's
+# baseline.) The portable set is kept for the scripts that name it.
 zq_packages_portable="debootstrap"
 zq_packages_fuzz="clang libclang-rt-14-dev"
 zq_packages_package="dpkg-dev file lintian"

@@ -7,7 +7,7 @@
 set -eu
 tarball=$1
 [ -s "$tarball" ] && exit 0
-command -v debootstrap >/dev/null 2>&1 || { echo "no debootstrap (scripts/deps.sh portable)"; exit 77; }
+command -v debootstrap >/dev/null 2>&1 || { echo "no debootstrap (scripts/deps.sh e2e)"; exit 77; }
 [ "$(id -u)" -eq 0 ] || { echo "debootstrap needs root"; exit 77; }
 mirror=${ZQ_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 baseline=libstdc++6,libx11-6,libxcb1,libx11-xcb1,libxext6,libxrender1,libxi6,libgl1,libegl1,libfontconfig1,libfreetype6,fonts-dejavu-core,libglib2.0-0,libdbus-1-3,libxkbcommon0,libxkbcommon-x11-0
