@@ -285,8 +285,8 @@ def splash_page_shown(window):
 
 @case(timeout=240)
 def case_publisher_refused_field(session):
-    """An exit address of another scheme is refused beside its field with the tool's message,
-    and Build stays off until it is given as a web address; a host name and path typed without
+    """An exit address of another scheme is marked, and refused beside Build with the tool's
+    message, and Build stays off until it is given as a web address; a host name and path typed without
     the scheme is taken as an https address."""
     made = folder_of(session, "made")
     output = os.path.join(made, "Refused.zq")
@@ -296,8 +296,8 @@ def case_publisher_refused_field(session):
         text = window.text("refused")
         check(images.text_contains(text, "not an http or https address"),
               f"the exit address is not refused in the window: {text!r}")
-        check(images.text_contains(text, "Build waits for the field marked above"),
-              f"the window does not say what Build waits for: {text!r}")
+        check(images.text_contains(text, "Exit address: ftp://www.example.com"),
+              f"the window does not say which field Build waits for: {text!r}")
         window.keys("alt+b")
         time.sleep(3)
         check(not os.listdir(made), f"Build made {os.listdir(made)} with a refused field")
@@ -416,9 +416,11 @@ def case_publisher_use_settings(session):
             check(images.text_contains(text, wanted),
                   f"the form does not show {wanted!r}: {text!r}")
         # The form asks for the password a new build needs once Build is pressed (a form filled
-        # from a file shows no problem before then).
+        # from a file shows no problem before then): beside Build, once the publisher is in its
+        # field (Build takes the keyboard to the first field refused, the document).
         window.keys("alt+b")
         time.sleep(0.5)
+        window.keys("alt+t")
         text = window.text("build-asks-password")
         check(images.text_contains(text, "type the password a reader will need"),
               f"the form does not ask for a password: {text!r}")

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QFocusEvent>
 #include <QLabel>
@@ -16,6 +18,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -26,6 +30,7 @@
 
 #include "publisher/build_worker.h"
 #include "publisher/document_section.h"
+#include "publisher/field_problem.h"
 #include "publisher/look_section.h"
 #include "publisher/password_strength.h"
 #include "publisher/preview_process.h"
@@ -33,6 +38,11 @@
 #include "support/temp_folder.h"
 #include "support/test_helpers.h"
 #include "support/viewer_elf.h"
+
+// A QString a check names is printed as its text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace zarqenta::publisher {
 namespace {
@@ -207,11 +217,14 @@ class PublisherWindowTest : public testing::Test {
   }
   QLineEdit* Field(const char* name) { return window.findChild<QLineEdit*>(name); }
   bool BuildOn() { return window.findChild<QPushButton*>("build")->isEnabled(); }
+  // Every field's problem said, and what is said beside Build.
   QString ProblemsShown() {
     QStringList shown;
-    for (const QLabel* label : window.findChildren<QLabel*>()) {
-      if (label->accessibleName() == "problem" && !label->isHidden()) shown << label->text();
+    for (const FieldProblem* problem : window.findChildren<FieldProblem*>()) {
+      if (!problem->Problem().isEmpty()) shown << problem->Problem();
     }
+    const auto* blocked = window.findChild<FittedLabel*>("buildBlocked");
+    if (!blocked->isHidden()) shown << blocked->Whole();
     return shown.join("\n");
   }
 
@@ -356,16 +369,38 @@ class FreshWindowTest : public PublisherWindowTest {
  protected:
   FreshWindowTest() : fresh{QString::fromStdString(viewer)} {}
   QLineEdit* FreshField(const char* name) { return fresh.findChild<QLineEdit*>(name); }
+  // Each field's problem said; what Build waits for is said beside it, apart.
   QStringList FreshProblems() {
     QStringList shown;
-    // Each field's problem; what Build waits for is said beside it, apart.
-    for (const QLabel* label : fresh.findChildren<QLabel*>()) {
-      if (label->accessibleName() == "problem" && !label->isHidden() &&
-          label->objectName() != "buildBlocked") {
-        shown << label->text();
-      }
+    for (const FieldProblem* problem : fresh.findChildren<FieldProblem*>()) {
+      if (!problem->Problem().isEmpty()) shown << problem->Problem();
     }
     return shown;
+  }
+  // The problem a field is marked with: its tip, its mark's, its description, its tint; empty
+  // when it is not marked (and then none of them may be left).
+  QString MarkOf(const char* name) {
+    QLineEdit* line = FreshField(name);
+    auto* sign = fresh.findChild<QAction*>(QString(name) + "Problem");
+    const bool tinted = line->palette().color(QPalette::Base) == RefusedTint();
+    EXPECT_EQ(sign->isVisible(), tinted) << name;
+    if (!tinted) {
+      EXPECT_TRUE(line->toolTip().isEmpty() && line->accessibleDescription().isEmpty()) << name;
+      return {};
+    }
+    EXPECT_EQ(sign->toolTip(), line->toolTip()) << name;
+    EXPECT_EQ(line->accessibleDescription(), line->toolTip()) << name;
+    return line->toolTip();
+  }
+  QString SaidBesideBuild() {
+    const auto* blocked = fresh.findChild<FittedLabel*>("buildBlocked");
+    return blocked->isHidden() ? QString() : blocked->Whole();
+  }
+  void Activate() {
+    fresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    QApplication::setActiveWindow(&fresh);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fresh));
   }
   QPushButton* FreshBuild() { return fresh.findChild<QPushButton*>("build"); }
   PublisherWindow fresh;
@@ -378,13 +413,18 @@ TEST_F(FreshWindowTest, AProblemShowsOnceItsFieldIsTouchedOrBuildIsPressed) {
   EXPECT_TRUE(FreshProblems().isEmpty()) << FreshProblems().join("\n").toStdString();
   EXPECT_TRUE(FreshBuild()->isEnabled());
 
+  EXPECT_EQ(MarkOf("exitAddress"), "");
   FreshField("exitAddress")->setText("ftp://example.org");  // edited
   EXPECT_EQ(FreshProblems().size(), 1) << FreshProblems().join("\n").toStdString();
   EXPECT_FALSE(FreshBuild()->isEnabled());
-  EXPECT_EQ(fresh.findChild<QLabel*>("buildBlocked")->text(),
-            "Build waits for the field marked above.");
+  const QString refused =
+      "ftp://example.org: not an http or https address; give one such as https://example.org/";
+  EXPECT_EQ(MarkOf("exitAddress"), refused);
+  EXPECT_EQ(SaidBesideBuild(), "Exit address: " + refused);
   FreshField("exitAddress")->clear();
   EXPECT_TRUE(FreshProblems().isEmpty()) << FreshProblems().join("\n").toStdString();
+  EXPECT_EQ(MarkOf("exitAddress"), "");
+  EXPECT_EQ(SaidBesideBuild(), "");
 
   QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);  // left, never edited
   QApplication::sendEvent(FreshField("output"), &left);
@@ -402,6 +442,53 @@ TEST_F(FreshWindowTest, AProblemShowsOnceItsFieldIsTouchedOrBuildIsPressed) {
   EXPECT_TRUE(FreshProblems().join("\n").contains("choose the PDF document"));
   EXPECT_FALSE(FreshBuild()->isEnabled());
   EXPECT_EQ(fresh.focusWidget(), FreshField("documentPath"));
+  EXPECT_TRUE(SaidBesideBuild().startsWith("Document: choose the PDF document"))
+      << SaidBesideBuild().toStdString();
+}
+
+// Beside Build, the problem of the marked field the publisher is in, else the first one's, with
+// how many fields are marked; a field fine again leaves it to the next.
+TEST_F(FreshWindowTest, BesideBuildIsTheProblemOfTheFieldWithTheKeyboardElseTheFirst) {
+  FreshField("documentPath")->setText(QString::fromStdString(document));
+  Activate();
+  FreshField("exitAddress")->setText("ftp://example.org");
+  FreshField("output")->setText(QString::fromStdString(folder / "missing/Manual.zq"));
+  ASSERT_EQ(FreshProblems().size(), 2) << FreshProblems().join("\n").toStdString();
+  const QString exit =
+      "Exit address: ftp://example.org: not an http or https address; give one such as "
+      "https://example.org/";
+  const QString both = " (Build waits for 2 fields marked)";
+
+  FreshField("caption")->setFocus();  // a field that is fine: the first marked is told
+  EXPECT_EQ(SaidBesideBuild(), exit + both);
+  FreshField("output")->setFocus();
+  EXPECT_TRUE(SaidBesideBuild().startsWith("Save as: ")) << SaidBesideBuild().toStdString();
+  EXPECT_TRUE(SaidBesideBuild().contains(MarkOf("output")));
+  EXPECT_TRUE(SaidBesideBuild().endsWith(both)) << SaidBesideBuild().toStdString();
+  FreshField("exitAddress")->setFocus();
+  EXPECT_EQ(SaidBesideBuild(), exit + both);
+
+  FreshField("exitAddress")->clear();  // the one it was in is fine: the other is told
+  EXPECT_TRUE(SaidBesideBuild().startsWith("Save as: ")) << SaidBesideBuild().toStdString();
+  EXPECT_FALSE(SaidBesideBuild().contains("Build waits for"));
+}
+
+// Told beside Build, a problem longer than its two lines is cut at a word and shown whole in
+// its tip; the count after it is kept.
+TEST(FittedText, CutsAtAWordKeepingTheTailAndLeavesAShortTextWhole) {
+  const QFontMetrics metrics(QApplication::font());
+  const int width = 40 * metrics.horizontalAdvance('x');
+  const QString tail = " (Build waits for 3 fields marked)";
+  EXPECT_EQ(FittedText("Caption: too long.", metrics, width, 2, tail), "Caption: too long." + tail);
+  QStringList words;
+  for (int i = 0; i < 80; ++i) words << QString("word%1").arg(i);
+  const QString cut = FittedText(words.join(' '), metrics, width, 2, tail);
+  ASSERT_TRUE(cut.endsWith(QChar(0x2026) + tail)) << cut.toStdString();
+  const QString kept = cut.chopped(tail.size() + 1);
+  EXPECT_TRUE(words.join(' ').startsWith(kept + " ")) << kept.toStdString();  // at a word
+  EXPECT_LE(metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, cut).height(),
+            2 * metrics.lineSpacing());
+  EXPECT_EQ(FittedText(words.join(' '), metrics, 0, 2, tail), words.join(' ') + tail);  // unlaid
 }
 
 // Where each control is in the window, by its name.
@@ -417,8 +504,8 @@ std::map<QString, QRect> ControlPlaces(const QWidget& window) {
   return places;
 }
 
-// A problem coming or going moves no control: each message has its room kept, the box that
-// builds a damaged document too, and what Build waits for is said beside it.
+// A problem coming or going moves no control: a field is marked in place, the box that builds
+// a damaged document has its room kept, and what Build waits for is said beside it.
 TEST_F(FreshWindowTest, NoControlMovesWhenProblemsComeAndGo) {
   WriteFile(folder / "cut.pdf", OnePagePdf().substr(0, 150));
   fresh.resize(800, 900);
@@ -455,6 +542,40 @@ TEST_F(FreshWindowTest, NoControlMovesWhenProblemsComeAndGo) {
   settle();
   EXPECT_TRUE(FreshProblems().isEmpty()) << FreshProblems().join("\n").toStdString();
   EXPECT_EQ(ControlPlaces(fresh), before);
+}
+
+// The whole form, with the rows any splash window adds and the room of a build's report, shows
+// at once in a window that fits a 1280 x 1024 screen with its frame: the size it opens at on
+// such a screen scrolls nothing.
+TEST_F(FreshWindowTest, TheWholeFormFitsA1280By1024ScreenWithoutScrolling) {
+  const QSize hint = fresh.sizeHint();
+  EXPECT_LE(hint.width(), 1280);
+  EXPECT_LE(hint.height(), 1024 - 40) << "with a frame's title it is taller than the screen";
+  fresh.resize(hint);  // as the window opens where the screen has room for it
+  fresh.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+  auto* scroll = fresh.findChild<QScrollArea*>();
+  auto* splash = fresh.findChild<QComboBox*>("splashKind");
+  ASSERT_TRUE(scroll && splash);
+  for (int kind = 0; kind < splash->count(); ++kind) {
+    SCOPED_TRACE(splash->itemText(kind).toStdString());
+    splash->setCurrentIndex(kind);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    const QRect seen = scroll->viewport()->rect();
+    for (const char* name : {"documentPath", "caption", "exitAddress", "password", "noResume",
+                             "output", "build", "buildStatus", "openIt", "buildReport"}) {
+      const auto* w = fresh.findChild<QWidget*>(name);
+      ASSERT_TRUE(w) << name;
+      const QRect place(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+      EXPECT_FALSE(w->size().isEmpty()) << name;
+      EXPECT_TRUE(seen.contains(place)) << name << " lies out of view";
+    }
+  }
+  // Every line of a build's words shows without scrolling the report.
+  const auto* report = fresh.findChild<QWidget*>("buildReport");
+  EXPECT_GE(report->height(), 8 * report->fontMetrics().lineSpacing());
 }
 
 // The remembered form names the signing key's path and the publisher's addresses: the file and

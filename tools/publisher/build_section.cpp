@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStackedLayout>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -23,6 +25,13 @@
 #include "publisher/file_words.h"
 
 namespace zarqenta::publisher {
+
+namespace {
+
+// The lines of a build's words: what was built and a line of each fact of it.
+constexpr int kReportLines = 8;
+
+}  // namespace
 
 BuildSection::BuildSection(QWidget* parent)
     : QGroupBox("Build", parent), worker_(new BuildWorker(this)) {
@@ -35,18 +44,14 @@ BuildSection::BuildSection(QWidget* parent)
   label->setBuddy(output_);
   auto* choose = new QPushButton("Choose...", this);
   choose->setObjectName("chooseOutput");
-  outputProblem_ = new FieldProblem(Field::kOutput, "outputProblem", this);
-  outputProblem_->Watch({output_});
-  blocked_ = new QLabel(this);
+  outputProblem_ = new FieldProblem(Field::kOutput, "Save as", {output_}, this);
+  // What Build waits for, and what the last build came to, in one place beside Build: a row
+  // as high as two lines whatever it says.
+  blocked_ = new FittedLabel(2, this);
   blocked_->setObjectName("buildBlocked");
   blocked_->setAccessibleName("problem");
-  blocked_->setWordWrap(true);
   blocked_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  blocked_->setStyleSheet("color: #b00020;");
-  blocked_->hide();
-  // Beside Build, in a row as high as its two lines whether it shows or not.
-  blocked_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  blocked_->setFixedHeight(2 * blocked_->fontMetrics().lineSpacing() + 2);
+  blocked_->setStyleSheet(QString("color: %1;").arg(ProblemColour().name()));
 
   build_ = new QPushButton("&Build", this);
   build_->setObjectName("build");
@@ -80,14 +85,28 @@ BuildSection::BuildSection(QWidget* parent)
   // Both show while a build runs.
   progress_->hide();
   cancel_->hide();
-  status_ = new QLabel(this);
+  status_ = new FittedLabel(2, this);
   status_->setObjectName("buildStatus");
-  status_->setWordWrap(true);
+  status_->setAccessibleName("build status");
+  status_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  auto* saidRow = new QWidget(this);
+  saidRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  saidRow->setFixedHeight(blocked_->height());
+  said_ = new QStackedLayout(saidRow);
+  said_->addWidget(status_);
+  said_->addWidget(blocked_);
   report_ = new QPlainTextEdit(this);
   report_->setObjectName("buildReport");
   report_->setAccessibleName("build report");
   report_->setReadOnly(true);
-  report_->setMaximumHeight(170);
+  // Every line of a build's words without a scroll bar, its room kept from the start so that
+  // the window opens as large as it will be once a file is built.
+  report_->setFixedHeight(
+      kReportLines * report_->fontMetrics().lineSpacing() +
+      2 * (report_->frameWidth() + static_cast<int>(report_->document()->documentMargin())) + 4);
+  QSizePolicy kept = report_->sizePolicy();
+  kept.setRetainSizeWhenHidden(true);
+  report_->setSizePolicy(kept);
   report_->hide();
   open_ = new QPushButton("&Open it", this);
   open_->setObjectName("openIt");
@@ -103,16 +122,14 @@ BuildSection::BuildSection(QWidget* parent)
   buildRow->addWidget(progress_, 1);
   buildRow->addWidget(cancel_);
   buildRow->addWidget(portable_);
-  buildRow->addWidget(blocked_, 1);
-  buildRow->addStrut(blocked_->height());
-  auto* endRow = new QHBoxLayout;
-  endRow->addWidget(status_, 1);
-  endRow->addWidget(open_, 0, Qt::AlignTop);
+  buildRow->addWidget(saidRow, 1);
+  buildRow->addWidget(open_);
+  QSizePolicy place = open_->sizePolicy();
+  place.setRetainSizeWhenHidden(true);
+  open_->setSizePolicy(place);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(outputRow);
-  layout->addWidget(outputProblem_);
   layout->addLayout(buildRow);
-  layout->addLayout(endRow);
   layout->addWidget(report_);
 
   connect(output_, &QLineEdit::textChanged, this, &BuildSection::changed);
@@ -147,8 +164,12 @@ BuildSection::BuildSection(QWidget* parent)
     report_->show();
     Ended("Built.", true);
   });
-  connect(worker_, &BuildWorker::failed, this,
-          [this](const QString& message) { Ended("Not built: " + message, false); });
+  connect(worker_, &BuildWorker::failed, this, [this](const QString& message) {
+    // Whole in the report, however long it is beside Build.
+    report_->appendPlainText("Not built: " + message);
+    report_->show();
+    Ended("Not built: " + message, false);
+  });
   connect(worker_, &BuildWorker::cancelled, this,
           [this] { Ended("Cancelled: nothing was written.", false); });
 }
@@ -173,10 +194,10 @@ void BuildSection::ShowProblems(const std::map<Field, std::string>& problems) {
   outputProblem_->ShowFrom(problems);
 }
 
-void BuildSection::SetBuildable(bool buildable, const QString& why) {
+void BuildSection::SetBuildable(bool buildable, const QString& why, const QString& tail) {
   buildable_ = buildable;
-  blocked_->setText(why);
-  blocked_->setVisible(!why.isEmpty());
+  blocked_->SetWhole(why, tail);
+  if (!building_) said_->setCurrentWidget(why.isEmpty() ? status_ : blocked_);
   build_->setEnabled(buildable_ && !building_);
 }
 
@@ -200,10 +221,10 @@ void BuildSection::Start(const brand::BuildOptions& options, Secret password) {
   report_->clear();
   report_->hide();
   progress_->setValue(0);
-  blocked_->hide();
+  said_->setCurrentWidget(status_);
   progress_->show();
   cancel_->show();
-  status_->setText("Building...");
+  status_->SetWhole("Building...");
   emit buildingChanged(true);
   worker_->Start(options, std::move(password));
   written_ = output;
@@ -213,7 +234,7 @@ void BuildSection::Cancel() {
   if (!building_) return;
   worker_->Cancel();
   cancel_->setEnabled(false);
-  status_->setText("Cancelling...");
+  status_->SetWhole("Cancelling...");
 }
 
 void BuildSection::Pause() {
@@ -229,12 +250,12 @@ void BuildSection::DiscardWritten() {
   QFile::remove(written_);
   written_.clear();
   open_->hide();
-  status_->setText("Stopped: nothing was kept.");
+  status_->SetWhole("Stopped: nothing was kept.");
 }
 
 void BuildSection::ForgetEnded() {
   if (building_) return;
-  status_->clear();
+  status_->SetWhole({});
   report_->clear();
   report_->hide();
   open_->hide();
@@ -255,7 +276,7 @@ void BuildSection::Ended(const QString& status, bool written) {
   cancel_->setEnabled(false);
   cancel_->hide();
   progress_->hide();
-  status_->setText(status);
+  status_->SetWhole(status);
   if (!written) {
     written_.clear();
     progress_->setValue(0);

@@ -1,8 +1,8 @@
 #pragma once
 
-// Where the branded file goes and its build: Build while nothing is refused, the progress of a
-// large document with Cancel, then the tool's summary line and its warnings, and "Open it",
-// which starts the new file as a reader would.
+// Where the branded file goes and its build: Build while nothing is refused (beside it, what it
+// waits for), the progress of a large document with Cancel, then what was built in words with
+// the tool's warnings, and "Open it", which starts the new file as a reader would.
 
 #include <QGroupBox>
 #include <map>
@@ -13,16 +13,17 @@
 #include "publisher/publisher_form.h"
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QStackedLayout;
 
 namespace zarqenta::publisher {
 
 class BuildWorker;
 class FieldProblem;
+class FittedLabel;
 
 class BuildSection : public QGroupBox {
   Q_OBJECT
@@ -36,9 +37,10 @@ class BuildSection : public QGroupBox {
   bool Portable() const;
   void SetPortable(bool portable);
   void ShowProblems(const std::map<Field, std::string>& problems);
-  // Whether Build may be pressed: nothing refused and the viewer there; `why` is shown when
-  // not and the form itself does not say it.
-  void SetBuildable(bool buildable, const QString& why);
+  // Whether Build may be pressed: nothing refused and the viewer there. `why` (cut to its
+  // lines if it must be, `tail` after it kept whole) is said beside Build in place of the last
+  // build's outcome; nothing is said when it is empty.
+  void SetBuildable(bool buildable, const QString& why, const QString& tail = {});
   bool Building() const;
   void Start(const brand::BuildOptions& options, Secret password);
   // Stops the build that runs at its next chunk; it ends as cancelled.
@@ -66,11 +68,12 @@ class BuildSection : public QGroupBox {
   QLineEdit* output_;
   QCheckBox* portable_;
   FieldProblem* outputProblem_;
-  QLabel* blocked_;
+  FittedLabel* blocked_;
   QPushButton* build_;
   QProgressBar* progress_;
   QPushButton* cancel_;
-  QLabel* status_;
+  FittedLabel* status_;
+  QStackedLayout* said_;  // the outcome or what Build waits for, one at a time
   QPlainTextEdit* report_;
   QPushButton* open_;
   BuildWorker* worker_;

@@ -22,7 +22,7 @@ namespace zarqenta::publisher {
 
 namespace {
 
-constexpr int kThumbnailPixels = 160;
+constexpr int kThumbnailPixels = 128;  // as high as the fields beside it
 constexpr double kMillimetresPerPoint = 25.4 / 72.0;
 
 // The local file a drag carries, when it carries exactly one.
@@ -55,7 +55,7 @@ DocumentSection::DocumentSection(QWidget* parent)
   auto* choose = new QPushButton("Choose...", this);
   choose->setObjectName("chooseDocument");
   choose->setAccessibleName("choose the document");
-  problem_ = new FieldProblem(Field::kDocument, "documentProblem", this, 2);
+  problem_ = new FieldProblem(Field::kDocument, "Document", {path_}, this);
   allowDamaged_ =
       new QCheckBox(QString::fromUtf8(kAllowDamagedLabel.data(),
                                       static_cast<qsizetype>(kAllowDamagedLabel.size())),
@@ -66,7 +66,6 @@ DocumentSection::DocumentSection(QWidget* parent)
   QSizePolicy kept = allowDamaged_->sizePolicy();
   kept.setRetainSizeWhenHidden(true);
   allowDamaged_->setSizePolicy(kept);
-  problem_->Watch({path_});
 
   thumbnail_ = new QLabel(this);
   thumbnail_->setObjectName("documentThumbnail");
@@ -87,7 +86,6 @@ DocumentSection::DocumentSection(QWidget* parent)
   auto* fields = new QVBoxLayout;
   fields->addWidget(label);
   fields->addLayout(row);
-  fields->addWidget(problem_);
   fields->addWidget(allowDamaged_);
   fields->addWidget(facts_);
   fields->addStretch(1);

@@ -33,7 +33,7 @@ class DocumentSection : public QGroupBox {
   // problem; none when it opens, when it asks for its own password or when there is no
   // document to load. Loads the document when its path changed.
   std::optional<std::string> EngineProblem();
-  // Shows the document's problem under its field; the thumbnail goes with a refused document.
+  // Marks the document's field with its problem; the thumbnail goes with a refused document.
   void ShowProblems(const std::map<Field, std::string>& problems);
 
  signals:

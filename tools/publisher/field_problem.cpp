@@ -1,54 +1,87 @@
 #include "publisher/field_problem.h"
 
 #include <QAbstractButton>
-#include <QAbstractSpinBox>
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QIcon>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QSpinBox>
 
 namespace zarqenta::publisher {
 
-QString FittedText(const QString& text, const QFontMetrics& metrics, int width, int lines) {
+namespace {
+
+// A red disc with a white "!", as high as a line's text.
+QIcon ProblemSign(int pixels) {
+  QPixmap sign(pixels * 2, pixels * 2);
+  sign.setDevicePixelRatio(2.0);
+  sign.fill(Qt::transparent);
+  QPainter paint(&sign);
+  paint.setRenderHint(QPainter::Antialiasing);
+  paint.setPen(Qt::NoPen);
+  paint.setBrush(ProblemColour());
+  paint.drawEllipse(QRectF(0.5, 0.5, pixels - 1.0, pixels - 1.0));
+  paint.setBrush(Qt::white);
+  const double middle = pixels / 2.0;
+  const double stroke = std::max(1.5, pixels / 8.0);
+  paint.drawRoundedRect(QRectF(middle - stroke / 2, pixels * 0.2, stroke, pixels * 0.4), stroke / 2,
+                        stroke / 2);
+  paint.drawEllipse(QPointF(middle, pixels * 0.75), stroke * 0.6, stroke * 0.6);
+  return QIcon(sign);
+}
+
+}  // namespace
+
+QColor RefusedTint() {
+  return QColor(0xfd, 0xe7, 0xea);
+}
+
+QColor ProblemColour() {
+  return QColor(0xb0, 0x00, 0x20);
+}
+
+QString FittedText(const QString& text, const QFontMetrics& metrics, int width, int lines,
+                   const QString& tail) {
   const auto fits = [&](const QString& candidate) {
     const QRect bounds =
         metrics.boundingRect(QRect(0, 0, std::max(1, width), 1 << 20), Qt::TextWordWrap, candidate);
     return bounds.height() <= lines * metrics.lineSpacing();
   };
-  if (width <= 0 || fits(text)) return text;
+  if (width <= 0 || fits(text + tail)) return text + tail;
   QString cut = text;
   while (!cut.isEmpty()) {
     const qsizetype space = cut.lastIndexOf(' ');
     cut.truncate(space > 0 ? space : cut.size() - 1);
-    const QString candidate = cut + QChar(0x2026);
+    const QString candidate = cut + QChar(0x2026) + tail;
     if (fits(candidate)) return candidate;
   }
-  return QString(QChar(0x2026));
+  return QChar(0x2026) + tail;
 }
 
-FieldProblem::FieldProblem(Field field, const QString& objectName, QWidget* parent, int lines)
-    : QLabel(parent), field_(field), lines_(lines) {
-  setObjectName(objectName);
-  setAccessibleName("problem");
-  setWordWrap(true);
-  setTextFormat(Qt::PlainText);
-  setTextInteractionFlags(Qt::TextSelectableByMouse);
-  setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  setStyleSheet("color: #b00020;");
-  // The room of its lines whether it says something or not.
-  setFixedHeight(lines_ * fontMetrics().lineSpacing() + 2);
-  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  QSizePolicy kept = sizePolicy();
-  kept.setRetainSizeWhenHidden(true);
-  setSizePolicy(kept);
-  hide();
+FieldProblem::FieldProblem(Field field, const QString& name, std::initializer_list<QWidget*> marked,
+                           QObject* parent)
+    : QObject(parent), field_(field), name_(name) {
+  for (QWidget* control : marked) {
+    Mark mark;
+    mark.control = control;
+    if (auto* line = qobject_cast<QLineEdit*>(control)) {
+      const int pixels = line->fontMetrics().height();
+      mark.sign = line->addAction(ProblemSign(pixels), QLineEdit::TrailingPosition);
+      mark.sign->setObjectName(control->objectName() + "Problem");
+      mark.sign->setVisible(false);
+    }
+    marks_.push_back(mark);
+  }
+  Watch(marked);
 }
 
 void FieldProblem::Watch(std::initializer_list<QWidget*> fields) {
   for (QWidget* field : fields) {
-    if (watched_ == nullptr) watched_ = field;
     field->installEventFilter(this);
     if (auto* line = qobject_cast<QLineEdit*>(field)) {
       connect(line, &QLineEdit::textChanged, this, &FieldProblem::Touch);
@@ -71,7 +104,7 @@ bool FieldProblem::eventFilter(QObject* watched, QEvent* event) {
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) Touch();
   }
-  return QLabel::eventFilter(watched, event);
+  return QObject::eventFilter(watched, event);
 }
 
 void FieldProblem::Touch() {
@@ -88,34 +121,101 @@ void FieldProblem::Forget() {
   touched_ = false;
 }
 
+QWidget* FieldProblem::Control() const {
+  return marks_.empty() ? nullptr : marks_.front().control.data();
+}
+
+bool FieldProblem::HasKeyboard() const {
+  for (const Mark& mark : marks_) {
+    if (mark.control == nullptr) continue;
+    // The window's own: the field a publisher was in stays it while another window is active.
+    const QWidget* focus = mark.control->window()->focusWidget();
+    if (focus != nullptr && (mark.control == focus || mark.control->isAncestorOf(focus))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool FieldProblem::Marks(const QWidget* control) const {
+  if (!shown_) return false;
+  for (const Mark& mark : marks_) {
+    if (mark.control == control) return true;
+  }
+  return false;
+}
+
 bool FieldProblem::ShowFrom(const std::map<Field, std::string>& problems) {
   const auto it = problems.find(field_);
-  if (it == problems.end() || !touched_) {
-    problem_.clear();
-    clear();
-    setToolTip({});
-    hide();
-    return false;
+  const QString problem =
+      it == problems.end() || !touched_ ? QString() : QString::fromStdString(it->second);
+  if (problem == problem_ && shown_ == !problem.isEmpty()) return shown_;
+  problem_ = problem;
+  Show(!problem_.isEmpty());
+  return shown_;
+}
+
+// The marks change the controls' colours, tips and descriptions, never their size.
+void FieldProblem::Show(bool shown) {
+  for (Mark& mark : marks_) {
+    QWidget* control = mark.control;
+    if (control == nullptr) continue;
+    if (shown && !shown_) {
+      mark.tip = control->toolTip();
+      mark.description = control->accessibleDescription();
+      QPalette tinted = control->palette();
+      tinted.setColor(QPalette::Base, RefusedTint());
+      control->setPalette(tinted);
+    }
+    if (shown) {
+      control->setToolTip(problem_);
+      control->setAccessibleDescription(problem_);
+    } else if (shown_) {
+      control->setPalette(QPalette());  // as its parent's again
+      control->setToolTip(mark.tip);
+      control->setAccessibleDescription(mark.description);
+    }
+    if (mark.sign != nullptr) {
+      mark.sign->setToolTip(problem_);
+      mark.sign->setVisible(shown);
+    }
   }
-  problem_ = QString::fromStdString(it->second);
+  shown_ = shown;
+}
+
+FittedLabel::FittedLabel(int lines, QWidget* parent) : QLabel(parent), lines_(lines) {
+  setWordWrap(true);
+  setTextFormat(Qt::PlainText);
+  setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // As high as its lines whatever it says, as wide as it is given.
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  setFixedHeight(lines_ * fontMetrics().lineSpacing() + 2);
+}
+
+void FittedLabel::SetWhole(const QString& text, const QString& tail) {
+  whole_ = text;
+  tail_ = tail;
   Fit();
-  show();
-  return true;
 }
 
-void FieldProblem::resizeEvent(QResizeEvent* event) {
+void FittedLabel::resizeEvent(QResizeEvent* event) {
   QLabel::resizeEvent(event);
-  if (!problem_.isEmpty()) Fit();
+  Fit();
 }
 
-// The problem in the label's lines; whole in the tip and to a screen reader when it is cut.
-void FieldProblem::Fit() {
-  // Until it is laid out on the screen its width is none of the window's: the text stays whole.
+void FittedLabel::showEvent(QShowEvent* event) {
+  QLabel::showEvent(event);
+  Fit();
+}
+
+void FittedLabel::Fit() {
+  // Until it is laid out its width is none of the window's: the text stays whole.
   const int width = isVisible() ? contentsRect().width() : 0;
-  const QString fitted = FittedText(problem_, fontMetrics(), width, lines_);
+  const QString fitted = FittedText(whole_, fontMetrics(), width, lines_, tail_);
   if (fitted != text()) setText(fitted);
-  setToolTip(fitted == problem_ ? QString() : problem_);
-  setAccessibleDescription(problem_);
+  const QString whole = Whole();
+  setToolTip(fitted == whole ? QString() : whole);
+  setAccessibleDescription(whole);
 }
 
 }  // namespace zarqenta::publisher

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "brand/options.h"
 #include "publisher/field_problem.h"
@@ -74,9 +75,10 @@ LookSection::LookSection(QWidget* parent) : QGroupBox("Look", parent) {
     if (!accessible.isEmpty()) accessible[0] = accessible[0].toLower();
     QLineEdit* line = NewLine(key, accessible, this);
     line->setPlaceholderText(QtText(row->formHint));
-    auto* problem = new FieldProblem(Field::Plain(*row), key + "Problem", this);
-    problem->Watch({line});
-    AddRow(layout_, label + ":", Stacked(this, {line, problem}), line);
+    QString name = label;
+    name.remove('&');
+    auto* problem = new FieldProblem(Field::Plain(*row), name, {line}, this);
+    AddRow(layout_, label + ":", line, line);
     plain_.push_back({row, line, problem});
   }
 
@@ -90,23 +92,19 @@ LookSection::LookSection(QWidget* parent) : QGroupBox("Look", parent) {
 
   address_ = NewLine("splashAddress", "splash address", this);
   address_->setPlaceholderText("https://");
-  addressProblem_ = new FieldProblem(Field::kSplashAddress, "splashAddressProblem", this);
-  addressRow_ = Stacked(this, {address_, addressProblem_});
+  addressProblem_ = new FieldProblem(Field::kSplashAddress, "Web address", {address_}, this);
+  addressRow_ = address_;
   AddRow(layout_, "Web &address:", addressRow_, address_);
 
   page_ = NewLine("splashPage", "splash page", this);
-  pageProblem_ = new FieldProblem(Field::kSplashPage, "splashPageProblem", this);
-  pageRow_ = Stacked(
-      this, {PathRow(page_, false, "Choose the splash page", "Web pages (*.html *.htm)", this),
-             pageProblem_});
+  pageProblem_ = new FieldProblem(Field::kSplashPage, "HTML page", {page_}, this);
+  pageRow_ = PathRow(page_, false, "Choose the splash page", "Web pages (*.html *.htm)", this);
   AddRow(layout_, "&HTML page:", pageRow_, page_);
 
   assets_ = NewLine("splashAssets", "splash assets folder", this);
   assets_->setPlaceholderText("none: the page uses no other file");
-  assetsProblem_ = new FieldProblem(Field::kSplashAssets, "splashAssetsProblem", this);
-  assetsRow_ = Stacked(
-      this,
-      {PathRow(assets_, true, "Choose the folder of the page's files", {}, this), assetsProblem_});
+  assetsProblem_ = new FieldProblem(Field::kSplashAssets, "Assets folder", {assets_}, this);
+  assetsRow_ = PathRow(assets_, true, "Choose the folder of the page's files", {}, this);
   AddRow(layout_, "Assets fo&lder:", assetsRow_, assets_);
 
   width_ = NewPixels("splashWidth", "splash width", this);
@@ -134,26 +132,22 @@ LookSection::LookSection(QWidget* parent) : QGroupBox("Look", parent) {
   sizeLayout->addWidget(scrollbars_);
   sizeLayout->addStretch(1);
   sizeLayout->addWidget(previewButton);
-  sizeProblem_ = new FieldProblem(Field::kSplashSize, "splashSizeProblem", this);
+  sizeProblem_ = new FieldProblem(Field::kSplashSize, "Size", {width_, height_}, this);
   // What the reader will see of it, as the viewer's splash layout gives it.
   seenSize_ = new QLabel(this);
   seenSize_->setObjectName("splashSeenSize");
   seenSize_->setAccessibleName("what the reader sees");
   seenSize_->setWordWrap(true);
-  sizeRow_ = Stacked(this, {sizes, seenSize_, sizeProblem_});
+  sizeRow_ = Stacked(this, {sizes, seenSize_});
   auto* sizeLabel = new QLabel("Si&ze:", this);
   sizeLabel->setBuddy(width_);
   layout_->addRow(sizeLabel, sizeRow_);
 
   exit_ = NewLine("exitAddress", "exit address", this);
   exit_->setPlaceholderText("none; or an https:// page opened when the reader closes it");
-  exitProblem_ = new FieldProblem(Field::kExitAddress, "exitAddressProblem", this);
-  addressProblem_->Watch({address_});
-  pageProblem_->Watch({page_});
-  assetsProblem_->Watch({assets_});
-  sizeProblem_->Watch({width_, height_, scrollbars_});
-  exitProblem_->Watch({exit_});
-  AddRow(layout_, "E&xit address:", Stacked(this, {exit_, exitProblem_}), exit_);
+  exitProblem_ = new FieldProblem(Field::kExitAddress, "Exit address", {exit_}, this);
+  sizeProblem_->Watch({scrollbars_});
+  AddRow(layout_, "E&xit address:", exit_, exit_);
 
   for (const PlainLine& plain : plain_) {
     connect(plain.line, &QLineEdit::textChanged, this, &LookSection::changed);
@@ -231,13 +225,44 @@ void LookSection::ShowProblems(const std::map<Field, std::string>& problems) {
   }
 }
 
+std::vector<QWidget*> LookSection::SplashRows(SplashKind kind) const {
+  switch (kind) {
+    case SplashKind::kNone:
+      return {};
+    case SplashKind::kAddress:
+      return {addressRow_, sizeRow_};
+    case SplashKind::kEmbedded:
+      return {pageRow_, assetsRow_, sizeRow_};
+  }
+  return {};
+}
+
 // Only the rows of the splash window asked for are shown.
 void LookSection::ShowSplashRows() {
   const auto kind = static_cast<SplashKind>(splash_->currentData().toInt());
-  layout_->setRowVisible(addressRow_, kind == SplashKind::kAddress);
-  layout_->setRowVisible(pageRow_, kind == SplashKind::kEmbedded);
-  layout_->setRowVisible(assetsRow_, kind == SplashKind::kEmbedded);
-  layout_->setRowVisible(sizeRow_, kind != SplashKind::kNone);
+  const std::vector<QWidget*> shown = SplashRows(kind);
+  for (QWidget* row : {addressRow_, pageRow_, assetsRow_, sizeRow_}) {
+    layout_->setRowVisible(row, std::find(shown.begin(), shown.end(), row) != shown.end());
+  }
+}
+
+int LookSection::HiddenSplashRoom() const {
+  const auto now = static_cast<SplashKind>(splash_->currentData().toInt());
+  const std::vector<QWidget*> shown = SplashRows(now);
+  int most = 0;
+  for (const SplashKind kind : {SplashKind::kAddress, SplashKind::kEmbedded}) {
+    int room = 0;
+    for (QWidget* row : SplashRows(kind)) {
+      if (std::find(shown.begin(), shown.end(), row) != shown.end()) continue;
+      int height = row->sizeHint().height();
+      if (QWidget* label = layout_->labelForField(row)) {
+        height = std::max(height, label->sizeHint().height());
+      }
+      room += height + layout_->verticalSpacing();
+    }
+    most = std::max(most, room);
+  }
+  return most;
 }
 
 }  // namespace zarqenta::publisher

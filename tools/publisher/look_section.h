@@ -32,6 +32,9 @@ class LookSection : public QGroupBox {
   void WriteInto(PublisherForm& form) const;
   void ReadFrom(const PublisherForm& form);
   void ShowProblems(const std::map<Field, std::string>& problems);
+  // The height the rows of the splash window that show the most would add to the section as
+  // it is: what the window keeps room for, so that choosing a splash window scrolls nothing.
+  int HiddenSplashRoom() const;
 
  signals:
   void changed();
@@ -39,6 +42,8 @@ class LookSection : public QGroupBox {
 
  private:
   void ShowSplashRows();
+  // The rows shown for a kind of splash window.
+  std::vector<QWidget*> SplashRows(SplashKind kind) const;
   void ShowSeenSize();
 
   // A plain setting's field (settings_table.h), one a row with a form field.

@@ -69,8 +69,10 @@ ProtectionSection::ProtectionSection(QWidget* parent) : QGroupBox("Protection", 
   QSizePolicy kept = strength_->sizePolicy();
   kept.setRetainSizeWhenHidden(true);
   strength_->setSizePolicy(kept);
-  passwordProblem_ = new FieldProblem(Field::kPassword, "passwordProblem", this);
-  againProblem_ = new FieldProblem(Field::kPasswordAgain, "passwordAgainProblem", this);
+  passwordProblem_ = new FieldProblem(Field::kPassword, "Password", {password_}, this);
+  againProblem_ = new FieldProblem(Field::kPasswordAgain, "Password once more", {again_}, this);
+  // Once the password was typed and left, the field under it asks for it again.
+  againProblem_->Watch({password_});
   kdf_ = new QComboBox(this);
   kdf_->setObjectName("kdf");
   kdf_->setAccessibleName("key derivation");
@@ -87,11 +89,9 @@ ProtectionSection::ProtectionSection(QWidget* parent) : QGroupBox("Protection", 
   passwordRows_ = new QWidget(this);
   auto* passwordForm = new QFormLayout(passwordRows_);
   passwordForm->setContentsMargins(0, 0, 0, 0);
-  AddRow(passwordForm,
-         "&Type the password:", Stacked(passwordRows_, {password_, strength_, passwordProblem_}),
+  AddRow(passwordForm, "&Type the password:", Stacked(passwordRows_, {password_, strength_}),
          password_);
-  AddRow(passwordForm, "Type it once &more:", Stacked(passwordRows_, {again_, againProblem_}),
-         again_);
+  AddRow(passwordForm, "Type it once &more:", again_, again_);
   passwordForm->addRow("&Key derivation:", kdf_);
   layout->addRow(passwordRows_);
 
@@ -108,19 +108,14 @@ ProtectionSection::ProtectionSection(QWidget* parent) : QGroupBox("Protection", 
   keyMade_->setWordWrap(true);
   keyMade_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   keyMade_->hide();
-  signKeyProblem_ = new FieldProblem(Field::kSignKey, "signKeyProblem", this);
-  passwordProblem_->Watch({password_});
-  // Once the password was typed and left, the field under it asks for it again.
-  againProblem_->Watch({password_, again_});
-  signKeyProblem_->Watch({signKey_});
+  signKeyProblem_ = new FieldProblem(Field::kSignKey, "Key file", {signKey_}, this);
   auto* keyRow = new QWidget(this);
   auto* keyLayout = new QHBoxLayout(keyRow);
   keyLayout->setContentsMargins(0, 0, 0, 0);
   keyLayout->addWidget(signKey_, 1);
   keyLayout->addWidget(chooseKey);
   keyLayout->addWidget(makeKey);
-  AddRow(layout, "Sig&n with the key file:", Stacked(this, {keyRow, signKeyProblem_, keyMade_}),
-         signKey_);
+  AddRow(layout, "Sig&n with the key file:", Stacked(this, {keyRow, keyMade_}), signKey_);
 
   expires_ = new QCheckBox("&Expires after", this);
   expires_->setObjectName("expires");
@@ -129,8 +124,8 @@ ProtectionSection::ProtectionSection(QWidget* parent) : QGroupBox("Protection", 
   lastDay_->setAccessibleName("last day it may be read");
   lastDay_->setDisplayFormat(kDayFormat);
   lastDay_->setCalendarPopup(true);
-  expiresProblem_ = new FieldProblem(Field::kExpires, "expiresProblem", this);
-  expiresProblem_->Watch({expires_, lastDay_});
+  expiresProblem_ = new FieldProblem(Field::kExpires, "Expires after", {lastDay_}, this);
+  expiresProblem_->Watch({expires_});
   auto* dayRow = new QWidget(this);
   auto* dayLayout = new QHBoxLayout(dayRow);
   dayLayout->setContentsMargins(0, 0, 0, 0);
@@ -138,7 +133,7 @@ ProtectionSection::ProtectionSection(QWidget* parent) : QGroupBox("Protection", 
   dayLayout->addWidget(lastDay_);
   dayLayout->addWidget(new QLabel("(the last day it may be read)", dayRow));
   dayLayout->addStretch(1);
-  layout->addRow(Stacked(this, {dayRow, expiresProblem_}));
+  layout->addRow(dayRow);
 
   noPrint_ = new QCheckBox("No printin&g", this);
   noPrint_->setObjectName("noPrint");

@@ -24,12 +24,20 @@
 
 namespace zarqenta::publisher {
 
+namespace {
+
+constexpr int kWidth = 800;      // the width the form is drawn for
+constexpr int kFrameTitle = 40;  // what a window manager's frame takes of a screen's height
+
+}  // namespace
+
 PublisherWindow::PublisherWindow(const QString& viewer, QWidget* parent)
     : QMainWindow(parent), viewer_(viewer), preview_(new PreviewProcess(this)) {
   setObjectName("publisherWindow");
   setWindowTitle("Zarqenta Publisher");
 
   auto* page = new QWidget(this);
+  page_ = page;
   auto* layout = new QVBoxLayout(page);
   document_ = new DocumentSection(page);
   look_ = new LookSection(page);
@@ -39,15 +47,21 @@ PublisherWindow::PublisherWindow(const QString& viewer, QWidget* parent)
     layout->addWidget(section);
   }
   layout->addStretch(1);
+  // A screen too small for the whole form scrolls it.
   auto* scroll = new QScrollArea(this);
+  scroll_ = scroll;
   scroll->setWidget(page);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   setCentralWidget(scroll);
   // The field that takes the keyboard (by its mnemonic, by Tab, by Build's problems) is shown.
-  connect(qApp, &QApplication::focusChanged, this, [scroll, page](QWidget*, QWidget* now) {
-    if (now != nullptr && page->isAncestorOf(now)) scroll->ensureWidgetVisible(now, 20, 60);
-  });
+  // What Build waits for follows the keyboard to the refused field that has it.
+  focusWatch_ = connect(qApp, &QApplication::focusChanged, this,
+                        [this, scroll, page](QWidget*, QWidget* now) {
+                          if (now != nullptr && page->isAncestorOf(now))
+                            scroll->ensureWidgetVisible(now, 20, 60);
+                          SayWhy();
+                        });
 
   QMenu* file = menuBar()->addMenu("&File");
   QAction* open =
@@ -79,14 +93,31 @@ PublisherWindow::PublisherWindow(const QString& viewer, QWidget* parent)
   });
 
   // A problem is said once its field was touched: edited, or left after it had the keyboard.
-  for (FieldProblem* problem : findChildren<FieldProblem*>()) {
+  problems_ = page->findChildren<FieldProblem*>();
+  for (FieldProblem* problem : problems_) {
     connect(problem, &FieldProblem::touched, this, &PublisherWindow::Check);
   }
 
   Fill(RememberedForm());
+  // As large as the whole form, within the screen less a window frame's title.
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QSize room = screen ? screen->availableGeometry().size() : QSize(800, 960);
-  resize(std::min(800, room.width()), std::min(960, room.height() - 40));
+  resize(sizeHint().boundedTo(room - QSize(0, kFrameTitle)));
+}
+
+QSize PublisherWindow::sizeHint() const {
+  // The main window's own hint holds the scroll area's, which is bounded: the page's in place
+  // of it.
+  const QSize page = page_->sizeHint();
+  const QSize scroll = scroll_->sizeHint();
+  const QSize own = QMainWindow::sizeHint();
+  return QSize(std::max({kWidth, own.width() - scroll.width() + page.width()}),
+               own.height() - scroll.height() + page.height() + look_->HiddenSplashRoom());
+}
+
+// The keyboard leaves each widget as the window's go: what it says no longer matters.
+PublisherWindow::~PublisherWindow() {
+  disconnect(focusWatch_);
 }
 
 void PublisherWindow::closeEvent(QCloseEvent* event) {
@@ -136,7 +167,7 @@ void PublisherWindow::Fill(const PublisherForm& form) {
   protection_->ReadFrom(form);
   filling_ = false;
   // A filled field was not the publisher's edit: its problem waits until it is touched.
-  for (FieldProblem* problem : findChildren<FieldProblem*>()) problem->Forget();
+  for (FieldProblem* problem : problems_) problem->Forget();
   Check();
 }
 
@@ -177,30 +208,44 @@ void PublisherWindow::Check() {
   look_->ShowProblems(problems);
   protection_->ShowProblems(problems);
   build_->ShowProblems(problems);
-  qsizetype shown = 0;
-  for (const FieldProblem* problem : findChildren<FieldProblem*>()) {
-    if (!problem->Problem().isEmpty()) ++shown;
-  }
-  const QString viewer = ViewerProblem();
-  QString why = viewer;
-  if (why.isEmpty() && shown > 0) {
-    why = shown == 1 ? "Build waits for the field marked above."
-                     : QString("Build waits for the %1 fields marked above.").arg(shown);
-  }
-  build_->SetBuildable(shown == 0 && viewer.isEmpty(), why);
+  SayWhy();
   preview_->Update(form);  // the preview, once opened, follows every edit
+}
+
+// Beside Build, the problem of the marked field that has the keyboard, else of the first one
+// marked, and how many are; or that the viewer is missing, which no field puts right.
+void PublisherWindow::SayWhy() {
+  if (filling_ || build_->Building()) return;
+  std::vector<const FieldProblem*> said;
+  const FieldProblem* told = nullptr;
+  for (const FieldProblem* problem : problems_) {
+    if (problem->Problem().isEmpty()) continue;
+    said.push_back(problem);
+    if (told == nullptr && problem->HasKeyboard()) told = problem;
+  }
+  if (told == nullptr && !said.empty()) told = said.front();
+  QString why = ViewerProblem();
+  QString tail;
+  const bool viewer = !why.isEmpty();
+  if (!viewer && told != nullptr) {
+    why = told->Name() + ": " + told->Problem();
+    if (said.size() > 1) {
+      tail = QString(" (Build waits for %1 fields marked)").arg(said.size());
+    }
+  }
+  build_->SetBuildable(said.empty() && !viewer, why, tail);
 }
 
 // Build pressed with problems no field said yet: every field says its own, and the first one
 // refused takes the keyboard.
 void PublisherWindow::RevealProblems() {
-  const QList<FieldProblem*> problems = findChildren<FieldProblem*>();
-  for (FieldProblem* problem : problems) problem->Reveal();
+  for (FieldProblem* problem : problems_) problem->Reveal();
   Check();
-  for (FieldProblem* problem : problems) {
+  for (FieldProblem* problem : problems_) {
     if (problem->Problem().isEmpty()) continue;
-    if (QWidget* field = problem->Watched(); field != nullptr && field->isEnabled()) {
+    if (QWidget* field = problem->Control(); field != nullptr && field->isEnabled()) {
       field->setFocus(Qt::OtherFocusReason);
+      SayWhy();  // told by the focus change too, but only while the window is active
     }
     return;
   }
