@@ -206,6 +206,7 @@ def case_reader_machine_debian_13(session):
         xwindows.click(viewer.window, *line_point(viewer, 1))
         read_overlay(viewer, overlay_text(target))
         expect_shown(viewer, "internal-link", target)
+        expect_shown(viewer, "home", 1, lambda: viewer.key("Home"))
         xwindows.click(viewer.window, *line_point(viewer, 2))
         h.wait_for("the web link to reach the desktop", session.xdg_open_calls, timeout=10)
         check(session.xdg_open_calls() == [[d.READER_WEB_ADDRESS]],

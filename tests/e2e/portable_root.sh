@@ -44,7 +44,8 @@ work=$(mktemp -d "${tarball}.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 unreachable() {
-  grep -qi "resolv\|Failed getting release\|couldn't download\|Could not\|Failed to fetch\|Temporary failure" "$1"
+  grep -qi -e resolv -e "Failed getting release" -e "couldn't download" -e "Could not" \
+    -e "Failed to fetch" -e "Temporary failure" "$1"
 }
 
 if [ -n "$base" ]; then
