@@ -32,8 +32,10 @@ def baseline_root():
         return made_root(folder, tarball)
 
 
-def made_root(folder, tarball):
-    made = subprocess.run(["sh", os.path.join(h.HERE, "portable_root.sh"), tarball],
+def made_root(folder, tarball, options=()):
+    """The root of tarball unpacked in folder, the tarball made first by portable_root.sh with
+    these options where it is not there; skips the case where it can't be made here."""
+    made = subprocess.run(["sh", os.path.join(h.HERE, "portable_root.sh"), tarball, *options],
                           capture_output=True, timeout=1500)
     said = (made.stdout + made.stderr).decode(errors="replace").strip()
     if made.returncode == h.SKIPPED:
