@@ -140,6 +140,8 @@ void PdfView::MeasureMore(std::uint64_t generation) {
     goingToPage_ = false;
     SetCurrentPage(current);
     Schedule();
+  } else if (measured_ >= count) {
+    Schedule();  // every page measured: the work ahead may begin (Schedule)
   }
   if (measured_ < count) {
     QTimer::singleShot(0, this, [this, generation] { MeasureMore(generation); });
@@ -512,10 +514,12 @@ void PdfView::Schedule() {
   // Room for what the view shows, a few times over, so that what is in view is never let go.
   const std::size_t bound = std::max(leastCacheBytes_, kCacheScreens * shownBytes);
   cache_.SetBound(bound);
-  // What the next moves would show, as far as it fits beside what is in view. Pages not
-  // measured yet are left for later: their tiles would be cut to a size taken for them.
+  // What the next moves would show, as far as it fits beside what is in view. Asked only once
+  // what is in view is there and every page is measured (each schedules again), so that work
+  // ahead never holds the engine while the view waits for its own tiles or the measuring of
+  // the pages, which follows the first paint, waits behind it.
   std::vector<TileKey> ahead;
-  if (prefetch_ && layout_.PageCount() > 0) {
+  if (prefetch_ && !lacking && layout_.PageCount() > 0 && measured_ >= layout_.PageCount()) {
     std::size_t room = bound - std::min(bound, shownBytes);
     bool full = false;
     for (const QRect& next : AheadViews(view)) {
