@@ -457,8 +457,8 @@ TEST_F(PdfViewTest, ANewZoomDropsWhatWasRenderedAheadAtTheOldOne) {
 }
 
 TEST_F(PdfViewTest, RenderingAheadStaysWithinTheCachesBoundAndNeverLetsGoOfWhatIsInView) {
-  // A cache with room for what is in view three times over, at 800 %: the next page's top fits
-  // beside what is in view, not everything ahead.
+  // A cache with room for what is in view no more than kCacheScreens times over, at 800 %: the
+  // next page's top still fits beside what is in view.
   Show({6, 612, 792, 9, 3});
   view_->SetLeastCacheBytes(1 << 20);
   view_->SetZoom(8.0);
@@ -477,6 +477,34 @@ TEST_F(PdfViewTest, RenderingAheadStaysWithinTheCachesBoundAndNeverLetsGoOfWhatI
     EXPECT_TRUE(view_->ShowsRenderedPage());
     EXPECT_TRUE(HeldTiles(true).contains(page + 1));
   }
+}
+
+// A long read at 100 %, turned faster than the view settles: the cache never holds more than its
+// bound, which in the control's size is its least (a few pages, not the pages read), and within
+// it what Page Down and Page Up would show is still rendered ahead.
+TEST_F(PdfViewTest, ALongReadHoldsNoMoreThanTheBoundAndStillShowsEachPageInTheTurnsFirstPaint) {
+  Show({60, 612, 792, 36, 1});
+  std::size_t most = 0;
+  const auto note = [&] {
+    most = std::max(most, view_->Cache().Bytes());
+    EXPECT_LE(view_->Cache().Bytes(), view_->Cache().Bound());
+  };
+  view_->onPainted = note;
+  ASSERT_TRUE(AwaitRendered());
+  ASSERT_TRUE(AwaitIdle());
+  for (int page = 1; page < 50; ++page) {
+    SCOPED_TRACE(page);
+    view_->GoToPage(page);
+    view_->viewport()->repaint();
+    EXPECT_TRUE(view_->ShowsRenderedPage());
+    ASSERT_TRUE(AwaitIdle());
+    note();
+    EXPECT_TRUE(HeldTiles(true).contains(page - 1));
+    EXPECT_TRUE(HeldTiles(true).contains(page + 1));
+  }
+  // Fifty pages read, each rendered whole: what stayed is the cache's least, a few pages' worth,
+  // however many were read.
+  EXPECT_LE(most, PdfView::kCacheBytes);
 }
 
 // A long read: once the reader stays on a page, the cache holds what is in view and ahead alone,

@@ -2,7 +2,7 @@
 and evince where it is installed, on a generated 2000-page document with text on every page.
 
     python3 tools/bench/pages_bench.py --build build/release --xvfb [--turns 12]
-        [--long-turns 200] [--zooms 100,400,800] [--no-evince]
+        [--long-turns 200] [--zooms 100,400,800] [--no-evince] [--no-ink | --no-memory]
 
 Per program:
 
@@ -14,9 +14,13 @@ Per program:
   two pages. The window is read by XGetImage of the marks' box, as fast as it answers (well under
   a millisecond here), and "first frame" counts the turns whose first changed frame already
   showed the mark (a page that shows white first shows it in a later one). Before each turn the
-  program is left to finish its renders, as a reader who reads the page does.
-- memory: VmRSS once the document shows and the program is idle, after 200 page turns (Page
-  Down, 60 ms apart, then idle) and after as many Page Up back to the first page (then idle).
+  program is left to finish its renders, as a reader who reads the page does. A zoom is reached
+  by Ctrl+Plus, in the viewer's own steps (10 % in the plain window), and the viewer's view is
+  then scrolled back to the pages' left edge.
+- memory: VmRSS once the document shows and the program is idle; after 200 page turns (Page
+  Down, 60 ms apart) once the program is idle (0.5 s quiet), and again 1.5 s later, past the
+  view's one-second settle; after as many Page Up back to the first page, past the settle too.
+  Each figure's anonymous, file-backed and shared parts are listed under the table.
 
 The document is written once to BUILD/bench-cache. The branded executable is made from
 zarqenta-bench, as bench.py makes it; the programs are started by bench.py's Program.
@@ -43,6 +47,7 @@ PAGES = 2000
 ZOOMS = (100, 400, 800)
 KEYS = (("Page Down", "Next", 1), ("Page Up", "Prior", -1))
 TURN_GAP = 0.06  # seconds between the long read's turns
+SETTLE = 1.5  # seconds, past the view's one-second settle after its last render
 
 # The marks, in points from the page's top left corner: a 24-point square, at 6 points from the
 # left on odd pages and 40 on even ones, 6 from the top (inside what the view shows of a page at
@@ -50,6 +55,16 @@ TURN_GAP = 0.06  # seconds between the long read's turns
 MARK_SIDE = 24
 MARK_TOP = 6
 MARK_LEFT = {1: 6, 0: 40}
+
+
+def branded_zoom_clicks(zoom):
+    """The Ctrl+Plus presses that take the viewer from 100 % to `zoom`: its steps grow with the
+    zoom (10 up to 150 %, 25 to 300 %, 50 to 500 %, 100 above); None when none lands on it."""
+    percent, clicks = 100, 0
+    while percent < zoom:
+        percent += 10 if percent < 150 else 25 if percent < 300 else 50 if percent < 500 else 100
+        clicks += 1
+    return clicks if percent == zoom else None
 
 
 # ---------------------------------------------------------------------------------------------
@@ -294,6 +309,19 @@ class Driver:
         self.env = env or {}
 
 
+def memory(result, what, program):
+    """VmRSS into result["rss"][what], and its anonymous and file-backed parts into
+    result["parts"][what] (KiB)."""
+    result["rss"][what] = program.status()["VmRSS"]
+    parts = {}
+    with open(f"/proc/{program.proc.pid}/status") as f:
+        for line in f:
+            key, _, rest = line.partition(":")
+            if key in ("RssAnon", "RssFile", "RssShmem"):
+                parts[key] = int(rest.split()[0])
+    result.setdefault("parts", {})[what] = parts
+
+
 def start(driver, work, runtime_base, timeout):
     program = bench.Program(driver.command, work, runtime_base, timeout)
     if driver.kind == "evince":
@@ -310,7 +338,7 @@ def measure_program(driver, work, runtime_base, args, timeout):
     result = {"ink": {}, "rss": {}}
     screen = Screen()
     try:
-        for zoom in args.zooms:
+        for zoom in [] if args.no_ink else args.zooms:
             if zoom != 100 and driver.zoom_keys is None:
                 continue
             program = start(driver, work, runtime_base, timeout)
@@ -340,18 +368,24 @@ def measure_program(driver, work, runtime_base, args, timeout):
             program = start(driver, work, runtime_base, timeout)
             try:
                 bench.xwindows.focus(program.window)
-                result["rss"]["open"] = program.status()["VmRSS"]
+                memory(result, "open", program)
                 for _ in range(args.long_turns):
                     screen.key(driver.page_keys["Page Down"])
                     time.sleep(TURN_GAP)
                 program.idle("the page turns")
-                result["rss"]["turned"] = program.status()["VmRSS"]
+                memory(result, "turned", program)
+                # The view lets go of what is out of view and ahead a second after its last
+                # render (PdfView::kSettledMs); the plain window has no such step.
+                time.sleep(SETTLE)
+                program.idle("the settle")
+                memory(result, "settled", program)
                 for _ in range(args.long_turns):
                     screen.key(driver.page_keys["Page Up"])
                     time.sleep(TURN_GAP)
                 program.idle("the turns back")
-                time.sleep(1.0)  # what is let go once the last paint is over
-                result["rss"]["back"] = program.status()["VmRSS"]
+                time.sleep(SETTLE)  # what is let go once the last paint is over
+                program.idle("the settle")
+                memory(result, "back", program)
             finally:
                 program.cleanup()
     finally:
@@ -390,12 +424,13 @@ def print_tables(results, args):
     note("")
     note(f"Key to ink: median ms over {args.turns} turns from the key press to the first frame "
          "that shows the new page; in brackets the turns whose first changed frame showed it. "
-         f"Memory: VmRSS at open, after {args.long_turns} page turns, and back on page 1.")
+         f"Memory: VmRSS at open, after {args.long_turns} page turns (before and after the "
+         "view's settle), and back on page 1.")
     note("")
     head = "| measure | " + " | ".join(kinds) + " | branded / plain |"
     note(head)
     note("|---|" + "--:|" * (len(kinds) + 1))
-    for zoom in args.zooms:
+    for zoom in [] if args.no_ink else args.zooms:
         for name, _, _ in KEYS:
             cells, medians = [], {}
             for kind in kinds:
@@ -409,12 +444,22 @@ def print_tables(results, args):
             note(f"| {name} at {zoom} %, ms | " + " | ".join(cells) + " | "
                  + ratio(medians.get("branded"), medians.get("plain")) + " |")
     if not args.no_memory:
-        for what, label in (("open", "RSS at open"), ("turned", f"RSS after {args.long_turns} "
-                                                                 "turns"),
-                            ("back", "RSS back on page 1")):
+        rows = (("open", "RSS at open"),
+                ("turned", f"RSS after {args.long_turns} turns, before the settle"),
+                ("settled", f"RSS after {args.long_turns} turns, after the settle"),
+                ("back", "RSS back on page 1"))
+        for what, label in rows:
             values = {k: (results[k]["rss"].get(what) if results[k] else None) for k in kinds}
             note(f"| {label}, MiB | " + " | ".join(cell(values[k], 1, 1024) for k in kinds)
                  + " | " + ratio(values.get("branded"), values.get("plain")) + " |")
+        note("")
+        note("Anonymous / file-backed / shared memory of each figure, MiB:")
+        for kind in kinds:
+            parts = results[kind].get("parts", {}) if results[kind] else {}
+            note(f"  {kind}: " + ", ".join(
+                f"{what} " + "/".join(f"{parts[what].get(key, 0) / 1024:.1f}"
+                                      for key in ("RssAnon", "RssFile", "RssShmem"))
+                for what, _ in rows if what in parts))
 
 
 def main():
@@ -425,13 +470,15 @@ def main():
     parser.add_argument("--long-turns", type=int, default=200, help="turns of the long read")
     parser.add_argument("--zooms", default=",".join(map(str, ZOOMS)))
     parser.add_argument("--no-memory", action="store_true")
+    parser.add_argument("--no-ink", action="store_true", help="the memory of the long read only")
     parser.add_argument("--no-evince", action="store_true")
     parser.add_argument("--timeout", type=float, default=120)
     parser.add_argument("--xvfb", action="store_true", help="on an X server of its own (Xvfb)")
     args = parser.parse_args()
     args.zooms = [int(z) for z in args.zooms.split(",")]
-    if any(z < 100 or z > 800 or z % 10 for z in args.zooms):
-        sys.exit("--zooms takes percents from 100 to 800 in steps of 10")
+    if any(z < 100 or z > 800 or z % 10 or branded_zoom_clicks(z) is None for z in args.zooms):
+        sys.exit("--zooms takes percents from 100 to 800 that the viewer's zoom steps land on "
+                 "(10 up to 150, 25 to 300, 50 to 500, 100 above)")
     if not args.xvfb and "DISPLAY" not in os.environ:
         sys.exit("no X display: give --xvfb, or run under an X server")
     tool = os.path.join(args.build, "tools/brand/zarqenta-brand")
@@ -452,7 +499,11 @@ def main():
         exe = os.path.join(work, "Pages")
         bench.brand(tool, viewer, doc, exe)
         steps = lambda zoom: ["ctrl+plus"] * ((zoom - 100) // 10)  # noqa: E731
-        drivers = [Driver("branded", [os.path.abspath(exe)], zoom_keys=steps),
+        # The viewer's zoom keeps the place under the middle of the view: the view is scrolled
+        # back to the pages' left edge, where the marks are, as the plain window's zoom leaves it.
+        branded_steps = lambda zoom: (["ctrl+plus"] * branded_zoom_clicks(zoom)  # noqa: E731
+                                      + ["Left"] * (zoom // 4 if zoom > 100 else 0))
+        drivers = [Driver("branded", [os.path.abspath(exe)], zoom_keys=branded_steps),
                    Driver("plain", [plain, doc], zoom_keys=steps)]
         evince = None if args.no_evince else evince_driver(doc, work)
         if evince:

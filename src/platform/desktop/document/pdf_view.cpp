@@ -22,10 +22,32 @@
 
 namespace zarqenta::desktop {
 
+namespace {
+
+// glibc's allocator, as tiles need it. By default it maps a large block on its own until the
+// first mapped block is freed, and from then on takes blocks up to that size from the heap of
+// the thread that asks (the worker's, for tiles): a tile let go stays in that heap, resident,
+// for the next one, as it should. But the top of a thread's heap goes back to the system only
+// past a trim threshold that has grown to twice a tile by then, and malloc_trim does not touch
+// it, so a settled view kept up to two pages' worth more than it held. Both thresholds fixed:
+// every tile comes from the heap (one mapped and zeroed afresh for each costs about 2 ms a
+// letter page at 100 %, 45 % of its render), and the free top past 1 MiB goes back at once.
+void TuneAllocatorForTiles() {
+  static const bool tuned = [] {
+    const int largestTile = static_cast<int>(PageTiles::kWholePagePixels * 4);
+    return mallopt(M_MMAP_THRESHOLD, largestTile + (64 << 10)) == 1 &&
+           mallopt(M_TRIM_THRESHOLD, PdfView::kHeapTrimBytes) == 1;
+  }();
+  (void)tuned;
+}
+
+}  // namespace
+
 PdfView::PdfView(QWidget* parent)
     : QAbstractScrollArea(parent),
       pixelsPerPoint_(QGuiApplication::primaryScreen()->logicalDotsPerInch() / 72.0),
       renderer_(this, [this](const TileJob& job, const QImage& image) { Rendered(job, image); }) {
+  TuneAllocatorForTiles();
   verticalScrollBar()->setSingleStep(20);
   horizontalScrollBar()->setSingleStep(20);
   settled_ = new QTimer(this);
@@ -511,7 +533,8 @@ void PdfView::Schedule() {
     }
   }
   const bool lacking = !jobs.empty();
-  // Room for what the view shows, a few times over, so that what is in view is never let go.
+  // Room for what the view shows, a few times over, so that what is in view is never let go and
+  // the views ahead fit beside it.
   const std::size_t bound = std::max(leastCacheBytes_, kCacheScreens * shownBytes);
   cache_.SetBound(bound);
   // What the next moves would show, as far as it fits beside what is in view. Asked only once

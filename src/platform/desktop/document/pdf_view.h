@@ -62,9 +62,16 @@ class PdfView : public QAbstractScrollArea {
   Q_OBJECT
 
  public:
-  // What the cache may hold at least, and how many times what one screen shows, if more.
-  static constexpr std::size_t kCacheBytes = 64u << 20;
-  static constexpr std::size_t kCacheScreens = 3;
+  // What the cache may hold at least, and how many times what one screen shows, if more: room
+  // for what is in view and the four views ahead (at 100 %, a letter page whole is 3.3 MiB, and
+  // what is in view and ahead is four pages), and not much more, so that a reader turning pages
+  // faster than the view settles holds no more than that between the settles.
+  static constexpr std::size_t kCacheBytes = 24u << 20;
+  static constexpr std::size_t kCacheScreens = 5;
+  // The free bytes at the top of a thread's heap past which the process's allocator hands them
+  // back to the system (M_TRIM_THRESHOLD), set as the first view is made, with every tile taken
+  // from the heap rather than mapped on its own (M_MMAP_THRESHOLD past the largest tile).
+  static constexpr int kHeapTrimBytes = 1 << 20;
   // How long the view stays put with every tile it wants before it lets go of the others.
   static constexpr int kSettledMs = 1000;
   // Pages measured as a document is ready (a screen's worth at the smaller zooms: measuring is
