@@ -142,8 +142,11 @@ class PdfView : public QAbstractScrollArea {
 
   // The least the cache may hold (kCacheBytes unless set), for tests of a cache under pressure.
   void SetLeastCacheBytes(std::size_t bytes);
-  // Whether the worker has no tile to render, asked for or under way.
-  bool RenderingDone() { return renderer_.Idle(); }
+  // Whether the worker has no tile to render, asked for or under way, and every page is measured
+  // (the pages ahead are asked for only then).
+  bool RenderingDone() {
+    return renderer_.Idle() && (document_ == nullptr || measured_ >= layout_.PageCount());
+  }
   // Whether the view renders ahead what the reader's next move would show; on by default.
   void SetPrefetch(bool on);
   bool Prefetches() const { return prefetch_; }
