@@ -10,6 +10,7 @@
 #include <QPdfDocument>
 #include <QPdfSelection>
 
+#include "bench/find_events.h"
 #include "document/pdf_view.h"
 #include "engine/engine_lock.h"
 
@@ -141,7 +142,10 @@ void FindBar::Search() {
   search_.Start(IsOpen() ? field_->text() : QString(),
                 SearchOptions{matchCase_->isChecked(), wholeWord_->isChecked()},
                 document != nullptr ? document->pageCount() : 0, startedOn_);
-  if (search_.Active()) stepper_.start();
+  if (search_.Active()) {
+    FindEvent("search", "length", search_.Query().size(), "pages", search_.PageCount());
+    stepper_.start();
+  }
   UpdateCount();
   view_.viewport()->update();
 }
@@ -155,6 +159,9 @@ void FindBar::Continue() {
   if (!Searching()) stepper_.stop();
   if (search_.HitCount() != before) Found();
   UpdateCount();
+  if (search_.Active() && search_.Done()) {
+    FindEvent("done", "hits", search_.HitCount(), "length", search_.Query().size());
+  }
 }
 
 void FindBar::Found() {
@@ -163,6 +170,7 @@ void FindBar::Found() {
   if (!current_ && search_.FirstFound() && view_.CurrentPage() == startedOn_) {
     current_ = search_.FirstFound();
     ShowCurrent();
+    FindEvent("first-hit", "page", current_->page, "length", search_.Query().size());
   }
   view_.viewport()->update();
 }
