@@ -19,8 +19,8 @@ starts a search of what the field holds then). Counted from the first key's pres
 
 Each word has starts of its own. "cold" is the first search of a start, no page's text read
 yet; "warm" is the same word typed again in the same start (Escape, Ctrl+F, the word), its pages' text kept from the first. Each
-cold search of the common word also turns a page (Page Down) while it runs, once its first hit
-is shown, and times the key to the first changed frame of the view's lower half (the bar is in
+cold search of the common word also turns a page (Page Down) while it runs, half a second after
+its first hit is shown, and times the key to the first changed frame of the view's lower half (the bar is in
 its upper right corner, its count changing as it goes), beside the same turn at rest.
 
 The peers, as far as they can be timed from outside:
@@ -145,7 +145,9 @@ def viewer_run(exe, work, runtime_base, word, turn, timeout):
         during = None
         if turn and not any(e[0] == "done" and e[1] >= since and e[2].get("length") == len(word)
                             for e in events(program)):
-            # The reader turns a page while the search goes on.
+            # The reader turns a page while the search goes on, once the view has had time to
+            # render what is ahead of the first hit it moved to (as the turn at rest has).
+            time.sleep(0.5)
             during = key_to_change(screen, window, lower, "Next")
         done, count = wait_event(program, "done", len(word), since, timeout)
         result["cold"] = {"first": (first - since) / 1e6, "count": (done - since) / 1e6,

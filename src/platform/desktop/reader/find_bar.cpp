@@ -315,19 +315,43 @@ void FindBar::Decorate(QPainter& painter, int page, const QRect& pageRect) {
   if (hits.empty()) return;
   const double scale = view_.Scale();
   painter.setPen(Qt::NoPen);
-  // The rectangles not known yet are asked for under one hold of the engine, not one a hit:
-  // the reader of the text would take it between each.
-  std::optional<EngineLock> engine;
   int drawn = 0;
   for (const TextHit& hit : hits) {
     const bool isCurrent = current_ && *current_ == hit;
     if (drawn++ >= kHitsDrawnOnPage && !isCurrent) continue;
-    if (!engine && !KnowsRectangles(hit)) engine.emplace(view_.Watchdog());
+    // A hit whose rectangles are not known yet is drawn once they are, just after this paint:
+    // a page turned to while the text is read shows at once, not after the engine has given
+    // the rectangles of every hit on it.
+    if (!isCurrent && !KnowsRectangles(hit)) {
+      if (rectanglesWanted_.empty()) {
+        QTimer::singleShot(0, this, [this] { LearnRectangles(); });
+      }
+      rectanglesWanted_.insert(page);
+      continue;
+    }
     painter.setBrush(isCurrent ? kCurrentHit : kHit);
     for (const QRectF& r : RectanglesOf(hit)) {
       painter.drawRect(QRectF(pageRect.topLeft() + r.topLeft() * scale, r.size() * scale));
     }
   }
+}
+
+void FindBar::LearnRectangles() {
+  const std::set<int> pages = std::move(rectanglesWanted_);
+  rectanglesWanted_.clear();
+  if (!IsOpen() || pages.empty()) return;
+  {
+    // Under one hold of the engine, not one a hit: the reader of the text would take it between.
+    EngineLock engine(view_.Watchdog());
+    for (int page : pages) {
+      int count = 0;
+      for (const TextHit& hit : search_.HitsOn(page)) {
+        if (count++ >= kHitsDrawnOnPage) break;
+        RectanglesOf(hit);
+      }
+    }
+  }
+  view_.viewport()->update();
 }
 
 void FindBar::Place() {

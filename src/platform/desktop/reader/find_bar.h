@@ -21,6 +21,7 @@
 #include <QRectF>
 #include <QTimer>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -85,6 +86,8 @@ class FindBar : public QFrame {
   QString PageText(int page);
   const std::vector<QRectF>& RectanglesOf(const TextHit& hit);
   bool KnowsRectangles(const TextHit& hit) const;
+  // The rectangles of the hits drawn on the pages a paint found without them.
+  void LearnRectangles();
 
   PdfView& view_;
   QLineEdit* field_;
@@ -99,9 +102,10 @@ class FindBar : public QFrame {
   int startedOn_ = -1;  // the page the reader was on as the search began
   // The rectangles (in points) of the hits drawn, by page and by the hit's start.
   std::unordered_map<int, std::unordered_map<int, std::vector<QRectF>>> rectangles_;
-  QElapsedTimer shown_;      // since the count and the hits were last shown
-  bool hitsToDraw_ = false;  // hits found since
-  PageTextReader reader_;    // last: its thread goes first, and reads into what is above
+  std::set<int> rectanglesWanted_;  // pages painted with hits whose rectangles are not known
+  QElapsedTimer shown_;             // since the count and the hits were last shown
+  bool hitsToDraw_ = false;         // hits found since
+  PageTextReader reader_;           // last: its thread goes first, and reads into what is above
 };
 
 }  // namespace zarqenta::desktop
