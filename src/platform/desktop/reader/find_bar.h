@@ -2,10 +2,9 @@
 
 // Find: a field over the top right corner of the PDF view's shown area, opened by Ctrl+F, with
 // its options beside it (match case, whole words). What is typed is looked for by a search of
-// our own (text_search.h) from the page the reader is on onward and round to it, a page a step
-// from the event loop, so that neither the window nor the engine is held for longer than one
-// page's text takes: "Searching… page 120 of 2415" shows meanwhile, the hits found so far under
-// it.
+// our own (text_search.h) from the page the reader is on onward and round to it, so that neither
+// the window nor the engine is held for longer than one page's text takes: "Searching… page 120
+// of 2415" shows meanwhile, the hits found so far under it.
 // The text is read on a thread of its own (PageTextReader), from the page the reader is on as
 // soon as the bar opens, then in the search's order, and each page searched as its text arrives;
 // the bar's count and the hits drawn follow a few times a second. The first hit found is shown as
@@ -13,7 +12,8 @@
 // moves the view but the reader. Enter or F3 goes to the next hit, Shift+Enter or Shift+F3 to the
 // one before (with no hit shown yet, the first from the page the reader is on); the hit is scrolled
 // into view, and every hit on the pages shown is drawn, the current one stronger. "3 of 41" beside
-// the field once the search is done. Escape stops the search and closes the bar; its hits go.
+// the field once the search is done. Escape stops the search and the reading of the text, and
+// closes the bar; its hits go, the text read stays for the run.
 
 #include <QElapsedTimer>
 #include <QFrame>
