@@ -11,6 +11,9 @@
 # (tools/bench/tool_bench.py; ZQ_TOOL_BENCH_ARGS goes to it, e.g. "--rounds 3"; set
 # ZQ_TOOL_BENCH=0 to leave it out).
 # Then the page-turn benchmark (tools/bench/pages_bench.py) on a generated 2000-page document.
+# Then find on a long manual (tools/bench/find_bench.py: r-doc-pdf's refman.pdf, else the
+# generated document) against mupdf's text extraction and evince's find, where installed
+# (ZQ_FIND_BENCH_ARGS goes to it, e.g. "--runs 1"; set ZQ_FIND_BENCH=0 to leave it out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -22,6 +25,10 @@ python3 tools/bench/bench.py --build build/release --xvfb "$@"
 # Page turns: key to ink at 100, 400 and 800 % and the memory of a long read, against the plain
 # QtPdf window and evince where it is installed.
 python3 tools/bench/pages_bench.py --build build/release --xvfb
+if [ "${ZQ_FIND_BENCH:-1}" != 0 ]; then
+  # shellcheck disable=SC2086 # the arguments are split as given
+  python3 tools/bench/find_bench.py --build build/release --xvfb ${ZQ_FIND_BENCH_ARGS:-}
+fi
 if [ "${ZQ_TOOL_BENCH:-1}" != 0 ]; then
   # shellcheck disable=SC2086 # the arguments are split as given
   python3 tools/bench/tool_bench.py --build build/release ${ZQ_TOOL_BENCH_ARGS:-}

@@ -4,6 +4,8 @@
 // engine lock must (engine/engine_lock.h). Without it the engine traps within a few hundred
 // rounds of this test.
 
+#include "engine/engine_lock.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,8 +13,11 @@
 #include <QLineEdit>
 #include <QPdfDocument>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/pdf_view.h"
@@ -97,6 +102,31 @@ TEST(EngineLockTest, TheWorkerRendersWhileTheReaderToolsAskTheSameDocument) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return tools.Find().HitCount() == 2 * kPages; }, 20000))
       << tools.Find().HitCount();
   EXPECT_TRUE(QTest::qWaitFor([&] { return view.ShowsRenderedPage(); }, 10000));
+}
+
+// Find's reader of the text lets a thread waiting for the engine go first: it is told of one
+// from before it asks for the lock until it holds it, and of none once it holds it.
+TEST(EngineLockTest, AThreadWaitingForTheEngineIsToldOfUntilItHoldsIt) {
+  EXPECT_FALSE(EngineLock::Wanted());
+  std::atomic<bool> held{false};
+  std::thread waiter;
+  {
+    EngineLock engine(nullptr);
+    EXPECT_FALSE(EngineLock::Wanted()) << "the one holding it waits for nothing";
+    waiter = std::thread([&] {
+      EngineLock mine(nullptr);
+      held = true;
+      EXPECT_FALSE(EngineLock::Wanted());
+    });
+    for (int i = 0; i < 500 && !EngineLock::Wanted(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(EngineLock::Wanted());
+    EXPECT_FALSE(held);
+  }
+  waiter.join();
+  EXPECT_TRUE(held);
+  EXPECT_FALSE(EngineLock::Wanted());
 }
 
 }  // namespace

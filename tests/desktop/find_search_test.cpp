@@ -2,16 +2,25 @@
 // they are found and numbered in, the steps round the ends, the text kept within its bound; then
 // the find bar on a document of many pages, searching a page a step from the page the reader
 // is on: its progress, the first hit shown once, the view left where the reader moved it,
-// Escape stopping the search, Enter with no hit shown going from the page the reader is on.
+// Escape stopping the search, Enter with no hit shown going from the page the reader is on;
+// the reader of the text on its own thread: the order it reads in, what it hands over and where,
+// what it forgets, and the same hits as the document's text read where the search runs.
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPdfDocument>
+#include <QPdfSelection>
 #include <QTest>
+#include <QThread>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/pdf_view.h"
@@ -122,15 +131,139 @@ TEST(TextSearchTest, TheTextKeptStaysWithinItsBound) {
   EXPECT_EQ(texts.Bytes(), 0u);
 }
 
+TEST(TextSearchTest, TextPutFromElsewhereIsKeptWithinTheBound) {
+  FakePages pages;
+  for (int i = 0; i < 4; ++i) pages.texts.push_back(QString(100, QLatin1Char('a' + i)));
+  PageTextCache texts(pages.Source(), 2 * 100 * sizeof(QChar));
+  texts.Put(0, QString(100, QLatin1Char('x')));
+  texts.Put(1, QString(50, QLatin1Char('y')));
+  EXPECT_EQ(texts.Text(0)[0], QLatin1Char('x')) << "the text put, not the source's";
+  EXPECT_TRUE(pages.asked.empty());
+  texts.Put(1, QString(100, QLatin1Char('z')));  // in place of the first
+  EXPECT_EQ(texts.Bytes(), 2 * 100 * sizeof(QChar));
+  texts.Put(2, QString(100, QLatin1Char('w')));
+  EXPECT_LE(texts.Bytes(), 2 * 100 * sizeof(QChar));
+  EXPECT_FALSE(texts.Holds(0)) << "used longest ago, dropped";
+  EXPECT_EQ(texts.Text(1)[0], QLatin1Char('z'));
+}
+
+// A read of pages that holds at a gate the test opens, recording what it read and where.
+struct GatedRead {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = true;
+  std::vector<int> read;
+  std::vector<std::thread::id> threads;
+  int reading = -1;
+  PageTextReader::Read Read() {
+    return [this](int page) {
+      std::unique_lock lock(mutex);
+      reading = page;
+      changed.notify_all();
+      changed.wait(lock, [this] { return open; });
+      read.push_back(page);
+      threads.push_back(std::this_thread::get_id());
+      reading = -1;
+      return QStringLiteral("page %1").arg(page);
+    };
+  }
+  void Set(bool isOpen) {
+    std::lock_guard lock(mutex);
+    open = isOpen;
+    changed.notify_all();
+  }
+  void WaitReading(int page) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return reading == page; });
+  }
+};
+
+struct Handed {
+  std::vector<std::pair<int, QString>> pages;
+  bool elsewhere = false;  // handed on another thread than the receiver's
+  PageTextReader::Delivered Delivered() {
+    return [this](std::vector<std::pair<int, QString>> batch) {
+      if (QThread::currentThread() != qApp->thread()) elsewhere = true;
+      for (auto& page : batch) pages.push_back(std::move(page));
+    };
+  }
+  std::vector<int> Pages() const {
+    std::vector<int> numbers;
+    for (const auto& [page, text] : pages) numbers.push_back(page);
+    return numbers;
+  }
+};
+
+TEST(PageTextReaderTest, ReadsInTheOrderAskedOnAThreadOfItsOwnAndHandsOverOnTheReceivers) {
+  QObject receiver;
+  Handed handed;
+  GatedRead gate;
+  PageTextReader reader(&receiver, handed.Delivered());
+  reader.Want(gate.Read(), {3, 1, 2});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return handed.pages.size() == 3; }, 5000));
+  EXPECT_EQ(handed.Pages(), (std::vector<int>{3, 1, 2}));
+  EXPECT_EQ(handed.pages[0].second, QStringLiteral("page 3"));
+  EXPECT_FALSE(handed.elsewhere);
+  for (std::thread::id thread : gate.threads) EXPECT_NE(thread, std::this_thread::get_id());
+
+  // Asked again while a page is being read: the page read goes on and is handed over, the
+  // pages asked before and not begun are forgotten, and the one being read is not read twice.
+  handed.pages.clear();
+  gate.Set(false);
+  reader.Want(gate.Read(), {0, 1, 2});
+  gate.WaitReading(0);
+  reader.Want(gate.Read(), {5, 0, 6});
+  EXPECT_TRUE(reader.Owes(0));
+  EXPECT_TRUE(reader.Owes(6));
+  EXPECT_FALSE(reader.Owes(1));
+  gate.Set(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return handed.pages.size() == 3; }, 5000));
+  QTest::qWait(50);
+  EXPECT_EQ(handed.Pages(), (std::vector<int>{0, 5, 6}));
+  EXPECT_FALSE(reader.Owes(6)) << "handed over";
+}
+
+TEST(PageTextReaderTest, DropWaitsForThePageBeingReadAndHandsNothingOver) {
+  QObject receiver;
+  Handed handed;
+  GatedRead gate;
+  PageTextReader reader(&receiver, handed.Delivered());
+  gate.Set(false);
+  reader.Want(gate.Read(), {7, 8, 9});
+  gate.WaitReading(7);
+  std::thread opener([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    gate.Set(true);
+  });
+  reader.Drop();
+  {
+    std::lock_guard lock(gate.mutex);
+    EXPECT_EQ(gate.read, (std::vector<int>{7})) << "the page being read is over once Drop ends";
+  }
+  opener.join();
+  EXPECT_FALSE(reader.Owes(7));
+  EXPECT_FALSE(reader.Owes(8));
+  QTest::qWait(100);
+  EXPECT_TRUE(handed.pages.empty()) << "nothing read before the Drop is handed over";
+  std::lock_guard lock(gate.mutex);
+  EXPECT_EQ(gate.read.size(), 1u) << "the pages asked for are forgotten";
+}
+
 // The find bar on a document of many pages, "needle" on a few of them.
 class FindBarTest : public ::testing::Test {
  protected:
   static constexpr int kPages = 60;
-  void Show() {
+  // `common`: every page has lines of common words besides.
+  void Show(bool common = false) {
     test_pdfs::ReaderPages pages;
     pages.pages = kPages;
     pages.lines.resize(kPages);
-    for (int page : kNeedlePages) pages.lines[page] = {"a needle here"};
+    if (common) {
+      for (int page = 0; page < kPages; ++page) {
+        pages.lines[page] = {"the theme of the page", "then the end " + std::to_string(page)};
+      }
+    }
+    for (int page : kNeedlePages) pages.lines[page].push_back("a needle here");
     const std::string path = folder_ / "many.pdf";
     testing_support::WriteFile(path, test_pdfs::ReaderPdf(pages));
     ASSERT_EQ(document_.load(QString::fromStdString(path)), QPdfDocument::Error::None);
@@ -226,6 +359,31 @@ TEST_F(FindBarTest, TheOptionsSearchAgain) {
   QTest::keyClick(Field(), Qt::Key_Backspace);  // "Needl": inside a word only
   ASSERT_TRUE(WaitDone());
   EXPECT_EQ(find.HitCount(), 0);
+}
+
+TEST_F(FindBarTest, TheTextReadOnTheReadersThreadGivesTheHitsOfTheDocumentsOwnText) {
+  Show(true);
+  view_->GoToPage(17);
+  FindBar& find = tools_->Find();
+  for (const char* word : {"the", "needle", "end 4"}) {
+    find.Open();
+    Field()->selectAll();
+    QTest::keyClicks(Field(), word);
+    ASSERT_TRUE(WaitDone()) << word;
+    // The same search over the text read here, page by page.
+    PageTextCache texts([this](int page) { return document_.getAllText(page).text(); });
+    TextSearch search(texts);
+    search.Start(QString::fromLatin1(word), {}, kPages, 17);
+    while (search.Step()) {
+    }
+    EXPECT_EQ(find.HitCount(), search.HitCount()) << word;
+    EXPECT_GT(find.HitCount(), 0) << word;
+    EXPECT_EQ(find.CurrentHit(), search.Ordinal(*search.FirstFound()) - 1)
+        << word << ": the first hit at or after the page the reader was on";
+    QTest::keyClick(Field(), Qt::Key_Escape);
+    view_->GoToPage(17);
+  }
+  EXPECT_EQ(view_->CurrentPage(), 17);
 }
 
 }  // namespace

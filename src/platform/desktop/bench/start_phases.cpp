@@ -35,6 +35,10 @@ void EnableStartPhases(const char* firstPaintSetting) {
   if (firstPaintSetting != nullptr) enabled.store(true, std::memory_order_relaxed);
 }
 
+bool StartPhasesEnabled() {
+  return enabled.load(std::memory_order_relaxed);
+}
+
 void MarkStartPhase(const char* name) {
   if (!enabled.load(std::memory_order_relaxed)) return;
   const std::int64_t now = RealtimeNs();

@@ -12,6 +12,8 @@ namespace zarqenta::desktop {
 
 // Turns the marks on when `firstPaintSetting` (FirstPaintSetting()) is given.
 void EnableStartPhases(const char* firstPaintSetting);
+// Whether they are on (find's events, find_events.h, go with them).
+bool StartPhasesEnabled();
 
 // The moment phase `name` (a literal without blanks) ended. A name marked again keeps its first
 // moment.

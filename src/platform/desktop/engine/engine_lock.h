@@ -19,6 +19,7 @@
 // takes a tile to render (tile_renderer.h), so that the view may wait for the tile being
 // rendered while holding the lock.
 
+#include <atomic>
 #include <mutex>
 
 #include "engine/engine_watchdog.h"
@@ -34,8 +35,18 @@ class EngineLock {
   EngineLock(const EngineLock&) = delete;
   EngineLock& operator=(const EngineLock&) = delete;
 
+  // Whether a thread waits for the engine now. A caller that can wait, as find's reader of the
+  // text does, lets it go first: the lock is not fair, and a thread that takes it again as soon
+  // as it let go would keep a render or the user-interface thread waiting page after page.
+  static bool Wanted();
+
  private:
+  // Counts a thread as waiting from before it asks for the lock until it holds it.
+  struct Waiting {
+    Waiting();
+  };
   EngineWatchdog::Watch watch_;                  // first: the wait is watched too
+  Waiting waiting_;                              // before the lock is asked for
   std::unique_lock<std::recursive_mutex> lock_;  // released before the watch ends
 };
 

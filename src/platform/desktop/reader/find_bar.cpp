@@ -9,7 +9,10 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <chrono>
+#include <thread>
 
+#include "bench/find_events.h"
 #include "document/pdf_view.h"
 #include "engine/engine_lock.h"
 
@@ -21,6 +24,12 @@ constexpr int kInset = 10;
 // How long the search goes on before the event loop has the thread again: a page's text takes
 // a few milliseconds, and each page holds the engine on its own.
 constexpr qint64 kSliceMs = 15;
+// How often the count and the hits found are shown again while the search goes on.
+constexpr qint64 kShownMs = 50;
+// How long the reader of the text lets others waiting for the engine go first, at most, before
+// each page: a wait of kYieldStep at a time, kYieldSteps times.
+constexpr auto kYieldStep = std::chrono::microseconds(200);
+constexpr int kYieldSteps = 100;
 const QColor kHit(255, 200, 0, 90);
 const QColor kCurrentHit(255, 120, 0, 150);
 
@@ -34,7 +43,9 @@ FindBar::FindBar(PdfView& view)
       wholeWord_(new QCheckBox(QStringLiteral("Word"), this)),
       count_(new QLabel(this)),
       found_(new QLabel(this)),
-      texts_([this](int page) { return PageText(page); }) {
+      texts_([this](int page) { return PageText(page); }),
+      reader_(this,
+              [this](std::vector<std::pair<int, QString>> pages) { Delivered(std::move(pages)); }) {
   setObjectName(QStringLiteral("findBar"));
   setAutoFillBackground(true);
   setFrameShape(QFrame::StyledPanel);
@@ -88,6 +99,7 @@ QString FindBar::PageText(int page) {
 }
 
 void FindBar::Reset() {
+  reader_.Drop();
   stepper_.stop();
   search_.Stop();
   texts_.Clear();
@@ -118,11 +130,21 @@ void FindBar::Open() {
   field_->selectAll();
   // A bar opened again shows its hits again.
   if (!field_->text().isEmpty() && !search_.Active()) Search();
+  // The text is read from the page the reader is on while the word is still being typed.
+  if (!search_.Active()) {
+    const int pageCount = view_.Document()->pageCount();
+    std::vector<int> pages;
+    pages.reserve(static_cast<std::size_t>(std::max(pageCount, 0)));
+    const int from = std::max(view_.CurrentPage(), 0);
+    for (int i = 0; i < pageCount; ++i) pages.push_back((from + i) % pageCount);
+    AskReader(std::move(pages));
+  }
 }
 
 void FindBar::Close() {
   hide();
   // The search stops, and its hits go with it; the text stays for the next time.
+  reader_.Drop();
   stepper_.stop();
   search_.Stop();
   current_.reset();
@@ -141,20 +163,70 @@ void FindBar::Search() {
   search_.Start(IsOpen() ? field_->text() : QString(),
                 SearchOptions{matchCase_->isChecked(), wholeWord_->isChecked()},
                 document != nullptr ? document->pageCount() : 0, startedOn_);
-  if (search_.Active()) stepper_.start();
+  if (search_.Active()) {
+    FindEvent("search", "length", search_.Query().size(), "pages", search_.PageCount());
+    AskReader(search_.PagesLeft());
+    stepper_.start();
+  }
+  hitsToDraw_ = false;
+  shown_.start();
   UpdateCount();
   view_.viewport()->update();
+}
+
+void FindBar::AskReader(std::vector<int> pages) {
+  std::erase_if(pages, [this](int page) { return texts_.Holds(page); });
+  if (pages.empty()) return;
+  QPdfDocument* document = view_.Document();
+  if (document == nullptr) return;
+  EngineWatchdog* watchdog = view_.Watchdog();
+  reader_.Want(
+      [document, watchdog](int page) {
+        // Whoever waits for the engine goes first: a render, the user-interface thread.
+        for (int i = 0; i < kYieldSteps && EngineLock::Wanted(); ++i) {
+          std::this_thread::sleep_for(kYieldStep);
+        }
+        EngineLock engine(watchdog);
+        if (document->status() != QPdfDocument::Status::Ready || page >= document->pageCount()) {
+          return QString();
+        }
+        return document->getAllText(page).text();
+      },
+      std::move(pages));
+}
+
+void FindBar::Delivered(std::vector<std::pair<int, QString>> pages) {
+  for (auto& [page, text] : pages) texts_.Put(page, std::move(text));
+  if (Searching()) Continue();
 }
 
 void FindBar::Continue() {
   QElapsedTimer slice;
   slice.start();
   const int before = search_.HitCount();
-  while (search_.Step() && slice.elapsed() < kSliceMs) {
+  // The pages whose text is here; the search waits for the reader's next.
+  while (Searching() && texts_.Holds(search_.NextPage()) && slice.elapsed() < kSliceMs) {
+    search_.Step();
   }
-  if (!Searching()) stepper_.stop();
-  if (search_.HitCount() != before) Found();
+  if (Searching() && texts_.Holds(search_.NextPage())) {
+    stepper_.start();  // the slice is over: on at the event loop's next turn
+  } else {
+    stepper_.stop();
+    // A page let go of since it was read (the text kept is bounded) is asked for again.
+    if (Searching() && !reader_.Owes(search_.NextPage())) AskReader(search_.PagesLeft());
+  }
+  if (search_.HitCount() != before) {
+    hitsToDraw_ = true;
+    Found();
+  }
+  if (Searching() && shown_.elapsed() < kShownMs) return;
+  shown_.start();
   UpdateCount();
+  if (hitsToDraw_) view_.viewport()->update();
+  hitsToDraw_ = false;
+  if (search_.Active() && search_.Done()) {
+    FindEvent("done", "hits", search_.HitCount(), "length", search_.Query().size());
+  }
 }
 
 void FindBar::Found() {
@@ -163,8 +235,9 @@ void FindBar::Found() {
   if (!current_ && search_.FirstFound() && view_.CurrentPage() == startedOn_) {
     current_ = search_.FirstFound();
     ShowCurrent();
+    FindEvent("first-hit", "page", current_->page, "length", search_.Query().size());
+    view_.viewport()->update();
   }
-  view_.viewport()->update();
 }
 
 void FindBar::Step(bool forward) {
@@ -181,6 +254,11 @@ void FindBar::Step(bool forward) {
   ShowCurrent();
   UpdateCount();
   view_.viewport()->update();
+}
+
+bool FindBar::KnowsRectangles(const TextHit& hit) const {
+  auto page = rectangles_.find(hit.page);
+  return page != rectangles_.end() && page->second.count(hit.start) > 0;
 }
 
 const std::vector<QRectF>& FindBar::RectanglesOf(const TextHit& hit) {
@@ -241,11 +319,39 @@ void FindBar::Decorate(QPainter& painter, int page, const QRect& pageRect) {
   for (const TextHit& hit : hits) {
     const bool isCurrent = current_ && *current_ == hit;
     if (drawn++ >= kHitsDrawnOnPage && !isCurrent) continue;
+    // A hit whose rectangles are not known yet is drawn once they are, just after this paint:
+    // a page turned to while the text is read shows at once, not after the engine has given
+    // the rectangles of every hit on it.
+    if (!isCurrent && !KnowsRectangles(hit)) {
+      if (rectanglesWanted_.empty()) {
+        QTimer::singleShot(0, this, [this] { LearnRectangles(); });
+      }
+      rectanglesWanted_.insert(page);
+      continue;
+    }
     painter.setBrush(isCurrent ? kCurrentHit : kHit);
     for (const QRectF& r : RectanglesOf(hit)) {
       painter.drawRect(QRectF(pageRect.topLeft() + r.topLeft() * scale, r.size() * scale));
     }
   }
+}
+
+void FindBar::LearnRectangles() {
+  const std::set<int> pages = std::move(rectanglesWanted_);
+  rectanglesWanted_.clear();
+  if (!IsOpen() || pages.empty()) return;
+  {
+    // Under one hold of the engine, not one a hit: the reader of the text would take it between.
+    EngineLock engine(view_.Watchdog());
+    for (int page : pages) {
+      int count = 0;
+      for (const TextHit& hit : search_.HitsOn(page)) {
+        if (count++ >= kHitsDrawnOnPage) break;
+        RectanglesOf(hit);
+      }
+    }
+  }
+  view_.viewport()->update();
 }
 
 void FindBar::Place() {

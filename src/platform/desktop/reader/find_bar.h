@@ -2,22 +2,26 @@
 
 // Find: a field over the top right corner of the PDF view's shown area, opened by Ctrl+F, with
 // its options beside it (match case, whole words). What is typed is looked for by a search of
-// our own (text_search.h) from the page the reader is on onward and round to it, a page a step
-// from the event loop, so that neither the window nor the engine is held for longer than one
-// page's text takes: "Searching… page 120 of 2415" shows meanwhile, the hits found so far under
-// it.
-// The first hit found is shown as soon as it is found, unless the reader has moved the view
-// since the search began; nothing else moves the view but the reader. Enter or F3 goes to the
-// next hit, Shift+Enter or Shift+F3 to the one before (with no hit shown yet, the first from the
-// page the reader is on); the hit is scrolled into view, and every hit on the pages shown is
-// drawn, the current one stronger. "3 of 41" beside the field once the search is done. Escape
-// stops the search and closes the bar; its hits go.
+// our own (text_search.h) from the page the reader is on onward and round to it, so that neither
+// the window nor the engine is held for longer than one page's text takes: "Searching… page 120
+// of 2415" shows meanwhile, the hits found so far under it.
+// The text is read on a thread of its own (PageTextReader), from the page the reader is on as
+// soon as the bar opens, then in the search's order, and each page searched as its text arrives;
+// the bar's count and the hits drawn follow a few times a second. The first hit found is shown as
+// soon as it is found, unless the reader has moved the view since the search began; nothing else
+// moves the view but the reader. Enter or F3 goes to the next hit, Shift+Enter or Shift+F3 to the
+// one before (with no hit shown yet, the first from the page the reader is on); the hit is scrolled
+// into view, and every hit on the pages shown is drawn, the current one stronger. "3 of 41" beside
+// the field once the search is done. Escape stops the search and the reading of the text, and
+// closes the bar; its hits go, the text read stays for the run.
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QRect>
 #include <QRectF>
 #include <QTimer>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -73,11 +77,17 @@ class FindBar : public QFrame {
   void Close();
   void Search();
   void Continue();
+  // Has the reader read the pages' text not kept yet, in the order given.
+  void AskReader(std::vector<int> pages);
+  void Delivered(std::vector<std::pair<int, QString>> pages);
   void Found();
   void ShowCurrent();
   void UpdateCount();
   QString PageText(int page);
   const std::vector<QRectF>& RectanglesOf(const TextHit& hit);
+  bool KnowsRectangles(const TextHit& hit) const;
+  // The rectangles of the hits drawn on the pages a paint found without them.
+  void LearnRectangles();
 
   PdfView& view_;
   QLineEdit* field_;
@@ -92,6 +102,10 @@ class FindBar : public QFrame {
   int startedOn_ = -1;  // the page the reader was on as the search began
   // The rectangles (in points) of the hits drawn, by page and by the hit's start.
   std::unordered_map<int, std::unordered_map<int, std::vector<QRectF>>> rectangles_;
+  std::set<int> rectanglesWanted_;  // pages painted with hits whose rectangles are not known
+  QElapsedTimer shown_;             // since the count and the hits were last shown
+  bool hitsToDraw_ = false;         // hits found since
+  PageTextReader reader_;           // last: its thread goes first, and reads into what is above
 };
 
 }  // namespace zarqenta::desktop

@@ -1,5 +1,7 @@
 #include "reader/text_search.h"
 
+#include <QMetaObject>
+#include <QObject>
 #include <algorithm>
 #include <utility>
 
@@ -21,7 +23,16 @@ const QString& PageTextCache::Text(int page) {
     uses_.splice(uses_.begin(), uses_, found->second.use);
     return found->second.text;
   }
-  QString text = source_(page);
+  return Put(page, source_(page));
+}
+
+const QString& PageTextCache::Put(int page, QString text) {
+  auto found = entries_.find(page);
+  if (found != entries_.end()) {
+    bytes_ -= static_cast<std::size_t>(found->second.text.size()) * sizeof(QChar);
+    uses_.erase(found->second.use);
+    entries_.erase(found);
+  }
   const std::size_t bytes = static_cast<std::size_t>(text.size()) * sizeof(QChar);
   // The oldest go until the new one fits; the new one stays even when it alone is larger.
   while (!uses_.empty() && bytes_ + bytes > bound_) {
@@ -59,6 +70,18 @@ void TextSearch::Stop() {
   hitCount_ = 0;
   hits_.clear();
   firstFound_.reset();
+}
+
+int TextSearch::NextPage() const {
+  return Active() && !Done() ? (fromPage_ + searched_) % pageCount_ : -1;
+}
+
+std::vector<int> TextSearch::PagesLeft() const {
+  std::vector<int> pages;
+  if (!Active()) return pages;
+  pages.reserve(static_cast<std::size_t>(pageCount_ - searched_));
+  for (int i = searched_; i < pageCount_; ++i) pages.push_back((fromPage_ + i) % pageCount_);
+  return pages;
 }
 
 bool TextSearch::Step() {
@@ -128,6 +151,84 @@ int TextSearch::Ordinal(const TextHit& hit) const {
     ++before;
   }
   return before + 1;
+}
+
+PageTextReader::PageTextReader(QObject* receiver, Delivered delivered)
+    : receiver_(receiver), delivered_(std::move(delivered)), worker_([this] { Run(); }) {}
+
+PageTextReader::~PageTextReader() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    queue_.clear();
+  }
+  changed_.notify_all();
+  worker_.join();
+}
+
+void PageTextReader::Want(Read read, std::vector<int> pages) {
+  {
+    std::unique_lock lock(mutex_);
+    // The page being read goes on with the read it began with; the next take this one.
+    read_ = std::move(read);
+    queue_.assign(pages.begin(), pages.end());
+    if (reading_) std::erase(queue_, *reading_);
+    for (const auto& [page, text] : read_pages_) std::erase(queue_, page);
+  }
+  changed_.notify_all();
+}
+
+void PageTextReader::Drop() {
+  std::unique_lock lock(mutex_);
+  queue_.clear();
+  read_ = nullptr;
+  ++generation_;
+  read_pages_.clear();
+  changed_.wait(lock, [this] { return !reading_; });
+}
+
+bool PageTextReader::Owes(int page) {
+  std::lock_guard lock(mutex_);
+  if (reading_ == page) return true;
+  if (std::find(queue_.begin(), queue_.end(), page) != queue_.end()) return true;
+  return std::any_of(read_pages_.begin(), read_pages_.end(),
+                     [page](const auto& read) { return read.first == page; });
+}
+
+void PageTextReader::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (stopping_) return;
+    const int page = queue_.front();
+    queue_.pop_front();
+    reading_ = page;
+    const Read read = read_;
+    const std::uint64_t generation = generation_;
+    lock.unlock();
+    QString text = read(page);
+    lock.lock();
+    reading_.reset();
+    changed_.notify_all();  // Drop may wait for this page
+    if (generation != generation_) continue;
+    read_pages_.emplace_back(page, std::move(text));
+    if (!handing_) {
+      handing_ = true;
+      QMetaObject::invokeMethod(
+          receiver_, [this] { Hand(); }, Qt::QueuedConnection);
+    }
+  }
+}
+
+void PageTextReader::Hand() {
+  std::vector<std::pair<int, QString>> pages;
+  {
+    // What is here is of the reads since the last Drop, which let go of those before it.
+    std::lock_guard lock(mutex_);
+    handing_ = false;
+    pages.swap(read_pages_);
+  }
+  if (!pages.empty()) delivered_(std::move(pages));
 }
 
 }  // namespace zarqenta::desktop

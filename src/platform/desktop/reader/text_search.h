@@ -10,14 +10,29 @@
 //
 // The hits are numbered in the document's order, whatever order they were found in; while the
 // search goes on the pages not searched yet hold none.
+//
+// The find bar has the text read by a PageTextReader on a thread of its own, in the search's
+// order, and searches a page once its text is there: the user-interface thread compares letters
+// only, and the engine is held by the reader a page at a time, letting any other thread that
+// waits for it go first (EngineLock::Wanted). The engine is one for the process (engine_lock.h),
+// so a second thread or a second document does not read two pages at once: what the thread
+// buys is a window and a view that never wait for a search.
 
 #include <QString>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+class QObject;
 
 namespace zarqenta::desktop {
 
@@ -45,6 +60,8 @@ class PageTextCache {
 
   // The page's text, from the source the first time (and after it was dropped).
   const QString& Text(int page);
+  // Keeps `text` as the page's, read elsewhere (the source is not asked).
+  const QString& Put(int page, QString text);
   void Clear();
   std::size_t Bytes() const { return bytes_; }
   bool Holds(int page) const { return entries_.count(page) > 0; }
@@ -74,6 +91,10 @@ class TextSearch {
   bool Step();
 
   bool Active() const { return !query_.isEmpty(); }
+  // The page the next step searches (-1 when done or without a search), and those after it in
+  // the search's order.
+  int NextPage() const;
+  std::vector<int> PagesLeft() const;
   bool Done() const { return searched_ == pageCount_; }
   int PagesSearched() const { return searched_; }
   int PageCount() const { return pageCount_; }
@@ -104,6 +125,48 @@ class TextSearch {
   int hitCount_ = 0;
   std::vector<std::vector<TextHit>> hits_;  // by page
   std::optional<TextHit> firstFound_;
+};
+
+// Reads the text of pages on a thread of its own, one page at a time in the order asked, and hands
+// what it read to a receiver's thread in batches: at most one call waits there at a time, with
+// every page read since the last.
+class PageTextReader {
+ public:
+  // Reads a page; called on the reader's thread.
+  using Read = std::function<QString(int page)>;
+  // Called on `receiver`'s thread with pages read, in the order read, for as long as `receiver`
+  // lives; `receiver` must outlive the reader.
+  using Delivered = std::function<void(std::vector<std::pair<int, QString>> pages)>;
+  PageTextReader(QObject* receiver, Delivered delivered);
+  // Waits for the page being read.
+  ~PageTextReader();
+  PageTextReader(const PageTextReader&) = delete;
+  PageTextReader& operator=(const PageTextReader&) = delete;
+
+  // The pages to read now, in order, by `read`, in place of those asked before.
+  void Want(Read read, std::vector<int> pages);
+  // Forgets the pages asked for and waits for the one being read; nothing read before is
+  // handed over after this. Never called holding the engine lock: the read may wait for it.
+  void Drop();
+  // Whether the page is asked for, being read or read and not handed over yet.
+  bool Owes(int page);
+
+ private:
+  void Run();
+  void Hand();
+
+  QObject* const receiver_;
+  const Delivered delivered_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Read read_;
+  std::deque<int> queue_;
+  std::optional<int> reading_;
+  std::vector<std::pair<int, QString>> read_pages_;  // not handed over yet
+  bool handing_ = false;                             // a call to hand them over is waiting
+  std::uint64_t generation_ = 0;                     // one more at each Drop
+  bool stopping_ = false;
+  std::thread worker_;  // last: it starts once everything above is there
 };
 
 }  // namespace zarqenta::desktop
