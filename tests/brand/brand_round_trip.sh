@@ -169,7 +169,8 @@ for c in "${cases[@]}"; do
     else
       [ "$(unprotected_text "$work/expected-linux")" = "$(unprotected_text "$work/win.out")" ] ||
         fail "$name: Windows inspect text of the Linux file"
-      grep -q -x -F 'digests	viewer=not checked (no libsodium in this build)	document=not checked (no libsodium in this build)'"$([ "$name" = "carried page" ] && printf '\tpage=not checked (no libsodium in this build)')" "$work/win.out" ||
+      not_checked='not checked \(no libsodium in this build\)'
+      grep -q -x -E "digests	viewer=$not_checked	document=$not_checked$([ "$name" = "carried page" ] && printf '\t%s' "page=$not_checked")	chunks=$not_checked \([0-9]+ of [0-9]+ bytes\)" "$work/win.out" ||
         fail "$name: Windows inspect text of the Linux file: $(grep '^digests' "$work/win.out")"
     fi
   done

@@ -576,7 +576,7 @@ TEST_F(BrandTool, TextListingIsOneLinePerSettingThenTheDocument) {
   EXPECT_EQ(lines[11], "filesize\tint32\t" + std::to_string(DocumentSize()));
   // Dates as the stored day number; a tab or a backslash in a text cannot break the line.
   EXPECT_EQ(lines[19], "opened\tdate\t45292.75");
-  EXPECT_EQ(lines[20], "note\ttext\ttab\\x09here\\\\x");
+  EXPECT_EQ(lines[20], "note\ttext\ttab\\x09here\\x");
   EXPECT_EQ(lines[21].substr(0, 18), "viewerdigest\ttext\t");
   EXPECT_EQ(lines[23], "documentchunksize\tint32\t65536");
   EXPECT_EQ(lines[24].substr(0, 26), "documentchunkdigests\ttext\t");

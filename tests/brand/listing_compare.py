@@ -15,7 +15,8 @@
 import json
 import sys
 
-PROTECTION_ENTRIES = {"viewerdigest", "documentdigest", "splashpagedigest", "signature"}
+PROTECTION_ENTRIES = {"viewerdigest", "documentdigest", "splashpagedigest", "signature",
+                      "documentchunksize", "documentchunkdigests"}
 NOT_CHECKED = "not checked (no libsodium in this build)"
 
 
@@ -50,7 +51,9 @@ def parts_end(listing):
 
 
 def reports(listing):
-    states = {k: v for k, v in listing["digests"].items() if v is not None}
+    # The chunks' report is an object: its state is what is compared.
+    states = {k: (v["state"] if isinstance(v, dict) else v)
+              for k, v in listing["digests"].items() if v is not None}
     states["signature"] = listing["signature"]["state"]
     return states
 

@@ -31,9 +31,12 @@ TEST(BrandInspectForms, PrintableKeepsEveryValueOnOneHarmlessLine) {
       // it is typed.
       {"a\\b", "a\\b"},
       {"Z:\\tmp\\Manual.exe", "Z:\\tmp\\Manual.exe"},
+      {"C:\\users\\x\\Manual.exe", "C:\\users\\x\\Manual.exe"},
+      {"\\\\server\\share", "\\\\server\\share"},
       {"\\x09", "\\\\x09"},
+      {"\\xZZ", "\\xZZ"},
       {"\\u202E", "\\\\u202E"},
-      {"a\\\\b", "a\\\\\\b"},
+      {"\\u20", "\\u20"},
       {"end\\", "end\\"},
       {"a\\\t", "a\\\\\\x09"},  // before an escape too
       {"tab\there", "tab\\x09here"},

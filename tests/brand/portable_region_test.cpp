@@ -8,6 +8,7 @@
 #include <string>
 
 #include "brand/portable.h"
+#include "brand/printable.h"
 #include "brand/tool_error.h"
 #include "container/carried_libraries.h"
 #include "support/temp_folder.h"
@@ -62,12 +63,14 @@ TEST(PortableRegion, IsRefusedNamingWhatIsWrong) {
       ADD_FAILURE() << c.what << ": taken";
     } catch (const ToolError& e) {
       const std::string message = e.what();
-      EXPECT_EQ(message.rfind("--portable: " + (dir / "region") + ": ", 0), 0u) << message;
+      EXPECT_EQ(message.rfind("--portable: " + Printable(dir / "region") + ": ", 0), 0u) << message;
       EXPECT_NE(message.find(c.said), std::string::npos) << c.what << ": " << message;
     }
   }
 }
 
+#ifndef _WIN32
+// Where an installed tool finds the libraries: a POSIX install's own layout.
 TEST(PortableRegion, IsLookedForBesideTheProgramThenInTheInstalledLibraryFolder) {
   const std::vector<std::string> places = CarriedLibrariesPlaces("/opt/zq/bin/zarqenta-brand");
   ASSERT_EQ(places.size(), 2u);
@@ -75,6 +78,7 @@ TEST(PortableRegion, IsLookedForBesideTheProgramThenInTheInstalledLibraryFolder)
   EXPECT_EQ(places[1].rfind("/opt/zq/lib", 0), 0u) << places[1];
   EXPECT_TRUE(places[1].ends_with("/zarqenta/zarqenta-carried-libraries")) << places[1];
 }
+#endif
 
 }  // namespace
 }  // namespace zarqenta::brand

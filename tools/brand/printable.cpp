@@ -17,13 +17,29 @@ void AppendEscape(std::string& out, char32_t codePoint) {
 // Whether a code point of text is written as an escape (\xNN or \uNNNN).
 bool WrittenAsEscape(const CodePoint& c);
 
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Whether `text` holds `count` hex digits from `at`.
+bool HexDigitsAt(std::string_view text, std::size_t at, std::size_t count) {
+  if (at + count > text.size()) return false;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (!IsHexDigit(text[i])) return false;
+  }
+  return true;
+}
+
 // Whether a backslash followed by text[next...] would read as one of the escapes Printable
-// writes (\\, \xNN, \uNNNN), or stands before one: only then is it doubled, so that a
-// Windows path prints as it is typed and can be pasted back.
+// writes (\xNN, \uNNNN), or stands before a character written as one: only then is it doubled,
+// so that a Windows path (C:\Users\..., \\server\share\...) prints as it is typed and can be
+// pasted back.
 bool BackslashMustBeDoubled(std::string_view text, std::size_t next) {
   if (next >= text.size()) return false;
   const char c = text[next];
-  return c == '\\' || c == 'x' || c == 'u' || WrittenAsEscape(CodePointAt(text, next));
+  if (c == 'x') return HexDigitsAt(text, next + 1, 2);
+  if (c == 'u') return HexDigitsAt(text, next + 1, 4);
+  return WrittenAsEscape(CodePointAt(text, next));
 }
 
 bool WrittenAsEscape(const CodePoint& c) {

@@ -15,9 +15,10 @@ namespace zarqenta::brand {
 bool IsDisplayControl(char32_t codePoint);
 
 // The text form of a value for one line of output: control characters and bytes that start no
-// UTF-8 sequence as \xNN, display controls as \uNNNN, a backslash doubled where it would
-// otherwise read as one of these escapes (before a backslash, an x or a u); everything else,
-// a Windows path's backslashes included, as it is.
+// UTF-8 sequence as \xNN, display controls as \uNNNN, a backslash doubled only where it would
+// otherwise read as one of these escapes (before x and two hex digits, u and four, or a
+// character written as an escape); everything else, a Windows path's backslashes included, as
+// it is.
 std::string Printable(std::string_view text);
 
 // JSON text with every display control in its strings written as a \uNNNN escape. The JSON
