@@ -18,6 +18,7 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 import harness as h  # noqa: E402
 import images  # noqa: E402
 import processes  # noqa: E402
+import xlib  # noqa: E402
 import xwindows  # noqa: E402
 from harness import case, check, log  # noqa: E402
 from windows import Viewer, shows_page, splash_button, click_middle  # noqa: E402
@@ -523,3 +524,96 @@ def case_publisher_preview_shows_page(session):
         window.close()
     h.wait_for("the web processes to end",
                lambda: all(processes.process_ended(pid) for pid in engines), timeout=15)
+
+
+# What the fields say when they are refused, as a fresh form would say them.
+FRESH_PROBLEMS = ("choose the PDF document the file carries",
+                  "choose where to save the branded file")
+
+
+@case(timeout=180)
+def case_publisher_fresh_form_quiet(session):
+    """A fresh window says no field's problem before a field is touched; Build pressed then says
+    the first, the document's, beside Build."""
+    with publisher(session) as window:
+        text = window.text("fresh")
+        check(images.text_contains(text, "Build"), f"the window is not read: {text!r}")
+        for problem in FRESH_PROBLEMS:
+            check(not images.text_contains(text, problem),
+                  f"the fresh window says {problem!r} before a field is touched: {text!r}")
+        window.keys("alt+b")
+        window.wait_text("Document: choose the PDF document the file carries", "build-pressed",
+                         timeout=20)
+
+
+@case(timeout=180)
+def case_publisher_damaged_document(session):
+    """A PDF cut short is refused as damaged, with why, and Build writes nothing."""
+    with open(h.Config.sample, "rb") as f:
+        head = f.read(1500)
+    document = session.path("cut.pdf")
+    with open(document, "wb") as f:
+        f.write(head)
+    made = folder_of(session, "made")
+    output = os.path.join(made, "Cut.zq")
+    with publisher(session) as window:
+        choose_document_and_output(window, document, output)
+        window.keys("alt+d")  # the document's problem is told beside Build while it is in its field
+        text = window.wait_text("the document looks damaged", "damaged", timeout=20)
+        check(images.text_contains(text, "it may have been cut short"),
+              f"the window does not say why the document is refused: {text!r}")
+        window.keys("alt+b")
+        time.sleep(3)
+        check(not os.listdir(made), f"Build made {os.listdir(made)} of a damaged document")
+
+
+@case(timeout=180)
+def case_publisher_missing_output_folder(session):
+    """An output in a folder that does not exist is refused naming that folder, before anything
+    is written; Build writes nothing, and makes no folder."""
+    missing = session.path("nowhere")
+    output = os.path.join(missing, "Lost.zq")
+    with publisher(session) as window:
+        choose_document_and_output(window, h.Config.sample, output)
+        # Beside Build, the message is cut to its two lines after the folder's name.
+        text = window.wait_text("Save as: the folder", "missing-folder", timeout=20)
+        check(images.text_contains(text, "/nowhere"),
+              f"the window does not name the missing folder: {text!r}")
+        said = text[text.rfind("the folder"):]  # the line beside Build; the field reads before
+        check(not images.text_contains(said, "Lost"),
+              f"the window names a file, not the folder: {said!r}")
+        window.keys("alt+b")
+        time.sleep(3)
+        check(not os.path.exists(missing), f"Build made {missing}")
+
+
+@case(timeout=240)
+def case_publisher_closed_while_building(session):
+    """The window closed while a large document is built asks whether to stop; Yes closes it, and
+    neither the file nor a temporary file of it stays in the output folder."""
+    document = large_pdf(session.path("large.pdf"), LARGE_DOCUMENT)
+    made = folder_of(session, "made")
+    output = os.path.join(made, "Large.zq")
+    with publisher(session) as window:
+        choose_document_and_output(window, document, output)
+        window.keys("alt+w")
+        window.fill("t", PASSWORD)
+        window.fill("m", PASSWORD)
+        # Build reached from Save as and pressed with Space, which starts it at once; closed as
+        # the title bar's close button closes it while the build runs.
+        window.keys("alt+v", "Tab", "Tab")
+        xwindows.focus(window.window)
+        h.run(["xdotool", "key", "space"])
+        log("close the window (WM_DELETE_WINDOW)")
+        xlib.close(window.window)
+        dialog = h.wait_for("the question", lambda: windows_named("A build is running"),
+                            timeout=20)[0]
+        text = images.read_text(session.shot(dialog, "question"))
+        check(images.text_contains(text, "Stop the build and close?"),
+              f"the window does not ask before stopping the build: {text!r}")
+        xwindows.key(dialog, "alt+y")
+        rc = window.app.wait_exit(60)
+        check(rc == 0, f"zarqenta-publisher ended with status {rc}: {window.app.stderr()}")
+        left = os.listdir(made)
+        check(not left, f"the build stopped by closing left {left}")
+        log("nothing in the output folder")
