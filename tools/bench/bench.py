@@ -107,6 +107,27 @@ def note(message):
 # ---------------------------------------------------------------------------------------------
 # The generated documents.
 
+def write_pdf(path, objects, catalog, write_body=None):
+    """Writes the objects (bodies; object number = index + 1) as a PDF with its cross-reference
+    table and trailer. write_body(out, number), where given, writes an object's body itself and
+    says True (a large stream written in pieces), else the body in `objects` is written."""
+    offsets = []
+    with open(path, "wb") as out:
+        out.write(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
+        for number, body in enumerate(objects, start=1):
+            offsets.append(out.tell())
+            out.write(b"%d 0 obj\n" % number)
+            if not (write_body and write_body(out, number)):
+                out.write(body)
+            out.write(b"\nendobj\n")
+        xref = out.tell()
+        out.write(b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1))
+        for offset in offsets:
+            out.write(b"%010d 00000 n \n" % offset)
+        out.write(b"trailer\n<< /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n"
+                  % (len(objects) + 1, catalog, xref))
+
+
 def large_pdf(path, mib):
     """A PDF of about mib MiB: a text first page like the sample's, then image pages.
 
@@ -150,29 +171,19 @@ def large_pdf(path, mib):
     objects[tree - 1] = (b"<< /Type /Pages /Count %d /Kids [" % len(kids)
                          + b" ".join(b"%d 0 R" % k for k in kids) + b"] >>")
 
-    offsets = []
-    with open(path, "wb") as out:
-        out.write(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
-        for number, body in enumerate(objects, start=1):
-            offsets.append(out.tell())
-            out.write(b"%d 0 obj\n" % number)
-            if number in big_streams:
-                out.write(big_streams[number] + b"\nstream\n")
-                left = image_bytes
-                while left:
-                    chunk = random.read(min(left, MIB))
-                    out.write(chunk)
-                    left -= len(chunk)
-                out.write(b"\nendstream")
-            else:
-                out.write(body)
-            out.write(b"\nendobj\n")
-        xref = out.tell()
-        out.write(b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1))
-        for offset in offsets:
-            out.write(b"%010d 00000 n \n" % offset)
-        out.write(b"trailer\n<< /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n"
-                  % (len(objects) + 1, catalog, xref))
+    def image_stream(out, number):
+        if number not in big_streams:
+            return False
+        out.write(big_streams[number] + b"\nstream\n")
+        left = image_bytes
+        while left:
+            chunk = random.read(min(left, MIB))
+            out.write(chunk)
+            left -= len(chunk)
+        out.write(b"\nendstream")
+        return True
+
+    write_pdf(path, objects, catalog, image_stream)
     random.close()
     return pages + 1
 
@@ -214,18 +225,7 @@ def manual_pdf(path, pages=MANUAL_PAGES):
     objects[catalog - 1] = b"<< /Type /Catalog /Pages %d 0 R >>" % tree
     objects[tree - 1] = (b"<< /Type /Pages /Count %d /Kids [" % len(kids)
                          + b" ".join(b"%d 0 R" % k for k in kids) + b"] >>")
-    offsets = []
-    with open(path, "wb") as out:
-        out.write(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
-        for number, body in enumerate(objects, start=1):
-            offsets.append(out.tell())
-            out.write(b"%d 0 obj\n" % number + body + b"\nendobj\n")
-        xref = out.tell()
-        out.write(b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1))
-        for offset in offsets:
-            out.write(b"%010d 00000 n \n" % offset)
-        out.write(b"trailer\n<< /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n"
-                  % (len(objects) + 1, catalog, xref))
+    write_pdf(path, objects, catalog)
     return pages
 
 

@@ -99,19 +99,7 @@ def pages_pdf(path, pages):
     objects[catalog - 1] = b"<< /Type /Catalog /Pages %d 0 R >>" % tree
     objects[tree - 1] = (b"<< /Type /Pages /Count %d /Kids [" % len(kids)
                          + b" ".join(b"%d 0 R" % k for k in kids) + b"] >>")
-    offsets = []
-    with open(path, "wb") as out:
-        out.write(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
-        for number, body in enumerate(objects, start=1):
-            offsets.append(out.tell())
-            out.write(b"%d 0 obj\n" % number + body + b"\nendobj\n")
-        xref = out.tell()
-        out.write(b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1))
-        for offset in offsets:
-            out.write(b"%010d 00000 n \n" % offset)
-        out.write(b"trailer\n<< /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n"
-                  % (len(objects) + 1, catalog, xref))
-
+    bench.write_pdf(path, objects, catalog)
 
 def cached_pages_document(cache):
     path = os.path.join(cache, f"pages-{PAGES}.pdf")

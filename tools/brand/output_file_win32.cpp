@@ -14,9 +14,9 @@
 #include "brand/output_file.h"
 #include "brand/tool_error.h"
 #include "win32/error_failure.h"
+#include "win32/long_path.h"
 #include "win32/paths.h"
 #include "win32/unique_handle.h"
-#include "win32/long_path.h"
 #include "win32/wide_text.h"
 
 namespace zarqenta::brand {
@@ -72,8 +72,8 @@ OutputFile::OutputFile(const std::string& output) : system_(std::make_unique<Sys
     std::string suffix(6, 'x');
     for (char& c : suffix) c = kLetters[gen() % kLetters.size()];
     s.temporary = folder + "." + win32::FileNameOf(output) + "." + suffix;
-    s.file.Reset(::CreateFileW(win32::LongPath(s.temporary).c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
-                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    s.file.Reset(::CreateFileW(win32::LongPath(s.temporary).c_str(), GENERIC_WRITE | DELETE, 0,
+                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!s.file.Valid()) {
       const DWORD error = ::GetLastError();
       if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {

@@ -12,6 +12,7 @@
 
 #include "posix/atomic_output.h"
 #include "posix/reading_places.h"
+#include "posix/state_file.h"
 #include "posix/unique_fd.h"
 
 namespace zarqenta::posix {
@@ -139,22 +140,10 @@ std::string PublisherKeysText(const std::vector<SeenPublisher>& publishers) {
 
 std::vector<SeenPublisher> PublisherKeys::Recall() const {
   if (folder_.empty()) return {};
-  const std::string path = folder_ + std::string(kFileName);
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.Valid()) return {};
-  struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-      st.st_size > static_cast<off_t>(kLargestFile)) {
-    return {};
-  }
-  std::string text(static_cast<std::size_t>(st.st_size), '\0');
-  std::size_t have = 0;
-  while (have < text.size()) {
-    const ssize_t got = ::read(fd.Get(), text.data() + have, text.size() - have);
-    if (got <= 0) return {};
-    have += static_cast<std::size_t>(got);
-  }
-  return ParsePublisherKeys(text);
+  const std::optional<std::string> text =
+      ReadStateFile(folder_ + std::string(kFileName), kLargestFile);
+  if (!text) return {};
+  return ParsePublisherKeys(*text);
 }
 
 void PublisherKeys::Keep(const std::vector<SeenPublisher>& publishers) const {

@@ -17,6 +17,7 @@
 
 #include "posix/atomic_output.h"
 #include "posix/runtime_folders.h"
+#include "posix/state_file.h"
 #include "posix/unique_fd.h"
 
 namespace zarqenta::posix {
@@ -25,7 +26,7 @@ namespace {
 
 constexpr std::string_view kHeader = "zarqenta places 1";
 // Far more than kMostPlaces lines take; a larger file is no file of ours.
-constexpr off_t kLargestFile = 256 * 1024;
+constexpr std::size_t kLargestFile = 256 * 1024;
 
 struct Entry {
   std::string identity;
@@ -71,22 +72,10 @@ std::optional<Entry> ParseLine(std::string_view line) {
 
 // The file's places, oldest first; none for a file missing or damaged.
 std::vector<Entry> ReadPlaces(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.Valid()) return {};
-  struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-      st.st_size > kLargestFile) {
-    return {};
-  }
-  std::string text(static_cast<std::size_t>(st.st_size), '\0');
-  std::size_t have = 0;
-  while (have < text.size()) {
-    const ssize_t got = ::read(fd.Get(), text.data() + have, text.size() - have);
-    if (got <= 0) return {};
-    have += static_cast<std::size_t>(got);
-  }
+  const std::optional<std::string> text = ReadStateFile(path, kLargestFile);
+  if (!text) return {};
   std::vector<Entry> entries;
-  std::string_view rest(text);
+  std::string_view rest(*text);
   bool header = true;
   while (!rest.empty()) {
     const std::size_t end = rest.find('\n');

@@ -10,9 +10,9 @@
 
 #include "base/failure.h"
 #include "win32/error_failure.h"
+#include "win32/long_path.h"
 #include "win32/paths.h"
 #include "win32/unique_handle.h"
-#include "win32/long_path.h"
 #include "win32/wide_text.h"
 #include "win32/windows_file_name.h"
 
